@@ -1,0 +1,57 @@
+// The one interface through which the program sees an opened archive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "io/file.h"
+#include "io/range.h"
+
+// Handles name items: null is the archive root, anything else points at a record inside the
+// archive's data header mapping. This one stands for a damaged index range.
+inline const void* const corrupt_item = reinterpret_cast<const void*>(~std::uintptr_t{0});
+
+struct item_range {
+    const void* first;
+    std::uint32_t count;
+    std::uint32_t stride;
+
+    const void* at(std::uint32_t i) const
+    {
+        return static_cast<const unsigned char*>(first) + std::size_t{i} * stride;
+    }
+};
+
+// Values equal the file list's column numbers.
+enum class file_property : std::uint32_t { size = 1, packed_size = 2, modification_time = 3 };
+
+// Facts about the archive as a whole, for tools that describe an archive.
+struct archive_info {
+    std::uint16_t version;
+    std::optional<std::uint32_t> platform;
+    std::uint64_t data_header_offset;
+    std::uint32_t data_header_size;
+    std::uint64_t data_offset;
+    std::uint32_t entry_points;
+    std::uint32_t directories;
+    std::uint32_t files;
+};
+
+// Every operation but open_file answers from the mapped tables, allocates nothing and never
+// throws: damage shows as placeholder names and empty or corrupt lists.
+class Archive {
+public:
+    virtual ~Archive() = default;
+
+    virtual range<const char*> name(const void* item) const = 0;
+    virtual const char* directory_path(const void* item) const = 0;
+    virtual item_range directories(const void* item) const = 0;
+    virtual item_range files(const void* item) const = 0;
+    virtual std::optional<std::uint32_t> property(const void* item, file_property kind) const = 0;
+    virtual range<const unsigned char*> file_block(const void* item) const = 0;
+    // Empty for anything but a file; throws std::runtime_error when content cannot be made.
+    virtual std::shared_ptr<File> open_file(const void* item) const = 0;
+
+    virtual archive_info info() const = 0;
+};

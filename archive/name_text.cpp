@@ -1,0 +1,79 @@
+// Locale decoding with a Windows-1252 fallback, and UTF-8 encoding for disk paths.
+#include "archive/name_text.h"
+
+#include <cwchar>
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned bytes keep their
+// C1 control code points so that every byte still decodes to a distinct character.
+constexpr char16_t cp1252_high[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool decode_with_locale(std::string_view bytes, std::wstring& out)
+{
+    std::mbstate_t state{};
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        wchar_t wc = 0;
+        std::size_t used = std::mbrtowc(&wc, p, left, &state);
+        if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2))
+            return false;
+        if (used == 0) // an embedded NUL
+            used = 1;
+        out.push_back(wc);
+        p += used;
+        left -= used;
+    }
+    return true;
+}
+
+void append_utf8(std::string& out, char32_t c)
+{
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+std::wstring name_text(std::string_view bytes)
+{
+    std::wstring text;
+    text.reserve(bytes.size());
+    if (decode_with_locale(bytes, text))
+        return text;
+
+    text.clear();
+    for (unsigned char b : bytes)
+        text.push_back(b >= 0x80 && b < 0xA0 ? static_cast<wchar_t>(cp1252_high[b - 0x80])
+                                             : static_cast<wchar_t>(b));
+    return text;
+}
+
+std::string native_path_text(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t c : text)
+        append_utf8(out, static_cast<char32_t>(c));
+    return out;
+}

@@ -1,0 +1,19 @@
+// Turning the 8-bit names stored in archives into text for the screen and for disk paths.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "io/range.h"
+
+// Decodes with the current locale's multibyte conversion; where that fails, as it does for
+// bytes such as 0xE9 under a UTF-8 or the C locale, decodes each byte as Windows-1252, so a
+// non-empty stored name never shows (or is written) empty.
+std::wstring name_text(std::string_view bytes);
+inline std::wstring name_text(range<const char*> bytes)
+{
+    return name_text(std::string_view(bytes.begin, bytes.length()));
+}
+
+// UTF-8, the encoding of file names on the platform's file systems.
+std::string native_path_text(std::wstring_view text);

@@ -1,0 +1,27 @@
+// A readable file of known length that hands out byte ranges under shared ownership.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "io/range.h"
+
+using byte_range = range<const unsigned char*>;
+using shared_bytes = std::shared_ptr<byte_range>;
+
+class File {
+public:
+    virtual ~File() = default;
+
+    // Bytes [offset, offset + length), kept alive by the returned pointer; empty when they
+    // cannot be provided (for example because they do not lie wholly inside the file).
+    virtual shared_bytes map(std::uint64_t offset, std::uint32_t length) = 0;
+
+    virtual std::uint64_t size() = 0;
+};
+
+// Bytes [offset, offset + length) lie inside a file of `size` bytes; written so it cannot wrap.
+inline bool range_inside(std::uint64_t offset, std::uint64_t length, std::uint64_t size)
+{
+    return offset <= size && length <= size - offset;
+}

@@ -1,0 +1,92 @@
+// Read-only mapped disk files on POSIX: one mmap view per request, aligned down to 64 KiB.
+#include "io/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Views start on this boundary whatever the system's page size, so that the distance from the
+// view base to the requested byte never exceeds 65535.
+constexpr std::uint64_t view_granularity = 65536;
+
+const unsigned char no_bytes[1] = {};
+
+class PosixFile final : public File {
+public:
+    PosixFile(int fd, std::uint64_t size_at_open) : fd_(fd), size_at_open_(size_at_open) {}
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+    ~PosixFile() override { ::close(fd_); }
+
+    shared_bytes map(std::uint64_t offset, std::uint32_t length) override
+    {
+        // A view past the end of the file maps fine on Linux and faults when touched, so the
+        // bounds are ours to check, against the length the file had when it was opened.
+        if (!range_inside(offset, length, size_at_open_))
+            return {};
+        if (length == 0)
+            return std::make_shared<byte_range>(byte_range{no_bytes, no_bytes});
+
+        const std::uint64_t delta = offset % view_granularity;
+        const std::size_t view_length = static_cast<std::size_t>(length + delta);
+        void* view = ::mmap(nullptr, view_length, PROT_READ, MAP_SHARED, fd_,
+                            static_cast<off_t>(offset - delta));
+        if (view == MAP_FAILED)
+            return {};
+
+        auto* base = static_cast<const unsigned char*>(view);
+        byte_range* bytes = nullptr;
+        try {
+            bytes = new byte_range{base + delta, base + delta + length};
+        } catch (...) {
+            ::munmap(view, view_length);
+            throw;
+        }
+        // Should the control block fail to allocate, shared_ptr runs the deleter itself.
+        return shared_bytes(bytes, [view, view_length](byte_range* r) {
+            ::munmap(view, view_length);
+            delete r;
+        });
+    }
+
+    std::uint64_t size() override
+    {
+        struct stat st{};
+        if (::fstat(fd_, &st) != 0)
+            throw std::runtime_error("fstat failed");
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_at_open_;
+};
+
+} // namespace
+
+std::shared_ptr<File> open_mapped_file(const char* native_path)
+{
+    const int fd = ::open(native_path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        ::close(fd);
+        return {};
+    }
+    // Archive tables and entries are read in no particular order.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+
+    try {
+        return std::make_shared<PosixFile>(fd, static_cast<std::uint64_t>(st.st_size));
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds everything twice, normally and with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs every test in both builds. GUI tests get a virtual display when there is none.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j "$jobs"
+
+with_display() {
+  if [ -n "${DISPLAY:-}" ]; then
+    "$@"
+  else
+    xvfb-run -a -s '-screen 0 1600x1200x24' "$@"
+  fi
+}
+
+ctest_in() {
+  local dir=$1
+  shift
+  with_display ctest --test-dir "$dir" --output-on-failure --timeout 900 "$@"
+}
+
+ctest_in build
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Tests of the window: the toolkit's libraries keep memory until exit, so their leak reports
+# are not ours. Everything else runs with leak detection.
+ASAN_OPTIONS=detect_leaks=0 ctest_in build-sanitize -L gui
+ctest_in build-sanitize -LE gui
