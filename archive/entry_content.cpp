@@ -1,1 +1,99 @@
-// (being written)
+// Stored entries as windows onto the archive file; compressed entries inflated into one block.
+#include "archive/entry_content.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+
+#include "archive/inflate.h"
+
+namespace {
+
+class UncompressedFile final : public File {
+public:
+    UncompressedFile(std::shared_ptr<File> archive_file, std::uint64_t offset,
+                     std::uint64_t length)
+        : archive_file_(std::move(archive_file)), offset_(offset), length_(length)
+    {
+    }
+
+    shared_bytes map(std::uint64_t offset, std::uint32_t length) override
+    {
+        if (!range_inside(offset, length, length_))
+            return {};
+        // A version 9 entry can claim an offset near 2^64; the sum must not wrap into the file.
+        if (offset_ + offset < offset_)
+            return {};
+        return archive_file_->map(offset_ + offset, length);
+    }
+
+    std::uint64_t size() override { return length_; }
+
+private:
+    std::shared_ptr<File> archive_file_;
+    std::uint64_t offset_;
+    std::uint64_t length_;
+};
+
+// The object and its inflated bytes share one malloc block: the bytes follow the object.
+class CompressedFile final : public File, public std::enable_shared_from_this<CompressedFile> {
+public:
+    explicit CompressedFile(std::uint64_t length) : length_(length) {}
+
+    unsigned char* data() { return reinterpret_cast<unsigned char*>(this + 1); }
+
+    shared_bytes map(std::uint64_t offset, std::uint32_t length) override
+    {
+        if (!range_inside(offset, length, length_))
+            return {};
+        unsigned char* begin = data() + offset;
+        std::shared_ptr<CompressedFile> self = shared_from_this();
+        return shared_bytes(new byte_range{begin, begin + length},
+                            [self](byte_range* r) { delete r; });
+    }
+
+    std::uint64_t size() override { return length_; }
+
+private:
+    std::uint64_t length_;
+};
+
+std::shared_ptr<CompressedFile> allocate_compressed_file(std::uint32_t size)
+{
+    const char* message = "Could not allocate memory for decompressed data";
+    if (size > SIZE_MAX - sizeof(CompressedFile))
+        throw std::runtime_error(message);
+    void* block = std::malloc(sizeof(CompressedFile) + size);
+    if (!block)
+        throw std::runtime_error(message);
+
+    auto* object = new (block) CompressedFile(size);
+    // Should the control block fail to allocate, shared_ptr runs the deleter itself.
+    return std::shared_ptr<CompressedFile>(object, [](CompressedFile* p) {
+        p->~CompressedFile();
+        std::free(p);
+    });
+}
+
+} // namespace
+
+std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
+                                         std::uint64_t absolute_offset,
+                                         std::uint32_t packed_size, std::uint32_t size)
+{
+    if (packed_size == size)
+        return std::make_shared<UncompressedFile>(std::move(archive_file), absolute_offset, size);
+
+    std::shared_ptr<CompressedFile> content = allocate_compressed_file(size);
+    if (size == 0)
+        return content;
+
+    // Unmappable packed bytes leave the inflater without input, which fails like a short stream.
+    shared_bytes packed = archive_file->map(absolute_offset, packed_size);
+    const unsigned char* in = packed ? packed->begin : nullptr;
+    const std::size_t in_length = packed ? packed->length() : 0;
+    if (!inflate_exactly(in, in_length, content->data(), size))
+        throw std::runtime_error("Could not fully decompress data");
+    return content;
+}

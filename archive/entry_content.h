@@ -1,0 +1,13 @@
+// An archive entry's content as a File: a window onto the archive, or an inflated copy.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "io/file.h"
+
+// Stored when packed_size equals size, otherwise inflated at once; throws std::runtime_error
+// with "Could not allocate memory for decompressed data" or "Could not fully decompress data".
+std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
+                                         std::uint64_t absolute_offset,
+                                         std::uint32_t packed_size, std::uint32_t size);

@@ -1,0 +1,74 @@
+// Per-version access to the fields that only some SGA versions have, as optional values, so one
+// body of code serves every version.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "archive/sga_structs.h"
+
+template <unsigned V>
+struct version_traits {
+    using header = sga_structs::header_t<V>;
+    using data_header = sga_structs::data_header_t<V>;
+    using entry_point = sga_structs::entry_point_t<V>;
+    using directory = sga_structs::directory_t<V>;
+    using file = sga_structs::file_t<V>;
+
+    static constexpr unsigned version = V;
+
+    // Versions 2 and 4 were written with 138-byte entry points as well as the 140 their layout
+    // gives; the opener tells them apart.
+    static constexpr bool entry_point_stride_varies = V == 2 || V == 4;
+
+    static std::optional<std::uint32_t> platform(const header& h)
+    {
+        if constexpr (requires { h.platform; })
+            return h.platform.value();
+        else
+            return std::nullopt;
+    }
+
+    // Where the version has no data_header_offset, the data header follows the file header.
+    static std::uint64_t data_header_position(const header& h)
+    {
+        if constexpr (requires { h.data_header_offset; })
+            return h.data_header_offset.value();
+        else
+            return sizeof(header);
+    }
+
+    static std::optional<std::uint32_t> modification_time(const file& f)
+    {
+        if constexpr (requires { f.modification_time; })
+            return f.modification_time.value();
+        else
+            return std::nullopt;
+    }
+
+    static std::optional<std::uint32_t> block_offset(const file& f)
+    {
+        if constexpr (requires { f.block_offset; })
+            return f.block_offset.value();
+        else
+            return std::nullopt;
+    }
+
+    static std::optional<std::uint32_t> block_table_offset(const data_header& d)
+    {
+        if constexpr (requires { d.block_table_offset; })
+            return d.block_table_offset.value();
+        else
+            return std::nullopt;
+    }
+
+    // Entries lie at the header's data_offset plus the record's; below version 9 the sum is
+    // formed in 32 bits, as the format's own readers do.
+    static std::uint64_t entry_offset(const header& h, const file& f)
+    {
+        if constexpr (V == 9)
+            return h.data_offset.value() + f.data_offset.value();
+        else
+            return static_cast<std::uint32_t>(h.data_offset.value() + f.data_offset.value());
+    }
+};
