@@ -10,20 +10,20 @@
 
 namespace sga_test {
 
-using bytes = std::vector<unsigned char>;
+using byte_buffer = std::vector<unsigned char>;
 
 enum class Storage { stored, zlib, gzip, raw_deflate };
 
 struct FileSpec {
     std::string name; // stored as given: real archives store a file's bare name
-    bytes content;
+    byte_buffer content;
     Storage storage = Storage::stored;
     std::uint32_t modification_time = 0;
     // Overrides of the record fields, for damage made on purpose.
     std::optional<std::uint32_t> size, packed_size;
     std::optional<std::uint64_t> data_offset; // counted from the header's data_offset
     std::optional<std::uint32_t> name_offset;
-    std::optional<bytes> packed; // stored bytes in place of the encoded content
+    std::optional<byte_buffer> packed; // stored bytes in place of the encoded content
     std::array<unsigned char, 20> block{}; // version 7 only
     std::optional<std::uint32_t> block_offset; // version 7, counted from block_table_offset
 };
@@ -63,7 +63,7 @@ struct ArchiveSpec {
 // One run of bytes of the file image placed away from the start (see BuiltArchive::far).
 struct Segment {
     std::uint64_t offset;
-    bytes data;
+    byte_buffer data;
 };
 
 // Where fields and records lie in a version's records, for tests that patch them.
@@ -92,7 +92,7 @@ Layout layout(unsigned version);
 struct BuiltArchive {
     // The file image from offset 0. Parts placed far out (more than 64 MiB past the rest) are
     // in `far` instead, with a hole before them; write_file leaves the holes sparse.
-    bytes bytes;
+    byte_buffer bytes;
     std::vector<Segment> far;
 
     unsigned version = 0;
@@ -132,17 +132,17 @@ struct BuiltArchive {
 BuiltArchive build_archive(const ArchiveSpec& spec);
 
 // The encoded bytes that a file with this storage keeps in the archive.
-bytes encode(const bytes& content, Storage storage);
+byte_buffer encode(const byte_buffer& content, Storage storage);
 
-bytes to_bytes(const std::string& text);
+byte_buffer to_bytes(const std::string& text);
 
 // Little-endian writers into a byte buffer; they grow it when `at` lies past its end.
-void put_u16(bytes& out, std::uint64_t at, std::uint16_t value);
-void put_u32(bytes& out, std::uint64_t at, std::uint32_t value);
-void put_u64(bytes& out, std::uint64_t at, std::uint64_t value);
+void put_u16(byte_buffer& out, std::uint64_t at, std::uint16_t value);
+void put_u32(byte_buffer& out, std::uint64_t at, std::uint32_t value);
+void put_u64(byte_buffer& out, std::uint64_t at, std::uint64_t value);
 
 // Throw std::runtime_error when the file cannot be written.
-void write_file(const std::string& path, const bytes& content);
+void write_file(const std::string& path, const byte_buffer& content);
 // Writes `far` parts with holes before them, so gigabyte offsets cost no disk.
 void write_file(const std::string& path, const BuiltArchive& archive);
 
