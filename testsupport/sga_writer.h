@@ -15,47 +15,47 @@ using byte_buffer = std::vector<unsigned char>;
 enum class Storage { stored, zlib, gzip, raw_deflate };
 
 struct FileSpec {
-    std::string name; // stored as given: real archives store a file's bare name
-    byte_buffer content;
+    std::string name{}; // stored as given: real archives store a file's bare name
+    byte_buffer content{};
     Storage storage = Storage::stored;
     std::uint32_t modification_time = 0;
     // Overrides of the record fields, for damage made on purpose.
-    std::optional<std::uint32_t> size, packed_size;
-    std::optional<std::uint64_t> data_offset; // counted from the header's data_offset
-    std::optional<std::uint32_t> name_offset;
-    std::optional<byte_buffer> packed; // stored bytes in place of the encoded content
+    std::optional<std::uint32_t> size{}, packed_size{};
+    std::optional<std::uint64_t> data_offset{}; // counted from the header's data_offset
+    std::optional<std::uint32_t> name_offset{};
+    std::optional<byte_buffer> packed{}; // stored bytes in place of the encoded content
     std::array<unsigned char, 20> block{}; // version 7 only
-    std::optional<std::uint32_t> block_offset; // version 7, counted from block_table_offset
+    std::optional<std::uint32_t> block_offset{}; // version 7, counted from block_table_offset
 };
 
 struct DirSpec {
-    std::string name; // the last component; empty for a root directory
-    std::vector<FileSpec> files;
-    std::vector<DirSpec> dirs;
+    std::string name{}; // the last component; empty for a root directory
+    std::vector<FileSpec> files{};
+    std::vector<DirSpec> dirs{};
     // Default: the full archive path below the entry point joined with '\' ("" for a root).
-    std::optional<std::string> stored_name;
-    std::optional<std::uint32_t> name_offset;
-    std::optional<std::uint32_t> first_directory, end_directory, first_file, end_file;
+    std::optional<std::string> stored_name{};
+    std::optional<std::uint32_t> name_offset{};
+    std::optional<std::uint32_t> first_directory{}, end_directory{}, first_file{}, end_file{};
 };
 
 struct EntryPointSpec {
-    std::string name; // 64 bytes or more fill the field without a NUL (the excess is dropped)
-    DirSpec root;
-    std::optional<std::uint32_t> root_directory;
+    std::string name{}; // 64 bytes or more fill the field without a NUL (the excess is dropped)
+    DirSpec root{};
+    std::optional<std::uint32_t> root_directory{};
 };
 
 struct ArchiveSpec {
     unsigned version = 7;
     std::uint16_t version_minor = 0;
-    std::vector<EntryPointSpec> entry_points;
+    std::vector<EntryPointSpec> entry_points{};
     std::uint32_t platform = 1; // not written in version 2, which has no such field
     // Versions 2 and 4: lay entry point records 138 bytes apart, as real archives do.
     bool v2_v4_entry_points_138 = false;
     // Versions 5 and 9: where the data header goes (default: right after the header). May be
     // far beyond 4 GiB in version 9: such parts are kept apart and written as a sparse file.
-    std::optional<std::uint64_t> data_header_offset;
+    std::optional<std::uint64_t> data_header_offset{};
     // Where the data area begins (default: right after the data header); never before it.
-    std::optional<std::uint64_t> data_offset;
+    std::optional<std::uint64_t> data_offset{};
     // Zero bytes appended to the data header after the string table.
     std::uint32_t data_header_padding = 0;
 };

@@ -1,0 +1,101 @@
+// Writes a small version 7 archive for newcomers to open: tarnwick_make_sample [path].
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "testsupport/sga_writer.h"
+
+namespace {
+
+using sga_test::DirSpec;
+using sga_test::FileSpec;
+using sga_test::Storage;
+using sga_test::to_bytes;
+
+// 2024-03-01 12:00:00 UTC, a fixed time so that the sample is the same on every run.
+constexpr std::uint32_t sample_time = 1709294400;
+
+FileSpec text_file(const std::string& name, const std::string& text, Storage storage,
+                   std::uint32_t minutes_later = 0)
+{
+    FileSpec f;
+    f.name = name;
+    f.content = to_bytes(text);
+    f.storage = storage;
+    f.modification_time = sample_time + 60 * minutes_later;
+    for (std::size_t i = 0; i < f.block.size(); ++i)
+        f.block[i] = static_cast<unsigned char>(name.size() * 7 + i * 13);
+    return f;
+}
+
+// A tiny uncompressed 8x8 greyscale image in the portable graymap format.
+std::string small_image()
+{
+    std::string pgm = "P5\n8 8\n255\n";
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pgm.push_back(static_cast<char>((x + y) * 16));
+    return pgm;
+}
+
+std::string repeated_lines(const std::string& line, int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += std::to_string(i) + ": " + line + "\n";
+    return text;
+}
+
+sga_test::ArchiveSpec sample_spec()
+{
+    DirSpec art{.name = "art"};
+    art.files.push_back(text_file("gradient.pgm", small_image(), Storage::stored, 1));
+    art.files.push_back(text_file(
+        "palette.txt", repeated_lines("red green blue; cyan magenta yellow", 40), Storage::zlib,
+        2));
+
+    DirSpec text{.name = "text"};
+    text.files.push_back(text_file("readme.txt",
+                                   "This is the sample archive.\n"
+                                   "Open it, browse the directories, and extract what you like.\n",
+                                   Storage::stored, 3));
+    text.files.push_back(text_file(
+        "story.txt", repeated_lines("Once upon a time there was a small archive.", 30),
+        Storage::zlib, 4));
+    text.files.push_back(text_file("notes.txt",
+                                   repeated_lines("A gzip-wrapped entry inflates too.", 20),
+                                   Storage::gzip, 5));
+
+    DirSpec empty{.name = "empty"};
+
+    DirSpec data{.name = "data"};
+    data.dirs = {art, text, empty};
+
+    DirSpec root;
+    root.files.push_back(text_file("manifest.txt",
+                                   "data\\art\\gradient.pgm\ndata\\art\\palette.txt\n"
+                                   "data\\text\\readme.txt\ndata\\text\\story.txt\n"
+                                   "data\\text\\notes.txt\n",
+                                   Storage::stored));
+    root.dirs = {data};
+
+    sga_test::ArchiveSpec spec;
+    spec.version = 7;
+    spec.entry_points.push_back({"Sample", root});
+    return spec;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string path = argc > 1 ? argv[1] : "samples/sample.sga";
+    try {
+        sga_test::write_file(path, sga_test::build_archive(sample_spec()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarnwick_make_sample: %s\n", e.what());
+        return 1;
+    }
+    std::printf("wrote %s\n", path.c_str());
+    return 0;
+}
