@@ -62,8 +62,10 @@ private:
 std::shared_ptr<CompressedFile> allocate_compressed_file(std::uint32_t size)
 {
     const char* message = "Could not allocate memory for decompressed data";
-    if (size > SIZE_MAX - sizeof(CompressedFile))
-        throw std::runtime_error(message);
+    // Only a platform with a 32-bit size type can fail to express the block's length.
+    if constexpr (sizeof(std::size_t) <= sizeof(std::uint32_t))
+        if (size > SIZE_MAX - sizeof(CompressedFile))
+            throw std::runtime_error(message);
     void* block = std::malloc(sizeof(CompressedFile) + size);
     if (!block)
         throw std::runtime_error(message);

@@ -63,9 +63,11 @@ std::wstring name_text(std::string_view bytes)
         return text;
 
     text.clear();
-    for (unsigned char b : bytes)
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
         text.push_back(b >= 0x80 && b < 0xA0 ? static_cast<wchar_t>(cp1252_high[b - 0x80])
                                              : static_cast<wchar_t>(b));
+    }
     return text;
 }
 

@@ -32,3 +32,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # are not ours. Everything else runs with leak detection.
 ASAN_OPTIONS=detect_leaks=0 ctest_in build-sanitize -L gui
 ctest_in build-sanitize -LE gui
+
+# A short run of each fuzzer; the long runs are `bash scripts/fuzz.sh SECONDS` by hand.
+bash scripts/fuzz.sh 60

@@ -1,0 +1,69 @@
+// Writes the seed corpora of the fuzz targets: small archives of every version, and zlib and
+// gzip streams, all made with the test-support writer.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "testsupport/sga_writer.h"
+
+using namespace sga_test;
+
+namespace {
+
+byte_buffer text(const std::string& s) { return to_bytes(s); }
+
+ArchiveSpec sample_tree(unsigned version, bool entry_points_138)
+{
+    FileSpec readme{"readme.txt", text("a stored file\n")};
+    FileSpec packed{"packed.bin", byte_buffer(600, 'x'), Storage::zlib};
+    FileSpec gz{"notes.txt", text("gzip wrapped content, gzip wrapped content\n"), Storage::gzip};
+    FileSpec empty{"empty.dat", {}};
+
+    DirSpec art{"art", {readme, packed}, {}};
+    DirSpec deep{"deep", {gz}, {DirSpec{"empty", {}, {}}}};
+    DirSpec data{"data", {empty}, {art, deep}};
+
+    ArchiveSpec spec;
+    spec.version = version;
+    spec.v2_v4_entry_points_138 = entry_points_138;
+    spec.entry_points.push_back({"Main", DirSpec{"", {readme}, {data}}});
+    spec.entry_points.push_back({"Second", DirSpec{"", {gz}, {}}});
+    return spec;
+}
+
+void save(const std::filesystem::path& path, const byte_buffer& bytes)
+{
+    write_file(path.string(), bytes);
+    std::printf("%s\n", path.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    std::filesystem::create_directories(root / "archive");
+    std::filesystem::create_directories(root / "inflate");
+
+    for (unsigned version : {2u, 4u, 5u, 6u, 7u, 9u}) {
+        save(root / "archive" / ("v" + std::to_string(version) + ".sga"),
+             build_archive(sample_tree(version, false)).bytes);
+        if (version == 2 || version == 4)
+            save(root / "archive" / ("v" + std::to_string(version) + "-138.sga"),
+                 build_archive(sample_tree(version, true)).bytes);
+    }
+
+    const byte_buffer content = text("inflate me, inflate me, inflate me again and again\n");
+    for (auto [name, storage] : {std::pair{"zlib", Storage::zlib}, std::pair{"gzip", Storage::gzip},
+                                 std::pair{"raw", Storage::raw_deflate}}) {
+        const byte_buffer stream = encode(content, storage);
+        byte_buffer seed{static_cast<unsigned char>(content.size()), 0, 0};
+        seed.insert(seed.end(), stream.begin(), stream.end());
+        save(root / "inflate" / name, seed);
+    }
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Visits everything an archive offers, with a bound on work, as a hostile-input harness.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/archive.h"
+
+struct walk_limits {
+    std::size_t max_items = 20000;            // handles visited, whatever the hierarchy's shape
+    std::uint32_t max_inflated = 1u << 20;    // compressed entries larger than this are not opened
+    std::uint32_t chunk = 1u << 20;
+};
+
+// Returns a checksum of everything read, so that no read can be optimised away.
+std::uint64_t walk_archive(const Archive& archive, const walk_limits& limits = {});
