@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick
+  dpkg-dev file desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils
+  librsvg2-bin
 )
 
 missing=()
