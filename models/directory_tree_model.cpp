@@ -1,0 +1,85 @@
+// Directory tree model: names and sub-directories straight from the archive.
+#include "models/directory_tree_model.h"
+
+#include "archive/name_text.h"
+
+ArchiveDirectoryTreeModel::~ArchiveDirectoryTreeModel()
+{
+    m_parents.clear();
+    m_archive.reset();
+}
+
+unsigned int ArchiveDirectoryTreeModel::GetColumnCount() const
+{
+    return 1;
+}
+
+wxString ArchiveDirectoryTreeModel::GetColumnType(unsigned int) const
+{
+    return "string";
+}
+
+void ArchiveDirectoryTreeModel::GetValue(wxVariant& variant, const wxDataViewItem& item,
+                                         unsigned int) const
+{
+    wxString text;
+    if (m_archive)
+        text = wxString(name_text(m_archive->name(item.GetID())));
+    variant = text;
+}
+
+bool ArchiveDirectoryTreeModel::SetValue(const wxVariant&, const wxDataViewItem&, unsigned int)
+{
+    return false;
+}
+
+wxDataViewItem ArchiveDirectoryTreeModel::GetParent(const wxDataViewItem& item) const
+{
+    const auto found = m_parents.find(item.GetID());
+    return found == m_parents.end() ? wxDataViewItem() : wxDataViewItem(const_cast<void*>(found->second));
+}
+
+bool ArchiveDirectoryTreeModel::IsContainer(const wxDataViewItem& item) const
+{
+    return m_archive && m_archive->directories(item.GetID()).count != 0;
+}
+
+unsigned int ArchiveDirectoryTreeModel::GetChildren(const wxDataViewItem& item,
+                                                    wxDataViewItemArray& children) const
+{
+    if (!m_archive)
+        return 0;
+    const void* parent = item.GetID();
+    const item_range r = m_archive->directories(parent);
+    children.reserve(children.size() + r.count);
+    for (std::uint32_t i = 0; i < r.count; ++i) {
+        const void* child = r.at(i);
+        children.push_back(wxDataViewItem(const_cast<void*>(child)));
+        // A looping hierarchy lists a directory under itself or a descendant; recording that
+        // would make the chain of parents endless, and the control walks it upwards.
+        if (!IsAncestorOrSelf(child, parent))
+            m_parents[child] = parent;
+    }
+    return r.count;
+}
+
+void ArchiveDirectoryTreeModel::SetArchive(std::shared_ptr<Archive> archive)
+{
+    m_archive = std::move(archive);
+    m_parents.clear();
+    Cleared();
+}
+
+bool ArchiveDirectoryTreeModel::IsAncestorOrSelf(const void* candidate, const void* item) const
+{
+    // The recorded chain has no loop, so it ends at the root within size() steps.
+    for (const void* node = item; node != nullptr;) {
+        if (node == candidate)
+            return true;
+        const auto up = m_parents.find(node);
+        if (up == m_parents.end())
+            return false;
+        node = up->second;
+    }
+    return false;
+}

@@ -1,0 +1,37 @@
+// The data-view model of the directory tree: entry points at the top, their directories below.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include <wx/dataview.h>
+
+#include "archive/archive.h"
+
+// Answers every question from the archive when it is asked; item ids are the archive's handles.
+// The archive has no parent operation, so parents are recorded as the control lists children.
+class ArchiveDirectoryTreeModel : public wxDataViewModel {
+public:
+    ArchiveDirectoryTreeModel() = default;
+
+    unsigned int GetColumnCount() const override;
+    wxString GetColumnType(unsigned int col) const override;
+    void GetValue(wxVariant& variant, const wxDataViewItem& item, unsigned int col) const override;
+    bool SetValue(const wxVariant& variant, const wxDataViewItem& item, unsigned int col) override;
+    wxDataViewItem GetParent(const wxDataViewItem& item) const override;
+    bool IsContainer(const wxDataViewItem& item) const override;
+    unsigned int GetChildren(const wxDataViewItem& item, wxDataViewItemArray& children) const override;
+
+    // Drops everything known about the previous archive and tells the views to start over.
+    void SetArchive(std::shared_ptr<Archive> archive);
+    std::shared_ptr<Archive> GetArchive() const { return m_archive; }
+
+protected:
+    ~ArchiveDirectoryTreeModel() override;
+
+private:
+    bool IsAncestorOrSelf(const void* candidate, const void* item) const;
+
+    std::shared_ptr<Archive> m_archive;
+    mutable std::unordered_map<const void*, const void*> m_parents;
+};

@@ -1,0 +1,155 @@
+// File list model: one row per file entry, values fetched and formatted when asked.
+#include "models/file_list_model.h"
+
+#include <algorithm>
+
+#include <wx/datetime.h>
+
+#include "archive/name_text.h"
+#include "models/file_list_format.h"
+
+namespace {
+
+// Two absent values are equal and an absent value orders first.
+int compare_optional(const std::optional<std::uint32_t>& a, const std::optional<std::uint32_t>& b)
+{
+    if (!a || !b)
+        return int(a.has_value()) - int(b.has_value());
+    return *a < *b ? -1 : (*a > *b ? 1 : 0);
+}
+
+wxString time_text(std::uint32_t seconds)
+{
+    const wxDateTime when(static_cast<time_t>(seconds));
+    return when.FormatISOCombined(' ');
+}
+
+} // namespace
+
+unsigned int ArchiveFileListModel::GetColumnCount() const
+{
+    return 5;
+}
+
+wxString ArchiveFileListModel::GetColumnType(unsigned int) const
+{
+    return "string";
+}
+
+void ArchiveFileListModel::GetValueByRow(wxVariant& variant, unsigned int row,
+                                         unsigned int col) const
+{
+    wxString text;
+    if (m_archive && row < m_rows.size()) {
+        const void* file = m_rows[row];
+        switch (col) {
+        case 0:
+            text = wxString(name_text(m_archive->name(file)));
+            break;
+        case 1:
+        case 2:
+            if (const auto value = m_archive->property(file, file_property(col)))
+                text = wxString::FromAscii(format_size(*value).c_str());
+            break;
+        case 3:
+            if (const auto value = m_archive->property(file, file_property::modification_time))
+                text = time_text(*value);
+            break;
+        case 4:
+            text = wxString::FromAscii(format_hex(m_archive->file_block(file)).c_str());
+            break;
+        default:
+            break;
+        }
+    }
+    variant = text;
+}
+
+bool ArchiveFileListModel::SetValueByRow(const wxVariant&, unsigned int, unsigned int)
+{
+    return false;
+}
+
+bool ArchiveFileListModel::IsContainer(const wxDataViewItem& item) const
+{
+    return !item.IsOk() && m_archive != nullptr;
+}
+
+int ArchiveFileListModel::Compare(const wxDataViewItem& item1, const wxDataViewItem& item2,
+                                  unsigned int col, bool ascending) const
+{
+    return CompareHandles(GetHandle(item1), GetHandle(item2), col, ascending);
+}
+
+int ArchiveFileListModel::CompareHandles(const void* a, const void* b, unsigned int col,
+                                         bool ascending) const
+{
+    if (!m_archive)
+        return 0;
+    int result;
+    if (col == 0)
+        result = compare_names(m_archive->name(a), m_archive->name(b));
+    else
+        result = compare_optional(m_archive->property(a, file_property(col)),
+                                  m_archive->property(b, file_property(col)));
+    return ascending ? result : -result;
+}
+
+void ArchiveFileListModel::SetDirectory(std::shared_ptr<Archive> archive, const void* directory)
+{
+    m_archive = std::move(archive);
+    m_directory = directory;
+    LoadRows();
+}
+
+void ArchiveFileListModel::SortByColumn(unsigned int col, bool ascending)
+{
+    m_sortColumn = static_cast<int>(col);
+    m_sortAscending = ascending;
+    LoadRows();
+}
+
+void ArchiveFileListModel::LoadRows()
+{
+    // Always from the archive's order, so that ties stay in it whatever the previous sort was.
+    m_rows.clear();
+    if (m_archive) {
+        const item_range files = m_archive->files(m_directory);
+        m_rows.reserve(files.count);
+        for (std::uint32_t i = 0; i < files.count; ++i)
+            m_rows.push_back(files.at(i));
+    }
+    if (m_sortColumn >= 0) {
+        const auto col = static_cast<unsigned int>(m_sortColumn);
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const void* a, const void* b) {
+            return CompareHandles(a, b, col, m_sortAscending) < 0;
+        });
+    }
+    Reset(static_cast<unsigned int>(m_rows.size()));
+}
+
+std::string ArchiveFileListModel::GetDirectoryPath() const
+{
+    const char* stored = m_archive ? m_archive->directory_path(m_directory) : nullptr;
+    std::string path = stored ? stored : "";
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!path.empty() && path.back() != '/')
+        path.push_back('/');
+    return path;
+}
+
+const void* ArchiveFileListModel::GetHandle(const wxDataViewItem& item) const
+{
+    if (!item.IsOk())
+        return nullptr;
+    const unsigned int row = GetRow(item);
+    return row < m_rows.size() ? m_rows[row] : nullptr;
+}
+
+wxDataViewItem ArchiveFileListModel::FindHandle(const void* handle) const
+{
+    const auto found = std::find(m_rows.begin(), m_rows.end(), handle);
+    if (found == m_rows.end())
+        return wxDataViewItem();
+    return GetItem(static_cast<unsigned int>(found - m_rows.begin()));
+}
