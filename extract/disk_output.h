@@ -1,0 +1,17 @@
+// Directories on disk for the extraction run: testing, creating, and finding what is missing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// True when `path` names an existing directory (following symbolic links).
+bool directory_exists(const std::string& path);
+
+// Creates the one directory `path`, not its parents; an existing directory counts as made.
+// Throws std::runtime_error "Could not create directory " + path otherwise.
+void make_directory(const std::string& path);
+
+// The directories to create, outermost first, so that the missing directory `path` exists
+// afterwards. Walks up at '/' and at '\', drops one trailing separator, and stops at the first
+// existing ancestor or at the top of the path.
+std::vector<std::string> missing_directories(std::string path);

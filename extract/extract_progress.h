@@ -1,0 +1,27 @@
+// How an extraction run reports what it is doing, so that a window, a terminal or nothing at all can show it.
+#pragma once
+
+#include <string>
+
+class extract_progress {
+public:
+    virtual ~extract_progress() = default;
+
+    // The number of items known so far; it only grows, as directories are opened.
+    virtual void range(int total) = 0;
+    // The number of items reached, counting the one about to be written.
+    virtual void value(int done) = 0;
+    // The directory or file being worked on, as the user would name it inside the archive.
+    virtual void status(const std::wstring& text) = 0;
+    // A moment where the caller may repaint and handle input; called before each item's bytes.
+    virtual void yield() = 0;
+};
+
+// For callers that show nothing.
+class silent_progress final : public extract_progress {
+public:
+    void range(int) override {}
+    void value(int) override {}
+    void status(const std::wstring&) override {}
+    void yield() override {}
+};

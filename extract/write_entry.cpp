@@ -1,0 +1,104 @@
+// Chunked copy of an entry's content into a disk file with plain POSIX writes.
+#include "extract/write_entry.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Owns the descriptor so that every error path closes it; close() reports its own failure.
+class output_file {
+public:
+    explicit output_file(const std::string& path)
+        : m_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+    {
+    }
+    output_file(const output_file&) = delete;
+    output_file& operator=(const output_file&) = delete;
+    ~output_file()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    bool is_open() const { return m_fd >= 0; }
+
+    bool write_all(const unsigned char* bytes, std::size_t length)
+    {
+        while (length > 0) {
+            const ssize_t written = ::write(m_fd, bytes, length);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (written == 0)
+                return false;
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+
+    // Delayed write errors (quota, network file systems) show only here. The descriptor is
+    // gone afterwards whatever the result, so it is never closed twice.
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const std::string& output_path,
+                                  const std::string& item_name_for_messages)
+{
+    // Only a file record has a size; anything else (the marker of a damaged list among them)
+    // has no content to read, and no output file is created for it.
+    if (!archive.property(item, file_property::size))
+        throw std::runtime_error("The archive holds no file content for " +
+                                 item_name_for_messages);
+
+    output_file output(output_path);
+    if (!output.is_open())
+        throw std::runtime_error("Could not open " + output_path + " for writing");
+
+    std::shared_ptr<File> content = archive.open_file(item);
+    if (!content)
+        throw std::runtime_error("The archive holds no file content for " +
+                                 item_name_for_messages);
+
+    const std::uint64_t size = content->size();
+    std::uint64_t offset = 0;
+    while (offset < size) {
+        const auto length =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(size - offset, extract_chunk_size));
+        shared_bytes chunk = content->map(offset, length);
+        if (!chunk || chunk->length() != length)
+            throw std::runtime_error("Could not map " + std::to_string(length) + " bytes at " +
+                                     std::to_string(offset) + " of " + item_name_for_messages);
+        if (!output.write_all(chunk->begin, length))
+            throw std::runtime_error("Could not write " + std::to_string(length) +
+                                     " bytes at " + std::to_string(offset) + " for " +
+                                     output_path);
+        chunk.reset(); // one chunk mapped at a time
+        offset += length;
+    }
+    content.reset();
+
+    if (!output.close())
+        throw std::runtime_error("Could not finish writing " + output_path);
+    return size;
+}

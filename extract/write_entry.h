@@ -1,0 +1,18 @@
+// Writing one archive file's content to a disk file, chunk by chunk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archive/archive.h"
+
+// The most bytes of an entry mapped and written in one step.
+inline constexpr std::uint32_t extract_chunk_size = 1048576;
+
+// Creates or truncates `output_path` and writes the content of the file `item` into it.
+// `item_name_for_messages` (UTF-8) names the extraction in the "Could not map" message.
+// Returns the number of bytes written. Throws std::runtime_error on the first failure; what
+// was written before it stays on disk.
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const std::string& output_path,
+                                  const std::string& item_name_for_messages);
