@@ -1,0 +1,223 @@
+// Entry content: stored windows, inflated copies, their bounds and their lifetimes.
+#include <gtest/gtest.h>
+
+#include "core_test_util.h"
+
+namespace {
+
+using namespace core_test;
+using sga_test::ArchiveSpec;
+using sga_test::byte_buffer;
+using sga_test::DirSpec;
+using sga_test::FileSpec;
+using sga_test::Storage;
+
+std::string pattern(std::size_t n)
+{
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s.push_back(static_cast<char>('a' + (i * 7 + i / 13) % 26));
+    return s;
+}
+
+class Content : public testing::TestWithParam<unsigned> {
+protected:
+    unsigned v() const { return GetParam(); }
+
+    // An archive whose entry point "E" holds exactly this one file.
+    std::shared_ptr<Archive> one_file(const FileSpec& file) const
+    {
+        ArchiveSpec spec;
+        spec.version = v();
+        DirSpec root;
+        root.files.push_back(file);
+        spec.entry_points.push_back({"E", root});
+        return open_built(sga_test::build_archive(spec));
+    }
+    static const void* the_file(const Archive& archive)
+    {
+        return archive.files(find_directory(archive, nullptr, {"E"})).first;
+    }
+    // The content of the one file, or the message of the exception that opening it throws.
+    std::string content_or_error(const FileSpec& file) const
+    {
+        auto archive = one_file(file);
+        try {
+            std::shared_ptr<File> content = archive->open_file(the_file(*archive));
+            if (!content)
+                return "<no content>";
+            return read_all(*content);
+        } catch (const std::runtime_error& e) {
+            return std::string("error: ") + e.what();
+        }
+    }
+};
+
+TEST_P(Content, StoredAndCompressedEntriesGiveTheirBytes)
+{
+    const std::string text = pattern(5000);
+    const std::string error = "error: Could not fully decompress data";
+    const byte_buffer zlib = sga_test::encode(sga_test::to_bytes(text), Storage::zlib);
+    const std::uint32_t n = static_cast<std::uint32_t>(text.size());
+    struct Case {
+        const char* label;
+        FileSpec file;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"stored", {.name = "f", .content = sga_test::to_bytes(text)}, text},
+        {"zlib", {.name = "f", .content = sga_test::to_bytes(text), .storage = Storage::zlib},
+         text},
+        {"gzip", {.name = "f", .content = sga_test::to_bytes(text), .storage = Storage::gzip},
+         text},
+        {"zlib taken to a smaller size",
+         {.name = "f", .content = sga_test::to_bytes(text), .storage = Storage::zlib, .size = 100},
+         text.substr(0, 100)},
+        {"zlib short of its size",
+         {.name = "f", .content = sga_test::to_bytes(text), .storage = Storage::zlib,
+          .size = n + 1},
+         error},
+        {"zlib stream cut in half",
+         {.name = "f", .size = n, .packed = byte_buffer(zlib.begin(), zlib.begin() + zlib.size() / 2)},
+         error},
+        {"raw deflate without a header",
+         {.name = "f", .content = sga_test::to_bytes(text), .storage = Storage::raw_deflate},
+         error},
+        {"not a stream at all", {.name = "f", .size = 10, .packed = byte_buffer(30, 0xAB)}, error},
+        {"size 0 with packed bytes: nothing inflated",
+         {.name = "f", .size = 0, .packed = byte_buffer(30, 0xAB)}, ""},
+        {"both sizes 0", {.name = "f"}, ""},
+        {"packed equals size: a zlib stream served as stored",
+         {.name = "f", .size = static_cast<std::uint32_t>(zlib.size()), .packed = zlib},
+         std::string(zlib.begin(), zlib.end())},
+        {"packed bytes past the end of the file",
+         {.name = "f", .content = sga_test::to_bytes(text), .storage = Storage::zlib,
+          .data_offset = 1u << 30},
+         error},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(content_or_error(c.file), c.expected) << c.label;
+}
+
+TEST_P(Content, ContentSizeIsTheEntrySize)
+{
+    for (Storage storage : {Storage::stored, Storage::zlib}) {
+        auto archive = one_file({.name = "f", .content = byte_buffer(777, 1), .storage = storage});
+        EXPECT_EQ(archive->open_file(the_file(*archive))->size(), 777u);
+    }
+}
+
+TEST_P(Content, MapStaysWithinTheContent)
+{
+    for (Storage storage : {Storage::stored, Storage::zlib}) {
+        const std::string text = pattern(1000);
+        auto archive = one_file({.name = "f", .content = sga_test::to_bytes(text),
+                                 .storage = storage});
+        std::shared_ptr<File> content = archive->open_file(the_file(*archive));
+        const std::uint32_t n = 1000;
+        ASSERT_TRUE(content->map(0, n)) << static_cast<int>(storage);
+        const shared_bytes middle = content->map(10, 20);
+        ASSERT_TRUE(middle);
+        EXPECT_EQ(std::string(middle->begin, middle->end), text.substr(10, 20));
+        const shared_bytes at_end = content->map(n, 0);
+        ASSERT_TRUE(at_end);
+        EXPECT_TRUE(at_end->empty());
+        EXPECT_FALSE(content->map(n, 1));
+        EXPECT_FALSE(content->map(1, n));
+        EXPECT_FALSE(content->map(0xFFFFFFFFFFFFFFFFull, 2));
+        EXPECT_FALSE(content->map(n + 1, 0));
+    }
+}
+
+TEST_P(Content, StoredEntryPastTheEndOpensButMapsNothing)
+{
+    auto archive = one_file({.name = "f", .content = byte_buffer(10, 7), .data_offset = 1u << 30});
+    std::shared_ptr<File> content = archive->open_file(the_file(*archive));
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->size(), 10u);
+    EXPECT_FALSE(content->map(0, 10));
+    EXPECT_FALSE(content->map(0, 1));
+}
+
+TEST_P(Content, NonFilesHaveNoContent)
+{
+    auto archive = open_built(sga_test::build_archive(sample_spec(v())));
+    const void* main = find_directory(*archive, nullptr, {"Main"});
+    const void* data = find_directory(*archive, main, {"data"});
+    for (const void* item : {static_cast<const void*>(nullptr), main, data, corrupt_item})
+        EXPECT_EQ(archive->open_file(item), nullptr);
+}
+
+TEST_P(Content, RangesOutliveTheirContentAndArchive)
+{
+    const std::string text = pattern(3000);
+    for (Storage storage : {Storage::stored, Storage::zlib}) {
+        auto archive = one_file({.name = "f", .content = sga_test::to_bytes(text),
+                                 .storage = storage});
+        std::shared_ptr<File> content = archive->open_file(the_file(*archive));
+        shared_bytes bytes = content->map(100, 2000);
+        ASSERT_TRUE(bytes);
+        content.reset();
+        archive.reset();
+        EXPECT_EQ(std::string(bytes->begin, bytes->end), text.substr(100, 2000));
+    }
+}
+
+TEST_P(Content, ContentOutlivesTheArchive)
+{
+    const std::string text = pattern(3000);
+    for (Storage storage : {Storage::stored, Storage::gzip}) {
+        auto archive = one_file({.name = "f", .content = sga_test::to_bytes(text),
+                                 .storage = storage});
+        std::shared_ptr<File> content = archive->open_file(the_file(*archive));
+        archive.reset();
+        EXPECT_EQ(read_all(*content), text);
+    }
+}
+
+TEST_P(Content, EveryOpenInflatesAFreshCopy)
+{
+    auto archive = one_file({.name = "f", .content = sga_test::to_bytes(pattern(64)),
+                             .storage = Storage::zlib});
+    const shared_bytes a = archive->open_file(the_file(*archive))->map(0, 64);
+    const shared_bytes b = archive->open_file(the_file(*archive))->map(0, 64);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->begin, b->begin);
+    EXPECT_EQ(std::string(a->begin, a->end), std::string(b->begin, b->end));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVersions, Content, testing::ValuesIn(all_versions), version_name);
+
+// In versions 2 to 7 the entry's offset is the header's data_offset plus the record's, formed in
+// 32 bits; a sum above 4 GiB wraps around.
+class ThirtyTwoBitOffsets : public testing::TestWithParam<unsigned> {};
+
+TEST_P(ThirtyTwoBitOffsets, DataOffsetSumWrapsAround)
+{
+    const unsigned v = GetParam();
+    ArchiveSpec spec;
+    spec.version = v;
+    DirSpec root;
+    root.files.push_back({.name = "a", .content = sga_test::to_bytes("first entry")});
+    root.files.push_back({.name = "b", .content = sga_test::to_bytes("second entry"),
+                          .storage = Storage::zlib});
+    spec.entry_points.push_back({"E", root});
+    sga_test::BuiltArchive a = sga_test::build_archive(spec);
+
+    const std::uint32_t header_data_offset = 0xFFFFF000u;
+    a.put_u32(a.layout.data_offset_field, header_data_offset);
+    for (std::size_t i = 0; i < a.files.size(); ++i) {
+        // header + record == 2^32 + the real place
+        const std::uint32_t record = static_cast<std::uint32_t>(a.file_data[i]) + 0x1000u;
+        a.put_u32(a.in_data_header(a.files[i]) + a.layout.file_data_offset, record);
+    }
+    auto archive = open_built(a);
+    const void* entry = find_directory(*archive, nullptr, {"E"});
+    EXPECT_EQ(read_all(*archive->open_file(find_file(*archive, entry, "a"))), "first entry");
+    EXPECT_EQ(read_all(*archive->open_file(find_file(*archive, entry, "b"))), "second entry");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions2To7, ThirtyTwoBitOffsets, testing::Values(2u, 4u, 5u, 6u, 7u),
+                         version_name);
+
+} // namespace

@@ -1,0 +1,129 @@
+// Disk files mapped read-only: what opens, the bounds of map, 64 KiB views, sizes past 4 GiB.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core_test_util.h"
+#include "io/mapped_file.h"
+#include "io/memory_file.h"
+
+namespace {
+
+using namespace core_test;
+using sga_test::byte_buffer;
+
+byte_buffer numbered(std::size_t n)
+{
+    byte_buffer b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<unsigned char>(i * 31 + i / 251);
+    return b;
+}
+
+TEST(MappedFile, WhatCannotBeOpenedGivesNothing)
+{
+    TempDir dir;
+    sga_test::write_file(dir.path("empty"), byte_buffer{});
+    ASSERT_EQ(::mkdir(dir.path("sub").c_str(), 0755), 0);
+    const std::string cases[] = {dir.path("missing"), dir.path("sub"), dir.path("empty"),
+                                 dir.path("missing/deeper"), ""};
+    for (const std::string& path : cases)
+        EXPECT_EQ(open_mapped_file(path.c_str()), nullptr) << path;
+}
+
+TEST(MappedFile, RangesAreTheRequestedBytes)
+{
+    TempDir dir;
+    const std::size_t n = 3 * 65536 + 100;
+    const byte_buffer content = numbered(n);
+    sga_test::write_file(dir.path("f"), content);
+    auto file = open_mapped_file(dir.path("f").c_str());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), n);
+
+    struct Case {
+        std::uint64_t offset;
+        std::uint32_t length;
+    };
+    // Around the 64 KiB view boundaries, at the start and up to the very end.
+    const Case cases[] = {{0, 10},        {65537, 10},  {65535, 2},   {65536, 0},
+                          {131071, 65000}, {n - 1, 1},  {0, static_cast<std::uint32_t>(n)},
+                          {n, 0}};
+    for (const Case& c : cases) {
+        const shared_bytes r = file->map(c.offset, c.length);
+        ASSERT_TRUE(r) << c.offset << "+" << c.length;
+        ASSERT_EQ(r->length(), c.length);
+        EXPECT_TRUE(std::equal(r->begin, r->end, content.begin() + static_cast<long>(c.offset)))
+            << c.offset << "+" << c.length;
+    }
+}
+
+TEST(MappedFile, RangesNotWhollyInsideTheFileGiveNothing)
+{
+    TempDir dir;
+    const std::size_t n = 1000;
+    sga_test::write_file(dir.path("f"), numbered(n));
+    auto file = open_mapped_file(dir.path("f").c_str());
+    ASSERT_TRUE(file);
+    const std::pair<std::uint64_t, std::uint32_t> cases[] = {
+        {1, n},          {n, 1},           {n + 1, 0},          {65536, 1},
+        {1ull << 32, 1}, {(1ull << 32) + 1, 10}, {~0ull, 2}, {0, 0xFFFFFFFFu},
+    };
+    for (auto [offset, length] : cases)
+        EXPECT_EQ(file->map(offset, length), nullptr) << offset << "+" << length;
+}
+
+TEST(MappedFile, RangesOutliveTheFile)
+{
+    TempDir dir;
+    const byte_buffer content = numbered(70000);
+    sga_test::write_file(dir.path("f"), content);
+    auto file = open_mapped_file(dir.path("f").c_str());
+    ASSERT_TRUE(file);
+    shared_bytes a = file->map(65530, 100);
+    shared_bytes b = file->map(65530, 100);
+    ASSERT_TRUE(a && b);
+    file.reset();
+    EXPECT_TRUE(std::equal(a->begin, a->end, content.begin() + 65530));
+    a.reset();
+    EXPECT_TRUE(std::equal(b->begin, b->end, content.begin() + 65530));
+}
+
+TEST(MappedFile, SizeOfASparseFileBeyond4GiB)
+{
+    TempDir dir;
+    const std::uint64_t size = (5ull << 30) + 3;
+    {
+        const int fd = ::open(dir.path("big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        const unsigned char mark[3] = {1, 2, 3};
+        ASSERT_EQ(::pwrite(fd, mark, 3, static_cast<off_t>(size - 3)), 3);
+        ::close(fd);
+    }
+    auto file = open_mapped_file(dir.path("big").c_str());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), size);
+    const shared_bytes tail = file->map(size - 3, 3);
+    ASSERT_TRUE(tail);
+    EXPECT_EQ((byte_buffer(tail->begin, tail->end)), (byte_buffer{1, 2, 3}));
+    EXPECT_FALSE(file->map(size - 2, 3));
+}
+
+TEST(MemoryFile, SameBoundsAsADiskFile)
+{
+    const byte_buffer content = numbered(100);
+    auto file = make_memory_file(content);
+    EXPECT_EQ(file->size(), 100u);
+    ASSERT_TRUE(file->map(0, 100));
+    ASSERT_TRUE(file->map(100, 0));
+    EXPECT_FALSE(file->map(1, 100));
+    EXPECT_FALSE(file->map(~0ull, 2));
+    shared_bytes r = file->map(40, 10);
+    file.reset();
+    EXPECT_TRUE(std::equal(r->begin, r->end, content.begin() + 40));
+}
+
+} // namespace
