@@ -41,7 +41,17 @@ wxDataViewItem ArchiveDirectoryTreeModel::GetParent(const wxDataViewItem& item) 
 
 bool ArchiveDirectoryTreeModel::IsContainer(const wxDataViewItem& item) const
 {
-    return m_archive && m_archive->directories(item.GetID()).count != 0;
+    if (!m_archive)
+        return false;
+    const void* parent = item.GetID();
+    const item_range r = m_archive->directories(parent);
+    // Only loop edges can be left out, and a range holds at most one per ancestor, so this
+    // usually decides at the first child.
+    for (std::uint32_t i = 0; i < r.count; ++i) {
+        if (!IsAncestorOrSelf(r.at(i), parent))
+            return true;
+    }
+    return false;
 }
 
 unsigned int ArchiveDirectoryTreeModel::GetChildren(const wxDataViewItem& item,
@@ -52,15 +62,19 @@ unsigned int ArchiveDirectoryTreeModel::GetChildren(const wxDataViewItem& item,
     const void* parent = item.GetID();
     const item_range r = m_archive->directories(parent);
     children.reserve(children.size() + r.count);
+    unsigned int listed = 0;
     for (std::uint32_t i = 0; i < r.count; ++i) {
         const void* child = r.at(i);
+        // A looping hierarchy lists a directory under itself or a descendant. Showing it there
+        // would put one item in two places of the control, and recording the parent would make
+        // the chain of parents, which the control walks upwards, endless.
+        if (IsAncestorOrSelf(child, parent))
+            continue;
         children.push_back(wxDataViewItem(const_cast<void*>(child)));
-        // A looping hierarchy lists a directory under itself or a descendant; recording that
-        // would make the chain of parents endless, and the control walks it upwards.
-        if (!IsAncestorOrSelf(child, parent))
-            m_parents[child] = parent;
+        m_parents[child] = parent;
+        ++listed;
     }
-    return r.count;
+    return listed;
 }
 
 void ArchiveDirectoryTreeModel::SetArchive(std::shared_ptr<Archive> archive)

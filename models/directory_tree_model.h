@@ -10,6 +10,8 @@
 
 // Answers every question from the archive when it is asked; item ids are the archive's handles.
 // The archive has no parent operation, so parents are recorded as the control lists children.
+// In a damaged archive whose hierarchy loops, a directory listed below itself (by the parents
+// recorded so far) is left out there, so the tree stays finite.
 class ArchiveDirectoryTreeModel : public wxDataViewModel {
 public:
     ArchiveDirectoryTreeModel() = default;
