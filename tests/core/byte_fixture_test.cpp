@@ -187,6 +187,9 @@ byte_buffer assemble(const Format& f)
     return b;
 }
 
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const Format& c, std::ostream* os) { *os << c.label; }
+
 class ByteFixture : public testing::TestWithParam<Format> {};
 
 TEST_P(ByteFixture, ReaderSeesWhatWasAssembled)

@@ -59,6 +59,12 @@ TEST_P(Content, StoredAndCompressedEntriesGiveTheirBytes)
     const std::string error = "error: Could not fully decompress data";
     const byte_buffer zlib = sga_test::encode(sga_test::to_bytes(text), Storage::zlib);
     const std::uint32_t n = static_cast<std::uint32_t>(text.size());
+    byte_buffer trailing_bytes = zlib;
+    trailing_bytes.insert(trailing_bytes.end(), 50, 0x5A);
+    byte_buffer bad_adler = zlib;
+    bad_adler.back() ^= 0xFF;
+    byte_buffer bad_crc = sga_test::encode(sga_test::to_bytes(text), Storage::gzip);
+    bad_crc[bad_crc.size() - 8] ^= 0xFF;
     struct Case {
         const char* label;
         FileSpec file;
@@ -73,6 +79,14 @@ TEST_P(Content, StoredAndCompressedEntriesGiveTheirBytes)
         {"zlib taken to a smaller size",
          {.name = "f", .content = sga_test::to_bytes(text), .storage = Storage::zlib, .size = 100},
          text.substr(0, 100)},
+        {"gzip taken to a smaller size",
+         {.name = "f", .content = sga_test::to_bytes(text), .storage = Storage::gzip, .size = 100},
+         text.substr(0, 100)},
+        {"zlib followed by other bytes", {.name = "f", .size = n, .packed = trailing_bytes},
+         text},
+        // Only the first `size` bytes are taken: the trailer after them is never examined.
+        {"zlib with a wrong checksum", {.name = "f", .size = n, .packed = bad_adler}, text},
+        {"gzip with a wrong checksum", {.name = "f", .size = n, .packed = bad_crc}, text},
         {"zlib short of its size",
          {.name = "f", .content = sga_test::to_bytes(text), .storage = Storage::zlib,
           .size = n + 1},

@@ -32,6 +32,12 @@ struct StrideCase {
     std::uint32_t expected_stride;
 };
 
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const StrideCase& c, std::ostream* os)
+{
+    *os << "v" << c.version << (c.stride_138 ? " written 138 apart" : " written as the table says");
+}
+
 class EntryPointStride : public testing::TestWithParam<StrideCase> {};
 
 TEST_P(EntryPointStride, EveryEntryPointIsNamedAndReachable)

@@ -15,6 +15,9 @@ struct FarCase {
     std::optional<std::uint64_t> data_offset;
 };
 
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const FarCase& c, std::ostream* os) { *os << c.label; }
+
 class FarOffsets : public testing::TestWithParam<FarCase> {};
 
 TEST_P(FarOffsets, ArchiveIsReadAtItsFullOffsets)
