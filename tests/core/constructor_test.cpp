@@ -40,10 +40,11 @@ protected:
     }
 };
 
-TEST_P(Constructor, PlatformMustBeOne)
+// Versions that have a platform field.
+class PlatformField : public Constructor {};
+
+TEST_P(PlatformField, MustBeOne)
 {
-    if (v() == 2)
-        GTEST_SKIP() << "version 2 has no platform field";
     for (std::uint32_t platform : {0u, 2u, 4294967295u}) {
         BuiltArchive a = build();
         a.put_u32(*a.layout.platform_field, platform);
@@ -51,12 +52,10 @@ TEST_P(Constructor, PlatformMustBeOne)
     }
 }
 
-TEST_P(Constructor, VersionTwoIsNeverTestedForPlatform)
+TEST(PlatformField, VersionTwoIsNeverTestedForIt)
 {
-    if (v() != 2)
-        GTEST_SKIP() << "only version 2 lacks the platform field";
     // Every byte that other versions might read as a platform value, set to all ones.
-    BuiltArchive a = build();
+    BuiltArchive a = sga_test::build_archive(sample_spec(2));
     for (std::uint64_t at = 12; at < 172; ++at)
         a.put_u8(at, 0xFF);
     EXPECT_EQ(open_error(a.bytes), "");
@@ -96,10 +95,11 @@ TEST_P(Constructor, DataHeaderOfJustTheLocatorsOpensEmpty)
     EXPECT_EQ(archive->info().files, 0u);
 }
 
-TEST_P(Constructor, DataHeaderOffsetIsTakenFromTheHeader)
+// Versions whose header says where the data header lies.
+class DataHeaderOffsetField : public Constructor {};
+
+TEST_P(DataHeaderOffsetField, PlacesTheDataHeader)
 {
-    if (!sga_test::layout(v()).data_header_offset_field)
-        GTEST_SKIP() << "the data header follows the header in this version";
     sga_test::ArchiveSpec spec = sample_spec(v());
     spec.data_header_offset = 1000;
     BuiltArchive a = sga_test::build_archive(spec);
@@ -207,5 +207,8 @@ TEST_P(Constructor, FileIndicesBeyondACutTableAreCorrupt)
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, Constructor, testing::ValuesIn(all_versions),
                          version_name);
+INSTANTIATE_TEST_SUITE_P(WithPlatform, PlatformField, testing::Values(4u, 5u, 6u, 7u, 9u),
+                         version_name);
+INSTANTIATE_TEST_SUITE_P(WithOffset, DataHeaderOffsetField, testing::Values(5u, 9u), version_name);
 
 } // namespace
