@@ -166,7 +166,10 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
             progress.value(++done);
             progress.yield();
 
-            counts.bytes += write_entry_to_file(archive, file, path, item_name_for_messages);
+            const std::uint64_t bytes =
+                write_entry_to_file(archive, file, path, item_name_for_messages);
+            counts.bytes += bytes;
+            progress.written(bytes);
             ++counts.files;
         }
     }

@@ -1,6 +1,7 @@
 // How an extraction run reports what it is doing, so that a window, a terminal or nothing at all can show it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class extract_progress {
@@ -15,6 +16,8 @@ public:
     virtual void status(const std::wstring& text) = 0;
     // A moment where the caller may repaint and handle input; called before each item's bytes.
     virtual void yield() = 0;
+    // Bytes of file content just written; for displays that show throughput.
+    virtual void written(std::uint64_t /*bytes*/) {}
 };
 
 // For callers that show nothing.

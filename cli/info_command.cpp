@@ -1,0 +1,53 @@
+// tarnwick-cli info: the archive's version, placement of its tables, and what it holds.
+#include <cstdio>
+#include <stdexcept>
+
+#include "cli/archive_path.h"
+#include "cli/commands.h"
+#include "extract/tree_walk.h"
+
+namespace {
+
+class counting_visitor final : public tree_visitor {
+public:
+    std::uint64_t directories = 0;
+    std::uint64_t files = 0;
+
+    void directory(const void*, const std::string&, const item_range&, const item_range&) override
+    {
+        ++directories;
+    }
+    void file(const void*, const std::string&) override { ++files; }
+};
+
+} // namespace
+
+int run_info(const Archive& archive)
+{
+    const archive_info info = archive.info();
+    std::printf("version: %u.0\n", unsigned{info.version});
+    if (info.platform)
+        std::printf("platform: %u\n", *info.platform);
+    std::printf("data header: offset %llu, size %u\n",
+                static_cast<unsigned long long>(info.data_header_offset), info.data_header_size);
+    std::printf("data offset: %llu\n", static_cast<unsigned long long>(info.data_offset));
+    std::printf("entry points: %u\ndirectories: %u\nfiles: %u\n", info.entry_points,
+                info.directories, info.files);
+
+    const item_range entry_points = archive.directories(nullptr);
+    for (std::uint32_t i = 0; i < entry_points.count; ++i) {
+        const void* entry = entry_points.at(i);
+        std::printf("entry point \"%s\": ", shown_name(archive, entry).c_str());
+        counting_visitor counts;
+        try {
+            walk_tree(archive, entry, counts);
+            // The entry point stands for its root directory, which is not below it.
+            std::printf("%llu directories, %llu files\n",
+                        static_cast<unsigned long long>(counts.directories - 1),
+                        static_cast<unsigned long long>(counts.files));
+        } catch (const std::runtime_error& error) {
+            std::printf("damaged: %s\n", error.what());
+        }
+    }
+    return 0;
+}

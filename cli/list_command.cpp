@@ -1,0 +1,67 @@
+// tarnwick-cli list: one line per file, in the order an extraction writes them.
+#include <cstdio>
+#include <ctime>
+
+#include "cli/archive_path.h"
+#include "cli/commands.h"
+#include "extract/tree_walk.h"
+
+namespace {
+
+std::string property_text(const Archive& archive, const void* file, file_property kind)
+{
+    const auto value = archive.property(file, kind);
+    return value ? std::to_string(*value) : std::string("-");
+}
+
+std::string time_text(const Archive& archive, const void* file)
+{
+    const auto value = archive.property(file, file_property::modification_time);
+    if (!value)
+        return "-";
+    const std::time_t seconds = static_cast<std::time_t>(*value);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+class listing_visitor final : public tree_visitor {
+public:
+    listing_visitor(const Archive& archive, std::string prefix, bool long_format)
+        : archive_(archive), prefix_(std::move(prefix)), long_format_(long_format)
+    {
+    }
+
+    void directory(const void*, const std::string&, const item_range&, const item_range&) override {}
+
+    void file(const void* item, const std::string& path) override
+    {
+        if (long_format_)
+            std::printf("%s\t%s\t%s\t", property_text(archive_, item, file_property::size).c_str(),
+                        property_text(archive_, item, file_property::packed_size).c_str(),
+                        time_text(archive_, item).c_str());
+        std::printf("%s%s\n", prefix_.c_str(), path.c_str());
+    }
+
+private:
+    const Archive& archive_;
+    std::string prefix_;
+    bool long_format_;
+};
+
+} // namespace
+
+int run_list(const Archive& archive, const std::string& path, bool long_format)
+{
+    const found_item found = find_item(archive, path);
+    const std::string shown = normalized_path(path);
+    if (found.is_file) {
+        listing_visitor(archive, "", long_format).file(found.item, shown);
+        return 0;
+    }
+    listing_visitor visitor(archive, shown.empty() ? shown : shown + '/', long_format);
+    walk_tree(archive, found.item, visitor);
+    return 0;
+}

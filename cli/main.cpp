@@ -1,0 +1,112 @@
+// tarnwick-cli: list, extract, cat and describe SGA archives from a terminal or a script.
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "archive/open_archive.h"
+#include "cli/commands.h"
+#include "io/mapped_file.h"
+
+namespace {
+
+const char usage[] =
+    "usage: tarnwick-cli info ARCHIVE\n"
+    "       tarnwick-cli list [-l] ARCHIVE [PATH]\n"
+    "       tarnwick-cli extract ARCHIVE [PATH] -o DEST\n"
+    "       tarnwick-cli cat ARCHIVE PATH\n"
+    "       tarnwick-cli --help | --version\n"
+    "\n"
+    "PATH is an entry point's name, then directory names and possibly a file name, joined\n"
+    "with '/'. Without PATH, list and extract take every entry point.\n"
+    "  info     version, table placement and counts of the archive\n"
+    "  list     one line per file below PATH; -l adds size, packed size and time (UTC)\n"
+    "  extract  writes the files below PATH under DEST (each entry point into DEST/NAME/\n"
+    "           without PATH; one file as DEST/NAME)\n"
+    "  cat      writes one file's content to standard output\n";
+
+struct usage_error {};
+
+struct arguments {
+    std::string command;
+    std::vector<std::string> positional;
+    bool long_format = false;
+    std::string destination;
+    bool has_destination = false;
+};
+
+arguments parse(int argc, char** argv)
+{
+    arguments args;
+    if (argc < 2)
+        throw usage_error{};
+    args.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-l" && args.command == "list") {
+            args.long_format = true;
+        } else if (arg == "-o" && args.command == "extract") {
+            if (i + 1 >= argc || args.has_destination)
+                throw usage_error{};
+            args.destination = argv[++i];
+            args.has_destination = true;
+        } else if (arg == "--") {
+            args.positional.insert(args.positional.end(), argv + i + 1, argv + argc);
+            break;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw usage_error{};
+        } else {
+            args.positional.push_back(arg);
+        }
+    }
+    return args;
+}
+
+std::shared_ptr<Archive> load(const std::string& path)
+{
+    std::shared_ptr<File> file = open_mapped_file(path.c_str());
+    if (!file)
+        throw std::runtime_error("Could not open " + path);
+    return open_archive(std::move(file));
+}
+
+int dispatch(const arguments& args)
+{
+    const auto& p = args.positional;
+    const std::string path = p.size() > 1 ? p[1] : std::string();
+    if (args.command == "info" && p.size() == 1)
+        return run_info(*load(p[0]));
+    if (args.command == "list" && (p.size() == 1 || p.size() == 2))
+        return run_list(*load(p[0]), path, args.long_format);
+    if (args.command == "extract" && (p.size() == 1 || p.size() == 2) && args.has_destination &&
+        !args.destination.empty())
+        return run_extract(*load(p[0]), path, args.destination);
+    if (args.command == "cat" && p.size() == 2)
+        return run_cat(*load(p[0]), path);
+    throw usage_error{};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tarnwick-cli %s\n", TARNWICK_VERSION);
+        return 0;
+    }
+    try {
+        return dispatch(parse(argc, argv));
+    } catch (const usage_error&) {
+        std::fputs(usage, stderr);
+        return 2;
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tarnwick-cli: %s\n", error.what());
+        return 1;
+    }
+}

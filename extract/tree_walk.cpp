@@ -1,0 +1,121 @@
+// Breadth-first walk with the name checks, the loop guard and the bound on work.
+#include "extract/tree_walk.h"
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+#include "archive/name_text.h"
+#include "extract/path_component.h"
+
+namespace {
+
+// Two handles stand for the same directory when they list the same children: an entry point
+// and its root directory do, and so does a directory record that appears under two parents.
+struct directory_key {
+    const void* first_directory;
+    std::uint32_t directory_count;
+    const void* first_file;
+    std::uint32_t file_count;
+
+    bool operator==(const directory_key&) const = default;
+};
+
+directory_key key_of(const item_range& dirs, const item_range& files)
+{
+    return {dirs.first, dirs.count, files.first, files.count};
+}
+
+struct visited_directory {
+    directory_key key;
+    std::size_t parent; // index into the visited list; none for the start of the walk
+};
+constexpr std::size_t no_parent = static_cast<std::size_t>(-1);
+
+struct pending_directory {
+    const void* item;
+    std::size_t visited;
+    std::string path;
+};
+
+std::string where(const std::string& directory)
+{
+    return directory.empty() ? std::string("<root>") : directory.substr(0, directory.size() - 1);
+}
+
+std::string component(const std::wstring& name, const std::string& directory)
+{
+    if (!is_single_path_component(name))
+        throw std::runtime_error("Cannot extract the item named '" + native_path_text(name) +
+                                 "' in " + where(directory) + ": it is not a usable file name");
+    return native_path_text(name);
+}
+
+void refuse_corrupt(const void* item, const std::string& directory)
+{
+    if (item == corrupt_item)
+        throw std::runtime_error("The file hierarchy of the archive is corrupt in " +
+                                 where(directory));
+}
+
+// Without sharing, every record is visited once; a directory listed under several parents is
+// visited each time, but a hierarchy that multiplies far beyond the archive's own records is
+// damaged and would only fill the disk.
+std::uint64_t item_limit(const Archive& archive)
+{
+    const archive_info info = archive.info();
+    const std::uint64_t records = std::uint64_t{info.entry_points} + info.directories + info.files;
+    return std::min<std::uint64_t>(records * 16 + 1024, INT_MAX / 2);
+}
+
+} // namespace
+
+void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor)
+{
+    const std::uint64_t limit = item_limit(archive);
+    std::uint64_t listed = 1;
+
+    std::vector<visited_directory> visited{
+        {key_of(archive.directories(start), archive.files(start)), no_parent}};
+    std::deque<pending_directory> queue{{start, 0, std::string()}};
+
+    while (!queue.empty()) {
+        pending_directory current = std::move(queue.front());
+        queue.pop_front();
+
+        const item_range dirs = archive.directories(current.item);
+        const item_range files = archive.files(current.item);
+        listed += std::uint64_t{dirs.count} + files.count;
+        if (listed > limit)
+            throw std::runtime_error("The file hierarchy of the archive is too large to extract: "
+                                     "it lists more than " +
+                                     std::to_string(limit) + " items");
+        visitor.directory(current.item, current.path, dirs, files);
+
+        for (std::uint32_t i = 0; i < dirs.count; ++i) {
+            const void* sub = dirs.at(i);
+            refuse_corrupt(sub, current.path);
+            const std::wstring name = name_text(archive.name(sub));
+            std::string path = current.path + component(name, current.path) + '/';
+
+            // A directory that stands for one of its own ancestors would be entered forever.
+            const directory_key key = key_of(archive.directories(sub), archive.files(sub));
+            for (std::size_t a = current.visited; a != no_parent; a = visited[a].parent)
+                if (visited[a].key == key)
+                    throw std::runtime_error("The file hierarchy of the archive loops at " +
+                                             where(path));
+
+            visited.push_back({key, current.visited});
+            queue.push_back({sub, visited.size() - 1, std::move(path)});
+        }
+
+        for (std::uint32_t i = 0; i < files.count; ++i) {
+            const void* file = files.at(i);
+            refuse_corrupt(file, current.path);
+            const std::wstring name = name_text(archive.name(file));
+            visitor.file(file, current.path + component(name, current.path));
+        }
+    }
+}

@@ -1,0 +1,180 @@
+// tarnwick-cli end to end: the built executable run on fixture archives of every version.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "../extract/run_fixture.h"
+#include "../extract/sample_tree.h"
+
+namespace {
+
+using namespace extract_test;
+namespace fs = std::filesystem;
+
+struct run_result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& arg)
+{
+    std::string q = "'";
+    for (char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scratch)
+{
+    std::string command = quoted(TARNWICK_CLI);
+    for (const auto& arg : args)
+        command += " " + quoted(arg);
+    const std::string err_path = scratch / "stderr.txt";
+    command += " 2>" + quoted(err_path) + " </dev/null";
+
+    run_result result{};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = read_file(err_path);
+    fs::remove(err_path);
+    return result;
+}
+
+std::string write_archive(const scratch_dir& scratch, const sga_test::BuiltArchive& built)
+{
+    const std::string path = scratch / "fixture.sga";
+    sga_test::write_file(path, built);
+    return path;
+}
+
+class CliVersions : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(CliVersions, ListsInExtractionOrderWithLongFields)
+{
+    scratch_dir scratch;
+    const std::string archive = write_archive(scratch, sga_test::build_archive(sample_archive(GetParam())));
+
+    const run_result plain = run_cli({"list", archive}, scratch);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "data/readme.txt\ndata/packed.bin\ndata/caf\xC3\xA9.txt\n"
+                         "data/art/logo.ucs\ndata/art/notes.txt\ndata/art/deep/deep.txt\n");
+
+    const run_result below = run_cli({"list", "-l", archive, "data/art/deep"}, scratch);
+    ASSERT_EQ(below.status, 0) << below.err;
+    const std::string time = GetParam() == 2 ? "-" : "1970-01-01T00:00:00Z";
+    EXPECT_EQ(below.out, "5000\t" + std::to_string(sga_test::encode(pattern(5000, 3),
+                                                                   sga_test::Storage::zlib).size()) +
+                             "\t" + time + "\tdata/art/deep/deep.txt\n");
+}
+
+TEST_P(CliVersions, ExtractsEverythingByteForByteAndCatsOneFile)
+{
+    scratch_dir scratch;
+    const sga_test::ArchiveSpec spec = sample_archive(GetParam());
+    const std::string archive = write_archive(scratch, sga_test::build_archive(spec));
+
+    const std::string all = scratch / "all/new";
+    const run_result whole = run_cli({"extract", archive, "-o", all}, scratch);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out + whole.err, "") << "nothing but errors when not on a terminal";
+    disk_tree expected;
+    for (const auto& [path, content] : expected_tree(spec.entry_points[0].root))
+        expected["data/" + path] = content;
+    expected["data/"] = "<dir>";
+    EXPECT_EQ(read_tree(all), expected);
+
+    const std::string some = scratch / "some";
+    ASSERT_EQ(run_cli({"extract", archive, "data/art", "-o", some}, scratch).status, 0);
+    EXPECT_EQ(read_tree(some), expected_tree(spec.entry_points[0].root.dirs[0]));
+
+    const std::string one = scratch / "one";
+    ASSERT_EQ(run_cli({"extract", archive, "data/art/deep/deep.txt", "-o", one}, scratch).status, 0);
+    EXPECT_EQ(read_file(one + "/deep.txt"), std::string(reinterpret_cast<const char*>(pattern(5000, 3).data()), 5000));
+
+    const run_result cat = run_cli({"cat", archive, "data/packed.bin"}, scratch);
+    ASSERT_EQ(cat.status, 0) << cat.err;
+    const auto packed = pattern(70000, 1);
+    EXPECT_EQ(cat.out, std::string(packed.begin(), packed.end()));
+}
+
+TEST_P(CliVersions, InfoNamesVersionAndCounts)
+{
+    scratch_dir scratch;
+    const std::string archive = write_archive(scratch, sga_test::build_archive(sample_archive(GetParam())));
+    const run_result info = run_cli({"info", archive}, scratch);
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("version: " + std::to_string(GetParam()) + ".0\n"), std::string::npos);
+    EXPECT_EQ(info.out.find("platform:") != std::string::npos, GetParam() != 2);
+    EXPECT_NE(info.out.find("entry points: 1\ndirectories: 4\nfiles: 6\n"), std::string::npos);
+    EXPECT_NE(info.out.find("entry point \"data\": 3 directories, 6 files\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVersions, CliVersions, ::testing::Values(2u, 4u, 5u, 6u, 7u, 9u));
+
+TEST(CliErrors, OneLineMessagesAndExitCodes)
+{
+    scratch_dir scratch;
+    write_text_file(scratch / "not.sga", std::string(300, 'x'));
+    const std::string archive = write_archive(scratch, sga_test::build_archive(sample_archive(7)));
+
+    struct error_case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const error_case cases[] = {
+        {{"list", scratch / "not.sga"}, 1, "tarnwick-cli: File is not an SGA archive\n"},
+        {{"info", scratch / "missing.sga"}, 1,
+         "tarnwick-cli: Could not open " + (scratch / "missing.sga") + "\n"},
+        {{"cat", archive, "data/nothing"}, 1,
+         "tarnwick-cli: No such directory or file in the archive: data/nothing\n"},
+        {{"cat", archive, "data/art"}, 1, "tarnwick-cli: Not a file in the archive: data/art\n"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run_cli(c.args, scratch);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.err, c.err);
+    }
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"extract", archive}, {"list", "-x", archive}, {"frob", archive}}) {
+        const run_result r = run_cli(args, scratch);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("usage: tarnwick-cli", 0), 0u);
+    }
+    EXPECT_EQ(run_cli({"--help"}, scratch).status, 0);
+    EXPECT_EQ(run_cli({"--version"}, scratch).out, "tarnwick-cli " TARNWICK_VERSION "\n");
+}
+
+TEST(CliErrors, HostileNamesWriteNothingOutsideTheDestination)
+{
+    // A stored backslash separates components, so only these can reach a name.
+    for (const std::string hostile : {"..", "a/b"}) {
+        scratch_dir scratch;
+        sga_test::ArchiveSpec spec = sample_archive(7);
+        spec.entry_points[0].root.dirs[0].dirs[0].files.push_back(
+            {.name = hostile, .content = sga_test::to_bytes("escape")});
+        spec.entry_points[0].root.dirs[0].dirs.push_back({.name = hostile});
+        const std::string archive = write_archive(scratch, sga_test::build_archive(spec));
+        const std::string dest = scratch / "inside/dest";
+
+        const run_result r = run_cli({"extract", archive, "-o", dest}, scratch);
+        EXPECT_EQ(r.status, 1) << hostile;
+        EXPECT_NE(r.err.find("is not a usable file name"), std::string::npos) << r.err;
+        for (const auto& entry : fs::recursive_directory_iterator(scratch.path())) {
+            const std::string p = entry.path().string();
+            EXPECT_TRUE(p == scratch / "fixture.sga" || p.rfind(scratch / "inside", 0) == 0) << p;
+        }
+    }
+}
+
+} // namespace
