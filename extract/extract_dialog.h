@@ -1,6 +1,7 @@
 // The modal dialog that chooses where an archive directory or file goes, and runs the extraction.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -8,7 +9,9 @@
 
 #include "archive/archive.h"
 
+class wxGauge;
 class wxSizer;
+class wxStaticText;
 class wxTextCtrl;
 
 class ExtractDialog : public wxDialog {
@@ -18,4 +21,30 @@ public:
     ExtractDialog(wxWindow* parent, std::shared_ptr<Archive> archive, const void* item,
                   std::string name, bool isDirectory);
     ~ExtractDialog() override;
+
+private:
+    enum class RunState { choosing, running, failed, done };
+
+    void OnBrowseDirectory();
+    void OnBrowseFile();
+    void ExtractDirectory();
+    void ExtractFile();
+    bool EnsureDirectoryExists(const wxString& path);
+    void ShowProgressDisplay();
+    void ReportCompletion();
+    void ReportFailure(const std::exception& error);
+    void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void EndWithoutRun();
+
+    wxTextCtrl* m_destination = nullptr;
+    wxSizer* m_buttonSizer = nullptr;
+    std::shared_ptr<Archive> m_archive;
+    const void* m_item;
+    std::string m_name;
+
+    wxGauge* m_gauge = nullptr;
+    wxStaticText* m_status = nullptr;
+    bool m_buttonSizerDetached = false;
+    RunState m_state = RunState::choosing;
 };

@@ -1,0 +1,352 @@
+// The extract dialog in a real window: destination proposals, choosers, prompts, runs and errors.
+#include "extract/extract_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+#include <wx/stdpaths.h>
+#include <wx/textctrl.h>
+
+#include "extract/destination_choice.h"
+#include "modal_testing.h"
+#include "run_fixture.h"
+#include "sample_tree.h"
+
+namespace {
+
+using namespace extract_test;
+namespace fs = std::filesystem;
+
+wxString Text(const std::string& utf8) { return wxString::FromUTF8(utf8); }
+
+class ExtractDialogTest : public ::testing::Test {
+protected:
+    ExtractDialogTest()
+        : spec(sample_archive()), archive(open_built(sga_test::build_archive(spec))),
+          data(child_directory(*archive, nullptr, "data")),
+          art(child_directory(*archive, data, "art")),
+          notes(child_file(*archive, art, "notes.txt"))
+    {
+    }
+
+    static wxTextCtrl* Destination(wxDialog& dialog)
+    {
+        return wxDynamicCast(dialog.FindWindow("destination"), wxTextCtrl);
+    }
+    static wxWindow* ExtractButton(wxDialog& dialog) { return dialog.FindWindow(wxID_OK); }
+
+    static ExpectMessage Prompt(const wxString& path, const wxString& caption, int answer)
+    {
+        return ExpectMessage("Directory '" + path + "' doesn't exist, do you want to create it?",
+                             caption, wxICON_QUESTION, answer);
+    }
+    static ExpectMessage Done(const wxString& name, const wxString& caption)
+    {
+        return ExpectMessage("Extracted " + name, caption, wxICON_INFORMATION);
+    }
+
+    sga_test::ArchiveSpec spec;
+    std::shared_ptr<Archive> archive;
+    const void* data;
+    const void* art;
+    const void* notes;
+    scratch_dir scratch;
+};
+
+// --- Construction -----------------------------------------------------------------------------
+
+struct ProposalCase {
+    const char* name;
+    bool isDirectory;
+    std::string archivePath; // as the window passes it
+    const char* title;
+    const char* proposedBelowDocuments;
+
+    friend void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Proposals : public ExtractDialogTest, public ::testing::WithParamInterface<ProposalCase> {};
+
+TEST_P(Proposals, TitleLabelsAndDefaultDestination)
+{
+    const ProposalCase& c = GetParam();
+    ExtractDialog dialog(nullptr, archive, c.isDirectory ? data : notes, c.archivePath,
+                         c.isDirectory);
+
+    EXPECT_EQ(dialog.GetTitle(), c.title);
+    EXPECT_EQ(static_cast<wxButton*>(ExtractButton(dialog))->GetLabel(), "Extract");
+    const wxString documents = WithTrailingSeparator(wxStandardPaths::Get().GetDocumentsDir());
+    EXPECT_EQ(Destination(dialog)->GetValue(), documents + Text(c.proposedBelowDocuments));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, Proposals,
+    ::testing::Values(
+        ProposalCase{"EntryPoint", true, "", "Extract Directory", ""},
+        ProposalCase{"Directory", true, "art/deep/", "Extract Directory", "art/deep/"},
+        ProposalCase{"File", false, "art/notes.txt", "Extract File", "art/notes.txt"},
+        ProposalCase{"Windows1252Name", false, "caf\xE9.txt", "Extract File", "caf\xC3\xA9.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Choosers ----------------------------------------------------------------------------------
+
+// The toolkit's choosers take their answer from the user alone, so a test sees what they are
+// opened with and that cancelling them changes nothing.
+TEST_F(ExtractDialogTest, SaveChooserOffersTheProposedFileAndItsExtension)
+{
+    ExtractDialog dialog(nullptr, archive, notes, "art/logo.Ucs", false);
+    const wxString proposed = Destination(dialog)->GetValue();
+    FileChooserSeen seen;
+    wxTEST_DIALOG(Click(dialog.FindWindow("browse")), ExpectFileChooser(seen, wxID_CANCEL));
+
+    EXPECT_EQ(seen.message, "Choose where to extract file:");
+    EXPECT_EQ(seen.wildcard, "UCS files (*.ucs)|*.ucs|All files (*.*)|*.*");
+    EXPECT_EQ(seen.filename, "logo.Ucs");
+    EXPECT_EQ(seen.directory + "/logo.Ucs", proposed);
+    EXPECT_TRUE(seen.style & wxFD_SAVE);
+    EXPECT_TRUE(seen.style & wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(Destination(dialog)->GetValue(), proposed);
+}
+
+TEST_F(ExtractDialogTest, DirectoryChooserIsOfferedForADirectory)
+{
+    ExtractDialog dialog(nullptr, archive, art, "art/", true);
+    const wxString proposed = Destination(dialog)->GetValue();
+    wxString message;
+    wxTEST_DIALOG(Click(dialog.FindWindow("browse")), ExpectDirChooser(message, wxID_CANCEL));
+
+    EXPECT_EQ(message, wxDirSelectorPromptStr);
+    EXPECT_EQ(Destination(dialog)->GetValue(), proposed);
+}
+
+// --- Runs ----------------------------------------------------------------------------------------
+
+TEST_F(ExtractDialogTest, DirectoryRunAsksOnceForTwoMissingLevelsAndWritesTheTree)
+{
+    ExtractDialog dialog(nullptr, archive, data, "", true);
+    const wxString destination = Text(scratch / "new/deeper");
+    Destination(dialog)->SetValue(destination);
+
+    const int result = RunModal(dialog, [&] {
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      Prompt(destination, "Extract Directory", wxOK),
+                      Done("", "Extract Directory"));
+    });
+
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(read_tree(scratch / "new/deeper"), expected_tree(spec.entry_points[0].root));
+    // The sample holds 4 directories and 6 files; the last one written is shown.
+    auto* gauge = wxDynamicCast(dialog.FindWindow("progress"), wxGauge);
+    auto* status = wxDynamicCast(dialog.FindWindow("status"), wxStaticText);
+    ASSERT_NE(gauge, nullptr);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(gauge->GetRange(), 10);
+    EXPECT_EQ(gauge->GetValue(), 10);
+    EXPECT_EQ(status->GetLabelText(), "art/deep/deep.txt");
+    EXPECT_FALSE(ExtractButton(dialog)->IsShown());
+    EXPECT_FALSE(dialog.FindWindow(wxID_CANCEL)->IsShown());
+}
+
+TEST_F(ExtractDialogTest, ExistingDestinationIsNotAskedAbout)
+{
+    ExtractDialog dialog(nullptr, archive, art, "art/", true);
+    Destination(dialog)->SetValue(Text(scratch.path()));
+
+    const int result = RunModal(dialog, [&] {
+        wxTEST_DIALOG(Click(ExtractButton(dialog)), Done("art/", "Extract Directory"));
+    });
+
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(read_tree(scratch.path()), expected_tree(spec.entry_points[0].root.dirs[0]));
+}
+
+TEST_F(ExtractDialogTest, CancelledPromptCreatesNothingAndExtractCanBePressedAgain)
+{
+    ExtractDialog dialog(nullptr, archive, data, "", true);
+    const wxString destination = Text(scratch / "new/deeper/");
+    Destination(dialog)->SetValue(destination);
+
+    const int result = RunModal(dialog, [&] {
+        const wxSize sizeBefore = dialog.GetSize();
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      Prompt(destination, "Extract Directory", wxCANCEL));
+        EXPECT_TRUE(dialog.IsModal());
+        EXPECT_FALSE(fs::exists(scratch / "new"));
+        EXPECT_TRUE(ExtractButton(dialog)->IsShown());
+        EXPECT_EQ(dialog.FindWindow("progress"), nullptr);
+        EXPECT_EQ(dialog.GetSize(), sizeBefore);
+        EXPECT_EQ(Destination(dialog)->GetValue(), destination);
+
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      Prompt(destination, "Extract Directory", wxOK),
+                      Done("", "Extract Directory"));
+    });
+
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(read_file(scratch / "new/deeper/readme.txt"), "Read me\n");
+}
+
+// There is no cancelling a run: the close box is refused while it yields, and it goes on.
+TEST_F(ExtractDialogTest, CloseBoxDuringARunIsRefused)
+{
+    ExtractDialog dialog(nullptr, archive, data, "", true);
+    Destination(dialog)->SetValue(Text(scratch.path()));
+    bool tried = false;
+
+    const int result = RunModal(dialog, [&] {
+        dialog.CallAfter([&] {
+            tried = true;
+            EXPECT_FALSE(dialog.Close());
+        });
+        wxTEST_DIALOG(Click(ExtractButton(dialog)), Done("", "Extract Directory"));
+    });
+
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(read_tree(scratch.path()), expected_tree(spec.entry_points[0].root));
+}
+
+TEST_F(ExtractDialogTest, FileRunCreatesItsDirectoryAndWritesTheBytes)
+{
+    ExtractDialog dialog(nullptr, archive, notes, "art/notes.txt", false);
+    Destination(dialog)->SetValue(Text(scratch / "out/sub/notes.txt"));
+
+    const int result = RunModal(dialog, [&] {
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      Prompt(Text(scratch / "out/sub"), "Extract File", wxOK),
+                      Done("art/notes.txt", "Extract File"));
+    });
+
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(read_tree(scratch.path()), (disk_tree{{"out/", "<dir>"},
+                                                    {"out/sub/", "<dir>"},
+                                                    {"out/sub/notes.txt", "notes\n"}}));
+}
+
+TEST_F(ExtractDialogTest, FileWithoutDirectoryPartLeadsToTheEmptyDirectoryError)
+{
+    ExtractDialog dialog(nullptr, archive, notes, "art/notes.txt", false);
+    Destination(dialog)->SetValue("notes.txt");
+
+    const int result = RunModal(dialog, [&] {
+        wxTEST_DIALOG(Click(ExtractButton(dialog)), Prompt("", "Extract File", wxOK),
+                      ExpectMessage("Could not create directory ", "Extract File", wxICON_ERROR));
+        dialog.Close();
+    });
+
+    EXPECT_EQ(result, wxID_CANCEL);
+}
+
+// --- Errors: shown in a box, the program goes on, the dialog can still be closed ------------------
+
+enum class Leave { closeBox, escape };
+
+struct ErrorCase {
+    const char* name;
+    bool isDirectory;
+    std::function<std::string(const scratch_dir&)> prepare; // returns the destination
+    std::function<std::string(const scratch_dir&)> message;
+    bool prompted; // the destination is missing and the user agrees to create it
+    bool progressShown;
+    Leave leave;
+    std::vector<std::string> kept; // relative to the scratch directory
+
+    friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Errors : public ExtractDialogTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(Errors, AreShownAndLeaveTheDialogClosable)
+{
+    const ErrorCase& c = GetParam();
+    ExtractDialog dialog(nullptr, archive, c.isDirectory ? data : notes,
+                         c.isDirectory ? "" : "art/notes.txt", c.isDirectory);
+    const wxString caption = dialog.GetTitle();
+    const wxString destination = Text(c.prepare(scratch));
+    Destination(dialog)->SetValue(destination);
+
+    const int result = RunModal(dialog, [&] {
+        const ExpectMessage error(Text(c.message(scratch)), caption, wxICON_ERROR);
+        if (c.prompted) {
+            wxTEST_DIALOG(Click(ExtractButton(dialog)), Prompt(destination, caption, wxOK), error);
+        } else {
+            wxTEST_DIALOG(Click(ExtractButton(dialog)), error);
+        }
+        EXPECT_TRUE(dialog.IsModal());
+        EXPECT_EQ(dialog.FindWindow("progress") != nullptr, c.progressShown);
+        EXPECT_EQ(ExtractButton(dialog)->IsShown(), !c.progressShown);
+        if (c.leave == Leave::escape)
+            PressEscape(dialog);
+        else
+            dialog.Close();
+    });
+
+    EXPECT_EQ(result, wxID_CANCEL);
+    for (const std::string& path : c.kept)
+        EXPECT_TRUE(fs::exists(scratch / path)) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, Errors,
+    ::testing::Values(
+        ErrorCase{"DirectoryRunStoppedByAFileInTheWay", true,
+                  [](const scratch_dir& s) {
+                      write_text_file(s / "art", "in the way");
+                      return s.path();
+                  },
+                  [](const scratch_dir& s) { return "Could not create directory " + s / "art/"; },
+                  false, true, Leave::closeBox, {"readme.txt", "packed.bin"}},
+        ErrorCase{"DirectoryRunStoppedByAFileInTheWayThenEscape", true,
+                  [](const scratch_dir& s) {
+                      write_text_file(s / "art", "in the way");
+                      return s.path();
+                  },
+                  [](const scratch_dir& s) { return "Could not create directory " + s / "art/"; },
+                  false, true, Leave::escape, {"readme.txt", "packed.bin"}},
+        ErrorCase{"DestinationBelowAFile", true,
+                  [](const scratch_dir& s) {
+                      write_text_file(s / "file", "x");
+                      return s / "file/out";
+                  },
+                  [](const scratch_dir& s) { return "Could not create directory " + s / "file"; },
+                  true, false, Leave::escape, {}},
+        ErrorCase{"FileThatCannotBeOpened", false,
+                  [](const scratch_dir& s) {
+                      fs::create_directory(s / "taken");
+                      return s / "taken";
+                  },
+                  [](const scratch_dir& s) { return "Could not open " + s / "taken" + " for writing"; },
+                  false, false, Leave::closeBox, {}},
+        ErrorCase{"FileOnAFullDevice", false, [](const scratch_dir&) { return std::string("/dev/full"); },
+                  [](const scratch_dir&) {
+                      return std::string("Could not write 6 bytes at 0 for /dev/full");
+                  },
+                  false, false, Leave::escape, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run that fails inside a compressed entry: the error's own text reaches the user.
+TEST_F(ExtractDialogTest, InflateFailureIsShownWithItsText)
+{
+    spec.entry_points[0].root.files[1].packed = sga_test::to_bytes("not zlib");
+    archive = open_built(sga_test::build_archive(spec));
+    const void* root = child_directory(*archive, nullptr, "data");
+    ExtractDialog dialog(nullptr, archive, root, "", true);
+    Destination(dialog)->SetValue(Text(scratch.path()));
+
+    const int result = RunModal(dialog, [&] {
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      ExpectMessage("Could not fully decompress data", "Extract Directory",
+                                    wxICON_ERROR));
+        dialog.Close();
+    });
+
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(read_file(scratch / "readme.txt"), "Read me\n");
+    EXPECT_EQ(fs::file_size(scratch / "packed.bin"), 0u);
+}
+
+} // namespace
