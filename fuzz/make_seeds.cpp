@@ -48,10 +48,18 @@ int main(int argc, char** argv)
     const std::filesystem::path root = argv[1];
     std::filesystem::create_directories(root / "archive");
     std::filesystem::create_directories(root / "inflate");
+    std::filesystem::create_directories(root / "extract_plan");
 
     for (unsigned version : {2u, 4u, 5u, 6u, 7u, 9u}) {
-        save(root / "archive" / ("v" + std::to_string(version) + ".sga"),
-             build_archive(sample_tree(version, false)).bytes);
+        const byte_buffer archive = build_archive(sample_tree(version, false)).bytes;
+        save(root / "archive" / ("v" + std::to_string(version) + ".sga"), archive);
+        save(root / "extract_plan" / ("v" + std::to_string(version) + ".sga"), archive);
+        // Names that must never become path components.
+        ArchiveSpec hostile = sample_tree(version, false);
+        hostile.entry_points[0].root.dirs.push_back(DirSpec{"..", {FileSpec{"a/b", text("x")}}, {}});
+        hostile.entry_points[0].root.files.push_back(FileSpec{".", text("y")});
+        save(root / "extract_plan" / ("v" + std::to_string(version) + "-hostile.sga"),
+             build_archive(hostile).bytes);
         if (version == 2 || version == 4)
             save(root / "archive" / ("v" + std::to_string(version) + "-138.sga"),
                  build_archive(sample_tree(version, true)).bytes);
