@@ -27,7 +27,7 @@ public:
     {
         // A view past the end of the file maps fine on Linux and faults when touched, so the
         // bounds are ours to check, against the length the file had when it was opened.
-        if (!range_inside(offset, length, size_at_open_))
+        if (!range_inside(offset, length, size_at_open_) || !still_inside(offset, length))
             return {};
         if (length == 0)
             return std::make_shared<byte_range>(byte_range{no_bytes, no_bytes});
@@ -63,6 +63,15 @@ public:
     }
 
 private:
+    // Another process may have truncated the file since it was opened; touching a mapped page
+    // past the new end would fault, so such a range is refused like any other outside one.
+    bool still_inside(std::uint64_t offset, std::uint64_t length) const
+    {
+        struct stat st{};
+        return ::fstat(fd_, &st) == 0 &&
+               range_inside(offset, length, static_cast<std::uint64_t>(st.st_size));
+    }
+
     int fd_;
     std::uint64_t size_at_open_;
 };
