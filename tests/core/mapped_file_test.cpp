@@ -75,6 +75,21 @@ TEST(MappedFile, RangesNotWhollyInsideTheFileGiveNothing)
         EXPECT_EQ(file->map(offset, length), nullptr) << offset << "+" << length;
 }
 
+// Another process may truncate the archive while it is open: ranges past the new end must be
+// refused rather than mapped, since touching them would fault.
+TEST(MappedFile, RangesPastATruncationGiveNothing)
+{
+    TempDir dir;
+    sga_test::write_file(dir.path("f"), numbered(200000));
+    auto file = open_mapped_file(dir.path("f").c_str());
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->map(150000, 1000));
+    ASSERT_EQ(::truncate(dir.path("f").c_str(), 100000), 0);
+    EXPECT_EQ(file->map(150000, 1000), nullptr);
+    EXPECT_EQ(file->map(99999, 2), nullptr);
+    EXPECT_TRUE(file->map(99999, 1));
+}
+
 TEST(MappedFile, RangesOutliveTheFile)
 {
     TempDir dir;
