@@ -140,6 +140,7 @@ void ExtractDialog::ExtractFile()
 void ExtractDialog::ExtractDirectory()
 {
     try {
+        m_state = RunState::choosing;
         // Read once: editing the field while the run yields changes nothing for this run.
         const wxString destination = m_destination->GetValue();
         if (!EnsureDirectoryExists(destination))
