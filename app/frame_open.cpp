@@ -1,0 +1,82 @@
+// Opening an archive from the window: the open dialog, the error box and the walk down the tree.
+#include "app/tarnwick_frame.h"
+
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "app/make_title.h"
+#include "archive/name_text.h"
+#include "archive/open_archive.h"
+#include "io/mapped_file.h"
+
+namespace {
+
+// Messages carry paths as UTF-8; anything else still shows, byte for byte.
+wxString message_text(const char* message)
+{
+    wxString text = wxString::FromUTF8(message);
+    if (text.empty() && *message != '\0')
+        text = wxString(name_text(std::string_view(message)));
+    return text;
+}
+
+} // namespace
+
+void TarnwickFrame::ShowOpenDialog()
+{
+    wxString path;
+    {
+        wxFileDialog dialog(this, "Choose an SGA file", wxString(), wxString(),
+                            "SGA files (*.sga)|*.sga|All files (*.*)|*.*",
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        path = dialog.GetPath();
+    }
+    OpenArchive(path);
+}
+
+void TarnwickFrame::OpenArchive(const wxString& path)
+{
+    try {
+        // The file system's encoding, which is how the dialog got the name in the first place.
+        const wxCharBuffer native = path.fn_str();
+        std::shared_ptr<File> file;
+        if (native.data() != nullptr && native.length() > 0)
+            file = open_mapped_file(native.data());
+        if (!file)
+            throw std::runtime_error("Could not open " + std::string(path.utf8_str().data()));
+        std::shared_ptr<Archive> archive = open_archive(std::move(file));
+        ShowArchive(std::move(archive));
+        SetTitle(MakeTitle(path));
+    } catch (const std::exception& error) {
+        wxMessageBox(message_text(error.what()), "Error opening SGA", wxOK | wxICON_ERROR, this);
+    }
+}
+
+void TarnwickFrame::ShowArchive(std::shared_ptr<Archive> archive)
+{
+    m_treeModel->SetArchive(archive);
+
+    // Down through a single entry point and directories that hold no files and one
+    // sub-directory. A looping hierarchy leads back to a directory already entered: stop at the
+    // last new one rather than go round.
+    const void* node = nullptr;
+    std::unordered_set<const void*> entered;
+    while (archive && archive->files(node).count == 0) {
+        const item_range below = archive->directories(node);
+        if (below.count != 1 || !entered.insert(below.first).second)
+            break;
+        node = below.first;
+        m_treeView->Expand(wxDataViewItem(const_cast<void*>(node)));
+    }
+    m_selectedItem = wxDataViewItem(const_cast<void*>(node));
+    if (m_selectedItem.IsOk())
+        m_treeView->SetCurrentItem(m_selectedItem);
+
+    m_fileListModel->SetDirectory(std::move(archive), node);
+}

@@ -1,0 +1,137 @@
+// Building the main window and wiring its events.
+#include "app/tarnwick_frame.h"
+
+#include <wx/menu.h>
+#include <wx/splitter.h>
+
+#include "app/make_title.h"
+
+TarnwickFrame::TarnwickFrame()
+{
+    Create(nullptr, wxID_ANY, MakeTitle(wxString()), wxDefaultPosition, wxSize(800, 600),
+           wxDEFAULT_FRAME_STYLE);
+
+    m_treeModel = wxObjectDataPtr<ArchiveDirectoryTreeModel>(new ArchiveDirectoryTreeModel);
+    m_fileListModel = wxObjectDataPtr<ArchiveFileListModel>(new ArchiveFileListModel);
+
+    BuildMenuBar();
+
+    // The only child of the frame, so it fills the client area; the left pane keeps its width
+    // when the frame is resized.
+    m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D);
+    BuildTreeView();
+    const int width = GetClientRect().width;
+    BuildFileListView(width);
+    m_splitter->SplitVertically(m_treeView, m_fileListView, static_cast<int>(width * 0.25));
+}
+
+TarnwickFrame::~TarnwickFrame()
+{
+    m_fileListModel.reset(nullptr);
+    m_treeModel.reset(nullptr);
+}
+
+void TarnwickFrame::BuildMenuBar()
+{
+    auto* menuBar = new wxMenuBar;
+    auto* fileMenu = new wxMenu;
+    menuBar->Append(fileMenu, "&File");
+    fileMenu->Append(wxID_OPEN, "&Open\tCtrl+O", wxEmptyString, wxITEM_NORMAL);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowOpenDialog(); }, wxID_OPEN);
+    fileMenu->Append(wxID_EXIT, "&Exit\tAlt+F4", wxEmptyString, wxITEM_NORMAL);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(false); }, wxID_EXIT);
+    SetMenuBar(menuBar);
+}
+
+void TarnwickFrame::BuildTreeView()
+{
+    m_treeView = new wxDataViewCtrl(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    wxDV_NO_HEADER);
+    m_treeView->AssociateModel(m_treeModel.get());
+    wxDataViewColumn* column = m_treeView->AppendTextColumn(
+        wxString(), 0, wxDATAVIEW_CELL_ACTIVATABLE, wxCOL_WIDTH_DEFAULT, wxALIGN_NOT, 0);
+
+    // The single column always spans the visible width, whatever the sash or frame do.
+    m_treeView->Bind(wxEVT_SIZE, [this, column](wxSizeEvent& event) {
+        column->SetWidth(m_treeView->GetClientSize().x);
+        event.Skip();
+    });
+    m_treeView->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED,
+                     [this](wxDataViewEvent& event) { ShowSelectedDirectory(event.GetItem()); });
+    m_treeView->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED,
+                     [this](wxDataViewEvent& event) { ToggleExpansion(event.GetItem()); });
+    m_treeView->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU,
+                     [this](wxDataViewEvent& event) { ShowTreeContextMenu(event.GetItem()); });
+    // The context menu is popped up by the tree, so its command reaches the tree first.
+    m_treeView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExtractContextItem(); },
+                     wxID_EXECUTE);
+}
+
+void TarnwickFrame::BuildFileListView(int referenceWidth)
+{
+    m_fileListView = new wxDataViewCtrl(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+    m_fileListView->AssociateModel(m_fileListModel.get());
+
+    struct ColumnSpec {
+        const char* label;
+        double share;
+        wxAlignment alignment;
+    };
+    static constexpr ColumnSpec columns[] = {
+        {"Name", 0.38, wxALIGN_NOT},
+        {"Size", 0.12, wxALIGN_RIGHT},
+        {"Packed Size", 0.12, wxALIGN_RIGHT},
+        {"Modified", 0.18, wxALIGN_RIGHT},
+    };
+    unsigned int modelColumn = 0;
+    for (const ColumnSpec& spec : columns) {
+        m_fileListView->AppendTextColumn(
+            spec.label, modelColumn++, wxDATAVIEW_CELL_ACTIVATABLE,
+            static_cast<int>(referenceWidth * spec.share), spec.alignment,
+            wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE | wxDATAVIEW_COL_REORDERABLE);
+    }
+    m_fileListView->AllowMultiColumnSort(true);
+
+    m_fileListView->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED,
+                         [this](wxDataViewEvent& event) { ExtractFile(event.GetItem()); });
+    // A virtual list is never sorted by the control: it only moves the header's indicator.
+    m_fileListView->Bind(wxEVT_DATAVIEW_COLUMN_SORTED, [this](wxDataViewEvent& event) {
+        SortFileList(event.GetDataViewColumn());
+    });
+}
+
+void TarnwickFrame::ShowSelectedDirectory(const wxDataViewItem& item)
+{
+    // Changes reported within one dispatch of input form a burst; remember where it started.
+    if (!m_inSelectionBurst) {
+        m_inSelectionBurst = true;
+        m_selectedBeforeBurst = m_selectedItem;
+        CallAfter([this] { m_inSelectionBurst = false; });
+    }
+    m_selectedItem = item;
+    m_fileListModel->SetDirectory(m_treeModel->GetArchive(), item.GetID());
+}
+
+void TarnwickFrame::ToggleExpansion(const wxDataViewItem& item)
+{
+    if (!item.IsOk() || !m_treeModel->IsContainer(item))
+        return;
+    if (m_treeView->IsExpanded(item))
+        m_treeView->Collapse(item);
+    else
+        m_treeView->Expand(item);
+}
+
+void TarnwickFrame::SortFileList(wxDataViewColumn* column)
+{
+    if (column == nullptr)
+        return;
+    // Rows are renumbered by the sort; keep the selected file selected.
+    const void* selected = m_fileListModel->GetHandle(m_fileListView->GetSelection());
+    m_fileListModel->SortByColumn(column->GetModelColumn(), column->IsSortOrderAscending());
+    if (selected != nullptr) {
+        const wxDataViewItem item = m_fileListModel->FindHandle(selected);
+        m_fileListView->Select(item);
+        m_fileListView->EnsureVisible(item);
+    }
+}

@@ -1,0 +1,219 @@
+// The extract commands: the tree's context menu and activating a file, each opening the dialog.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "app/tarnwick_frame.h"
+#include "archive/name_text.h"
+#include "extract/extract_dialog.h"
+#include "gui_test_util.h"
+
+using namespace gui_test;
+using sga_test::ArchiveSpec;
+using sga_test::DirSpec;
+
+namespace {
+
+// What an extract dialog showed when it was opened.
+struct ExtractSeen {
+    int count = 0;
+    wxString title;
+    std::vector<wxString> labels;
+    wxString destination;
+};
+
+class ExpectExtractDialog : public wxExpectModalBase<ExtractDialog, ExpectExtractDialog> {
+public:
+    explicit ExpectExtractDialog(ExtractSeen& seen) : m_seen(&seen) {}
+
+protected:
+    int OnInvoked(ExtractDialog* dialog) const override
+    {
+        ++m_seen->count;
+        m_seen->title = dialog->GetTitle();
+        m_seen->labels.clear();
+        for (const wxWindow* child : dialog->GetChildren())
+            if (const auto* text = dynamic_cast<const wxStaticText*>(child))
+                m_seen->labels.push_back(text->GetLabel());
+        if (const auto* field = dynamic_cast<const wxTextCtrl*>(dialog->FindWindow("destination")))
+            m_seen->destination = field->GetValue();
+        return wxID_CANCEL;
+    }
+    wxString GetDefaultDescription() const override { return "the extract dialog"; }
+
+private:
+    ExtractSeen* m_seen;
+};
+
+bool shows(const ExtractSeen& seen, const wxString& label)
+{
+    return std::find(seen.labels.begin(), seen.labels.end(), label) != seen.labels.end();
+}
+
+// ep (file top.txt) > data (stored as "data") > art (stored as "data/art", files readme.txt, b).
+ArchiveSpec extract_spec()
+{
+    DirSpec art{.name = "art", .files = {file("readme.txt", 5), file("b\xE9.txt", 6)},
+                .stored_name = "data/art"};
+    DirSpec data{.name = "data", .files = {file("d.txt", 1)}, .dirs = {art}};
+    DirSpec other{.name = "other"};
+    DirSpec root{.files = {file("top.txt", 3)}, .dirs = {data, other}};
+    return ArchiveSpec{.version = 7, .entry_points = {{.name = "ep", .root = root}}};
+}
+
+class FrameExtractTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        frame->Raise();
+        frame->ShowArchive(open_spec(extract_spec()));
+        settle();
+        archive = frame->GetTreeModel()->GetArchive();
+        entry = child_dir(*archive, nullptr, "ep");
+        data = child_dir(*archive, entry, "data");
+        art = child_dir(*archive, data, "data/art");
+        // Menus opened by the tree: note what they offer, then choose the first item by key.
+        frame->GetTreeView()->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+            ++menus;
+            menu_items.clear();
+            for (const wxMenuItem* item : event.GetMenu()->GetMenuItems())
+                menu_items.push_back(item->GetItemLabel() + "#" + std::to_string(item->GetId()));
+            frame->CallAfter([] {
+                wxUIActionSimulator input;
+                input.Char(WXK_DOWN);
+                input.Char(WXK_RETURN);
+            });
+            event.Skip();
+        });
+    }
+
+    wxPoint Middle(wxDataViewCtrl* view, const void* item) const
+    {
+        const wxRect rect = view->GetItemRect(item_of(item), view->GetColumn(0));
+        return view->ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2));
+    }
+    void RightClick(const wxPoint& at)
+    {
+        wxUIActionSimulator input;
+        input.MouseMove(at);
+        settle(20);
+        input.MouseClick(wxMOUSE_BTN_RIGHT);
+        settle(50);
+    }
+
+    std::shared_ptr<Archive> archive;
+    const void* entry = nullptr;
+    const void* data = nullptr;
+    const void* art = nullptr;
+    int menus = 0;
+    std::vector<wxString> menu_items;
+};
+
+TEST_F(FrameExtractTest, ExtractOnADirectoryOtherThanTheSelectedOne)
+{
+    frame->GetTreeView()->Expand(item_of(data));
+    settle();
+    ASSERT_EQ(frame->GetTreeView()->GetSelection().GetID(), entry);
+
+    ExtractSeen seen;
+    wxTEST_DIALOG(
+        {
+            RightClick(Middle(frame->GetTreeView(), art));
+            settle_until([&] { return seen.count > 0; });
+        },
+        ExpectExtractDialog(seen));
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(menu_items, std::vector<wxString>{"&Extract#" + std::to_string(wxID_EXECUTE)});
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.title, "Extract Directory");
+    EXPECT_TRUE(shows(seen, "data/art/"));
+    EXPECT_TRUE(seen.destination.EndsWith("/data/art/")) << seen.destination;
+    // The list follows the extracted directory; the tree's selection does not.
+    EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), art);
+    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), entry);
+}
+
+TEST_F(FrameExtractTest, ExtractOnAnEntryPointPassesAnEmptyName)
+{
+    wxUIActionSimulator input;
+    input.MouseMove(Middle(frame->GetTreeView(), data));
+    settle(20);
+    input.MouseClick();
+    ASSERT_TRUE(settle_until([&] { return frame->GetFileListModel()->GetDirectory() == data; }));
+    settle(500); // past the double-click time
+    ExtractSeen seen;
+    wxTEST_DIALOG(
+        {
+            RightClick(Middle(frame->GetTreeView(), entry));
+            settle_until([&] { return seen.count > 0; });
+        },
+        ExpectExtractDialog(seen));
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.title, "Extract Directory");
+    EXPECT_TRUE(shows(seen, ""));
+    EXPECT_FALSE(shows(seen, "ep"));
+    EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), entry);
+    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), data);
+}
+
+TEST_F(FrameExtractTest, RightClickOnTheEmptyAreaShowsNoMenu)
+{
+    wxDataViewCtrl* tree = frame->GetTreeView();
+    const wxSize size = tree->GetClientSize();
+    RightClick(tree->ClientToScreen(wxPoint(size.x / 2, size.y - 10)));
+    settle(100);
+    EXPECT_EQ(menus, 0);
+}
+
+TEST_F(FrameExtractTest, ActivatingAFileExtractsIt)
+{
+    struct Case {
+        const void* directory;
+        std::string file;
+        bool by_key;
+        wxString name;
+    };
+    const Case cases[] = {
+        {art, "readme.txt", false, "data/art/readme.txt"},
+        {art, "b\xE9.txt", true, wxString("data/art/") + wxString(name_text("b\xE9.txt"))},
+        {entry, "top.txt", false, "top.txt"},
+        {data, "d.txt", true, "data/d.txt"},
+    };
+    wxDataViewCtrl* list = frame->GetFileListView();
+    for (const Case& c : cases) {
+        frame->GetFileListModel()->SetDirectory(archive, c.directory);
+        settle();
+        const void* handle = file_in(*archive, c.directory, c.file);
+        const wxDataViewItem row = frame->GetFileListModel()->FindHandle(handle);
+        ExtractSeen seen;
+        wxTEST_DIALOG(
+            {
+                wxUIActionSimulator input;
+                input.MouseMove(Middle(list, row.GetID()));
+                settle(20);
+                if (c.by_key) {
+                    input.MouseClick();
+                    settle(20);
+                    input.Char(WXK_RETURN);
+                } else {
+                    input.MouseDblClick();
+                }
+                settle_until([&] { return seen.count > 0; });
+            },
+            ExpectExtractDialog(seen));
+        SCOPED_TRACE(c.name.utf8_string());
+        settle(500); // past the double-click time, so the next clicks start afresh
+        ASSERT_EQ(seen.count, 1);
+        EXPECT_EQ(seen.title, "Extract File");
+        EXPECT_TRUE(shows(seen, c.name));
+        EXPECT_TRUE(seen.destination.EndsWith("/" + c.name)) << seen.destination;
+    }
+}
+
+} // namespace

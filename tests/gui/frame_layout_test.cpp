@@ -1,0 +1,157 @@
+// The main window as it starts: size, title, File menu, splitter and the two views' columns.
+#include <gtest/gtest.h>
+#include <wx/accel.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+
+#include "app/tarnwick_frame.h"
+#include "gui_test_util.h"
+
+using namespace gui_test;
+
+namespace {
+
+using FrameLayoutTest = FrameTest;
+
+TEST_F(FrameLayoutTest, StartsAt800By600WithTheProgramTitle)
+{
+    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    EXPECT_EQ(frame->GetTitle(), "Brannox's Tarnwick");
+    EXPECT_TRUE(frame->HasFlag(wxDEFAULT_FRAME_STYLE));
+    EXPECT_EQ(frame->GetParent(), nullptr);
+}
+
+TEST_F(FrameLayoutTest, FileMenuHasOpenAndExitWithAccelerators)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 1u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    const wxMenu* menu = bar->GetMenu(0);
+    ASSERT_EQ(menu->GetMenuItemCount(), 2u);
+
+    struct Expected {
+        int id;
+        const char* label;
+        int flags;
+        int key;
+    };
+    const Expected items[] = {
+        {wxID_OPEN, "&Open\tCtrl+O", wxACCEL_CTRL, 'O'},
+        {wxID_EXIT, "&Exit\tAlt+F4", wxACCEL_ALT, WXK_F4},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        const wxMenuItem* item = menu->FindItemByPosition(i);
+        EXPECT_EQ(item->GetId(), items[i].id);
+        EXPECT_EQ(item->GetItemLabel(), items[i].label);
+        EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
+        const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        ASSERT_TRUE(accel) << items[i].label;
+        EXPECT_EQ(accel->GetFlags(), items[i].flags);
+        EXPECT_EQ(accel->GetKeyCode(), items[i].key);
+    }
+}
+
+TEST_F(FrameLayoutTest, TreeHasOneHeaderlessColumn)
+{
+    wxDataViewCtrl* tree = frame->GetTreeView();
+    EXPECT_EQ(tree->GetParent(), frame->GetSplitter());
+    EXPECT_TRUE(tree->HasFlag(wxDV_NO_HEADER));
+    EXPECT_FALSE(tree->HasFlag(wxDV_MULTIPLE));
+    EXPECT_EQ(tree->GetModel(), frame->GetTreeModel());
+    ASSERT_EQ(tree->GetColumnCount(), 1u);
+    const wxDataViewColumn* column = tree->GetColumn(0);
+    EXPECT_EQ(column->GetTitle(), "");
+    EXPECT_EQ(column->GetModelColumn(), 0u);
+    // Sortability is not asked: the toolkit reports any column as clickable, and without a
+    // header nothing can be clicked.
+    EXPECT_FALSE(column->IsResizeable());
+    EXPECT_FALSE(column->IsReorderable());
+    EXPECT_EQ(column->GetRenderer()->GetMode(), wxDATAVIEW_CELL_ACTIVATABLE);
+}
+
+TEST_F(FrameLayoutTest, FileListColumnsFollowTheClientWidth)
+{
+    wxDataViewCtrl* list = frame->GetFileListView();
+    EXPECT_EQ(list->GetParent(), frame->GetSplitter());
+    EXPECT_FALSE(list->HasFlag(wxDV_NO_HEADER));
+    EXPECT_FALSE(list->HasFlag(wxDV_MULTIPLE));
+    EXPECT_EQ(list->GetModel(), frame->GetFileListModel());
+
+    const int width = frame->GetClientRect().width;
+    struct Expected {
+        const char* title;
+        double share;
+        wxAlignment alignment;
+    };
+    const Expected columns[] = {
+        {"Name", 0.38, wxALIGN_LEFT},
+        {"Size", 0.12, wxALIGN_RIGHT},
+        {"Packed Size", 0.12, wxALIGN_RIGHT},
+        {"Modified", 0.18, wxALIGN_RIGHT},
+    };
+    ASSERT_EQ(list->GetColumnCount(), 4u);
+    for (unsigned int i = 0; i < 4; ++i) {
+        const wxDataViewColumn* column = list->GetColumn(i);
+        SCOPED_TRACE(columns[i].title);
+        EXPECT_EQ(column->GetTitle(), columns[i].title);
+        EXPECT_EQ(column->GetModelColumn(), i);
+        EXPECT_EQ(column->GetWidth(), static_cast<int>(width * columns[i].share));
+        EXPECT_EQ(column->GetAlignment() & wxALIGN_RIGHT, columns[i].alignment & wxALIGN_RIGHT);
+        EXPECT_TRUE(column->IsSortable());
+        EXPECT_TRUE(column->IsResizeable());
+        EXPECT_TRUE(column->IsReorderable());
+        EXPECT_EQ(column->GetRenderer()->GetMode(), wxDATAVIEW_CELL_ACTIVATABLE);
+    }
+}
+
+TEST_F(FrameLayoutTest, SashStandsAtAQuarterOfTheClientWidth)
+{
+    wxSplitterWindow* splitter = frame->GetSplitter();
+    EXPECT_EQ(splitter->GetParent(), frame);
+    EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
+    EXPECT_EQ(splitter->GetWindow1(), frame->GetTreeView());
+    EXPECT_EQ(splitter->GetWindow2(), frame->GetFileListView());
+    EXPECT_EQ(splitter->GetSashPosition(), static_cast<int>(frame->GetClientRect().width * 0.25));
+    EXPECT_EQ(splitter->GetSize(), frame->GetClientSize());
+}
+
+TEST_F(FrameLayoutTest, TreeColumnSpansTheTreeWhateverTheSashAndFrameDo)
+{
+    wxDataViewCtrl* tree = frame->GetTreeView();
+    const auto column_fills_tree = [&] {
+        return tree->GetColumn(0)->GetWidth() == tree->GetClientSize().x;
+    };
+    EXPECT_TRUE(settle_until(column_fills_tree));
+
+    frame->GetSplitter()->SetSashPosition(320);
+    settle();
+    EXPECT_GT(tree->GetClientSize().x, 250);
+    EXPECT_TRUE(settle_until(column_fills_tree));
+
+    frame->SetSize(wxSize(1000, 700));
+    settle();
+    EXPECT_TRUE(settle_until(column_fills_tree));
+    frame->GetSplitter()->SetSashPosition(120);
+    settle();
+    EXPECT_LT(tree->GetClientSize().x, 150);
+    EXPECT_TRUE(settle_until(column_fills_tree));
+}
+
+TEST(FrameExit, FileExitClosesTheWindow)
+{
+    auto* frame = new TarnwickFrame();
+    frame->Show(true);
+    settle();
+    bool destroyed = false;
+    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame)
+            destroyed = true;
+        event.Skip();
+    });
+    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+    frame->ProcessWindowEvent(exit);
+    EXPECT_TRUE(settle_until([&] { return destroyed; }));
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// Opening an archive in the window: the walk down the tree, titles, the open dialog and errors.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+
+#include "app/make_title.h"
+#include "app/tarnwick_frame.h"
+#include "gui_test_util.h"
+
+using namespace gui_test;
+using sga_test::ArchiveSpec;
+using sga_test::DirSpec;
+
+namespace {
+
+DirSpec dir(const std::string& name, std::vector<DirSpec> dirs = {},
+            std::vector<sga_test::FileSpec> files = {})
+{
+    return DirSpec{.name = name, .files = std::move(files), .dirs = std::move(dirs)};
+}
+
+ArchiveSpec one_entry_point(DirSpec root, unsigned version = 7)
+{
+    return ArchiveSpec{.version = version, .entry_points = {{.name = "ep", .root = root}}};
+}
+
+class FrameOpenTest : public FrameTest {
+protected:
+    // The items of a path of names from the root, the first being an entry point.
+    std::vector<const void*> Path(const std::vector<std::string>& names) const
+    {
+        std::vector<const void*> items;
+        const void* node = nullptr;
+        for (const std::string& name : names) {
+            node = child_dir(*frame->GetTreeModel()->GetArchive(), node, name);
+            items.push_back(node);
+        }
+        return items;
+    }
+    bool Expanded(const void* item) const { return frame->GetTreeView()->IsExpanded(item_of(item)); }
+    const void* Current() const { return frame->GetTreeView()->GetCurrentItem().GetID(); }
+    const void* Selected() const { return frame->GetTreeView()->GetSelection().GetID(); }
+    const void* Listed() const { return frame->GetFileListModel()->GetDirectory(); }
+    unsigned int Rows() const { return frame->GetFileListModel()->GetCount(); }
+};
+
+TEST(MakeTitle, SplitsAtTheLastSeparatorOfEitherKind)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "Brannox's Tarnwick"},
+        {"C:\\Games\\Sample.sga", "Sample.sga (C:\\Games) - Brannox's Tarnwick"},
+        {"/home/u/a.sga", "a.sga (/home/u) - Brannox's Tarnwick"},
+        {"Sample.sga", "Sample.sga - Brannox's Tarnwick"},
+        {"/a.sga", "a.sga () - Brannox's Tarnwick"},
+        {"C:\\x/y.sga", "y.sga (C:\\x) - Brannox's Tarnwick"},
+        {"/x\\y/", " (/x\\y) - Brannox's Tarnwick"},
+    };
+    for (const auto& [path, title] : cases)
+        EXPECT_EQ(MakeTitle(path), title) << path;
+    EXPECT_EQ(MakeTitle(wxString(L"/d\u00e9j\u00e0/\u00e9.sga")),
+              wxString(L"\u00e9.sga (/d\u00e9j\u00e0) - Brannox's Tarnwick"));
+}
+
+TEST_F(FrameOpenTest, WalksDownSingleDirectoriesWithoutFiles)
+{
+    DirSpec c = dir("c", {dir("d")}, {file("f.txt", 1), file("g.txt", 2)});
+    frame->ShowArchive(open_spec(one_entry_point(dir("", {dir("b", {c})}))));
+    settle();
+    const auto path = Path({"ep", "b", "c", "d"});
+    EXPECT_TRUE(Expanded(path[0]));
+    EXPECT_TRUE(Expanded(path[1]));
+    EXPECT_TRUE(Expanded(path[2])) << "the last directory entered is expanded too";
+    EXPECT_FALSE(Expanded(path[3]));
+    EXPECT_EQ(Current(), path[2]);
+    EXPECT_EQ(Selected(), path[2]);
+    EXPECT_EQ(Listed(), path[2]);
+    EXPECT_EQ(Rows(), 2u);
+}
+
+TEST_F(FrameOpenTest, StopsAtAnEntryPointWithFiles)
+{
+    frame->ShowArchive(open_spec(one_entry_point(dir("", {dir("b")}, {file("top.txt", 1)}))));
+    settle();
+    const auto path = Path({"ep", "b"});
+    EXPECT_TRUE(Expanded(path[0]));
+    EXPECT_FALSE(Expanded(path[1]));
+    EXPECT_EQ(Selected(), path[0]);
+    EXPECT_EQ(Listed(), path[0]);
+    EXPECT_EQ(Rows(), 1u);
+}
+
+TEST_F(FrameOpenTest, StopsAtADirectoryWithSeveralSubdirectories)
+{
+    frame->ShowArchive(open_spec(one_entry_point(dir("", {dir("b", {dir("x"), dir("y")})}))));
+    settle();
+    const auto path = Path({"ep", "b"});
+    EXPECT_TRUE(Expanded(path[1]));
+    EXPECT_EQ(Selected(), path[1]);
+    EXPECT_EQ(Rows(), 0u);
+}
+
+TEST_F(FrameOpenTest, SelectsNothingWithSeveralEntryPointsOrNone)
+{
+    const ArchiveSpec cases[] = {
+        ArchiveSpec{.version = 5,
+                    .entry_points = {{.name = "one", .root = dir("", {}, {file("a", 1)})},
+                                     {.name = "two", .root = dir("", {}, {file("b", 1)})}}},
+        ArchiveSpec{.version = 9},
+    };
+    for (const ArchiveSpec& spec : cases) {
+        frame->ShowArchive(open_spec(spec));
+        settle();
+        EXPECT_FALSE(frame->GetTreeView()->GetCurrentItem().IsOk());
+        EXPECT_FALSE(frame->GetTreeView()->GetSelection().IsOk());
+        EXPECT_EQ(Listed(), nullptr);
+        EXPECT_EQ(Rows(), 0u);
+        const item_range entries = frame->GetTreeModel()->GetArchive()->directories(nullptr);
+        for (std::uint32_t i = 0; i < entries.count; ++i)
+            EXPECT_FALSE(Expanded(entries.at(i)));
+    }
+    wxDataViewItemArray entries;
+    EXPECT_EQ(frame->GetTreeModel()->GetChildren(wxDataViewItem(), entries), 0u);
+}
+
+TEST_F(FrameOpenTest, WalkEndsOnALoopingHierarchy)
+{
+    // Directories are numbered breadth-first from the entry point's root (0): "back" (2)
+    // lists only "a" (1), its parent; the second archive's root lists only itself.
+    DirSpec back{.name = "back", .first_directory = 1, .end_directory = 2};
+    const ArchiveSpec to_ancestor = one_entry_point(dir("", {dir("a", {back})}));
+    const ArchiveSpec to_self = one_entry_point(DirSpec{.first_directory = 0, .end_directory = 1});
+
+    frame->ShowArchive(open_spec(to_ancestor));
+    settle();
+    const auto path = Path({"ep", "a", "back"});
+    EXPECT_EQ(frame->GetTreeModel()->GetArchive()->directories(path[2]).first, path[1]);
+    EXPECT_EQ(Selected(), path[2]) << "stops before entering a directory a second time";
+    EXPECT_TRUE(Expanded(path[1]));
+    // Its only sub-directory is its parent, which the tree leaves out there: nothing to expand.
+    EXPECT_FALSE(frame->GetTreeModel()->IsContainer(item_of(path[2])));
+    EXPECT_EQ(Rows(), 0u);
+
+    frame->ShowArchive(open_spec(to_self));
+    settle();
+    const void* entry = Path({"ep"})[0];
+    const void* root_dir = frame->GetTreeModel()->GetArchive()->directories(entry).first;
+    EXPECT_EQ(Selected(), root_dir);
+    EXPECT_TRUE(Expanded(entry));
+    EXPECT_FALSE(frame->GetTreeModel()->IsContainer(item_of(root_dir)));
+}
+
+TEST_F(FrameOpenTest, OpeningAgainRebuildsTheTreeAndWalksAgain)
+{
+    const ArchiveSpec spec = one_entry_point(dir("", {dir("b", {dir("c", {}, {file("f", 1)})})}));
+    const std::string path = write_archive(spec, "again.sga");
+    frame->OpenArchive(path);
+    settle();
+    const std::shared_ptr<Archive> first = frame->GetTreeModel()->GetArchive();
+    ASSERT_TRUE(first);
+    const void* b = Path({"ep", "b"})[1];
+    frame->GetTreeView()->Collapse(item_of(Path({"ep"})[0]));
+    frame->GetTreeView()->Select(item_of(b));
+    settle();
+
+    frame->OpenArchive(path);
+    settle();
+    EXPECT_NE(frame->GetTreeModel()->GetArchive(), first);
+    const auto again = Path({"ep", "b", "c"});
+    EXPECT_TRUE(Expanded(again[0]));
+    EXPECT_TRUE(Expanded(again[1]));
+    EXPECT_EQ(Selected(), again[2]);
+    EXPECT_EQ(Rows(), 1u);
+    EXPECT_EQ(frame->GetTitle(), "again.sga (" + wxString(temp_dir()) + ") - Brannox's Tarnwick");
+}
+
+TEST_F(FrameOpenTest, OpenDialogAsksForAnSgaFileAndOpensIt)
+{
+    const std::string path =
+        write_archive(one_entry_point(dir("", {}, {file("x", 1)})), "chosen.sga");
+    wxString message, wildcard;
+    long style = 0;
+    class ExpectOpenDialog : public wxExpectModalBase<wxFileDialog, ExpectOpenDialog> {
+    public:
+        ExpectOpenDialog(wxString path, wxString& message, wxString& wildcard, long& style)
+            : m_path(std::move(path)), m_message(&message), m_wildcard(&wildcard), m_style(&style)
+        {
+        }
+
+    protected:
+        int OnInvoked(wxFileDialog* dialog) const override
+        {
+            *m_message = dialog->GetMessage();
+            *m_wildcard = dialog->GetWildcard();
+            *m_style = dialog->GetWindowStyle();
+            dialog->SetPath(m_path);
+            // The toolkit's chooser selects the file once it has read the folder, in the
+            // background: wait for that as a user would.
+            settle_until([&] { return dialog->GetPath() == m_path; });
+            return wxID_OK;
+        }
+
+    private:
+        wxString m_path;
+        wxString* m_message;
+        wxString* m_wildcard;
+        long* m_style;
+    };
+
+    wxTEST_DIALOG(frame->ShowOpenDialog(), ExpectOpenDialog(path, message, wildcard, style));
+    settle();
+    EXPECT_EQ(message, "Choose an SGA file");
+    EXPECT_EQ(wildcard, "SGA files (*.sga)|*.sga|All files (*.*)|*.*");
+    EXPECT_EQ(style & (wxFD_OPEN | wxFD_SAVE | wxFD_FILE_MUST_EXIST),
+              wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    EXPECT_EQ(frame->GetTitle(), "chosen.sga (" + wxString(temp_dir()) + ") - Brannox's Tarnwick");
+    EXPECT_EQ(Rows(), 1u);
+}
+
+TEST_F(FrameOpenTest, CancellingTheOpenDialogChangesNothing)
+{
+    wxTEST_DIALOG(frame->ShowOpenDialog(), wxExpectModal<wxFileDialog>("", wxID_CANCEL));
+    settle();
+    EXPECT_EQ(frame->GetTitle(), "Brannox's Tarnwick");
+    EXPECT_FALSE(frame->GetTreeModel()->GetArchive());
+}
+
+TEST_F(FrameOpenTest, FailuresAreReportedAndTheShownArchiveStays)
+{
+    const std::string good = write_archive(
+        one_entry_point(dir("", {dir("b", {}, {file("f", 1)}), dir("c")})), "good.sga");
+    frame->OpenArchive(good);
+    settle();
+    const std::shared_ptr<Archive> shown = frame->GetTreeModel()->GetArchive();
+    const wxString title = frame->GetTitle();
+    const auto path = Path({"ep", "b"});
+    frame->GetTreeView()->Select(item_of(path[1]));
+    frame->GetFileListModel()->SetDirectory(shown, path[1]);
+    settle();
+
+    const std::string text_file = temp_dir() + "/notes.sga";
+    sga_test::write_file(text_file, sga_test::to_bytes("just some text, long enough to be read"));
+    const std::string missing = temp_dir() + "/missing.sga";
+    const std::string empty = temp_dir() + "/empty.sga";
+    sga_test::write_file(empty, sga_test::byte_buffer{});
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "Could not open " + missing},
+        {temp_dir(), "Could not open " + temp_dir()},
+        {empty, "Could not open " + empty},
+        {text_file, "File is not an SGA archive"},
+    };
+    for (const auto& [file_path, message] : cases) {
+        MessageBoxSeen seen;
+        wxTEST_DIALOG(frame->OpenArchive(file_path), ExpectMessageBox(seen));
+        settle(10);
+        EXPECT_TRUE(seen.shown) << file_path;
+        EXPECT_EQ(seen.message, wxString::FromUTF8(message.c_str()));
+        EXPECT_EQ(seen.caption, "Error opening SGA");
+        EXPECT_TRUE(seen.style & wxICON_ERROR);
+        EXPECT_TRUE(seen.style & wxOK);
+        EXPECT_FALSE(seen.style & (wxCANCEL | wxYES_NO));
+        EXPECT_EQ(frame->GetTreeModel()->GetArchive(), shown);
+        EXPECT_EQ(frame->GetTitle(), title);
+        EXPECT_EQ(Selected(), path[1]);
+        EXPECT_EQ(Listed(), path[1]);
+        EXPECT_TRUE(Expanded(path[0]));
+    }
+}
+
+TEST_F(FrameOpenTest, PathsOutsideTheLocaleStillOpenOrReportThemselves)
+{
+    // A name as the file system stores it: UTF-8 bytes, shown in the title as text.
+    const wxString name(L"d\u00e9j\u00e0.sga");
+    const std::string path = write_archive(one_entry_point(dir("", {}, {file("x", 1)})),
+                                           name.utf8_string());
+    frame->OpenArchive(wxString::FromUTF8(path.c_str()));
+    settle();
+    EXPECT_EQ(frame->GetTitle(), name + " (" + wxString(temp_dir()) + ") - Brannox's Tarnwick");
+    EXPECT_EQ(Rows(), 1u);
+
+    MessageBoxSeen seen;
+    const wxString missing = wxString::FromUTF8(temp_dir().c_str()) + L"/\u00fcber.sga";
+    wxTEST_DIALOG(frame->OpenArchive(missing), ExpectMessageBox(seen));
+    EXPECT_EQ(seen.message, "Could not open " + missing);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// Helpers of the window tests.
+#include "gui_test_util.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include <wx/app.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "app/tarnwick_frame.h"
+#include "archive/open_archive.h"
+#include "io/memory_file.h"
+
+namespace gui_test {
+
+std::shared_ptr<Archive> open_spec(const sga_test::ArchiveSpec& spec)
+{
+    return open_archive(make_memory_file(sga_test::build_archive(spec).bytes));
+}
+
+const std::string& temp_dir()
+{
+    static const std::string dir = [] {
+        std::string pattern = testing::TempDir() + "tarnwick-gui-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary directory");
+        return pattern;
+    }();
+    return dir;
+}
+
+std::string write_archive(const sga_test::ArchiveSpec& spec, const std::string& file_name)
+{
+    const std::string path = temp_dir() + "/" + file_name;
+    sga_test::write_file(path, sga_test::build_archive(spec));
+    return path;
+}
+
+sga_test::FileSpec file(const std::string& name, std::uint32_t size,
+                        std::uint32_t modification_time)
+{
+    sga_test::FileSpec f;
+    f.name = name;
+    f.content.assign(size, static_cast<unsigned char>('x'));
+    f.modification_time = modification_time;
+    return f;
+}
+
+namespace {
+
+const void* find_named(const Archive& archive, const item_range& items, std::string_view name)
+{
+    for (std::uint32_t i = 0; i < items.count; ++i) {
+        const range<const char*> n = archive.name(items.at(i));
+        if (std::string_view(n.begin, n.length()) == name)
+            return items.at(i);
+    }
+    throw std::runtime_error("no item named " + std::string(name));
+}
+
+} // namespace
+
+const void* child_dir(const Archive& archive, const void* parent, std::string_view name)
+{
+    return find_named(archive, archive.directories(parent), name);
+}
+
+const void* file_in(const Archive& archive, const void* directory, std::string_view name)
+{
+    return find_named(archive, archive.files(directory), name);
+}
+
+wxString value_of(const wxDataViewModel& model, const wxDataViewItem& item, unsigned int col)
+{
+    wxVariant value;
+    model.GetValue(value, item, col);
+    return value.GetString();
+}
+
+void settle(int ms)
+{
+    wxStopWatch watch;
+    do {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    } while (watch.Time() < ms);
+}
+
+bool settle_until(const std::function<bool()>& done, int ms)
+{
+    wxStopWatch watch;
+    while (!done()) {
+        if (watch.Time() >= ms)
+            return done();
+        settle(5);
+    }
+    return true;
+}
+
+void FrameTest::SetUp()
+{
+    frame = new TarnwickFrame();
+    frame->Show(true);
+    settle();
+}
+
+void FrameTest::TearDown()
+{
+    frame->Destroy();
+    settle(5);
+}
+
+} // namespace gui_test

@@ -1,0 +1,109 @@
+// Shared pieces of the window tests: archives from tree descriptions, event settling, dialogs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+#include <wx/dataview.h>
+#include <wx/msgdlg.h>
+
+#include "archive/archive.h"
+#include "testsupport/sga_writer.h"
+
+namespace gui_test {
+
+// Modal dialogs answered by wxTEST_DIALOG report unmet or unexpected dialogs as test failures.
+class FailingModalHook;
+
+} // namespace gui_test
+
+#define wxTEST_DIALOG_HOOK_CLASS gui_test::FailingModalHook
+#include <wx/testing.h>
+
+class TarnwickFrame;
+
+namespace gui_test {
+
+class FailingModalHook : public wxTestingModalHook {
+public:
+    FailingModalHook(const char* file, int line, const char* func)
+        : wxTestingModalHook(file, line, func), m_file(file), m_line(line)
+    {
+    }
+
+protected:
+    void ReportFailure(const wxString& msg) override
+    {
+        ADD_FAILURE_AT(m_file, m_line) << msg.utf8_str().data();
+    }
+
+private:
+    const char* m_file;
+    int m_line;
+};
+
+// What a message box said, filled in when it is shown.
+struct MessageBoxSeen {
+    bool shown = false;
+    wxString message;
+    wxString caption;
+    long style = 0;
+};
+
+class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox> {
+public:
+    explicit ExpectMessageBox(MessageBoxSeen& seen) : m_seen(&seen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        m_seen->shown = true;
+        m_seen->message = dialog->GetMessage();
+        m_seen->caption = dialog->GetCaption();
+        m_seen->style = dialog->GetMessageDialogStyle();
+        return wxID_OK;
+    }
+
+private:
+    MessageBoxSeen* m_seen;
+};
+
+std::shared_ptr<Archive> open_spec(const sga_test::ArchiveSpec& spec);
+
+// A fresh directory for this test program's files, made once.
+const std::string& temp_dir();
+// Writes the archive under temp_dir() and returns its path.
+std::string write_archive(const sga_test::ArchiveSpec& spec, const std::string& file_name);
+
+sga_test::FileSpec file(const std::string& name, std::uint32_t size,
+                        std::uint32_t modification_time = 0);
+
+// The sub-directory (or entry point, under the root) and the file of that name; throw if none.
+const void* child_dir(const Archive& archive, const void* parent, std::string_view name);
+const void* file_in(const Archive& archive, const void* directory, std::string_view name);
+
+inline wxDataViewItem item_of(const void* handle)
+{
+    return wxDataViewItem(const_cast<void*>(handle));
+}
+
+wxString value_of(const wxDataViewModel& model, const wxDataViewItem& item, unsigned int col);
+
+// Lets the toolkit and the X server deliver what is pending, for at least `ms` milliseconds.
+void settle(int ms = 30);
+// Settles until `done` holds or `ms` milliseconds have passed; returns the last answer.
+bool settle_until(const std::function<bool()>& done, int ms = 2000);
+
+// A shown main window, destroyed after the test.
+class FrameTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TarnwickFrame* frame = nullptr;
+};
+
+} // namespace gui_test

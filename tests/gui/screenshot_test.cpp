@@ -1,0 +1,70 @@
+// Saves a picture of the window with the sample archive open, for the README; also checks that
+// the window draws something.
+#include <cstdlib>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+
+#include "app/tarnwick_frame.h"
+#include "gui_test_util.h"
+
+using namespace gui_test;
+
+namespace {
+
+// The picture as the screen shows it, so that native drawing of every child is included.
+wxBitmap Capture(const wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+TEST(Screenshot, WindowWithTheSampleOpen)
+{
+    const wxString sample = TARNWICK_SOURCE_DIR "/samples/sample.sga";
+    const char* wanted = std::getenv("TARNWICK_SCREENSHOT");
+    const wxString path = wanted ? wxString(wanted) : wxString(TARNWICK_BINARY_DIR "/screenshot.png");
+
+    auto* frame = new TarnwickFrame();
+    frame->Show(true);
+    frame->Raise();
+    settle();
+    frame->OpenArchive(sample);
+    settle();
+    const std::shared_ptr<Archive> archive = frame->GetTreeModel()->GetArchive();
+    ASSERT_TRUE(archive) << "the sample did not open";
+
+    // Show a directory with several files, as someone browsing would.
+    const void* entry = archive->directories(nullptr).first;
+    const void* data = archive->directories(entry).first;
+    const void* text = child_dir(*archive, data, "text");
+    frame->GetTreeView()->Expand(item_of(data));
+    settle();
+    frame->GetTreeView()->Select(item_of(text));
+    frame->GetFileListModel()->SetDirectory(archive, text);
+    settle(300);
+
+    const wxImage image = Capture(frame).ConvertToImage();
+    ASSERT_TRUE(image.IsOk());
+    std::set<unsigned long> colours;
+    for (int y = 0; y < image.GetHeight(); y += 3)
+        for (int x = 0; x < image.GetWidth(); x += 3)
+            colours.insert((unsigned long)image.GetRed(x, y) << 16 | image.GetGreen(x, y) << 8 |
+                           image.GetBlue(x, y));
+    EXPECT_GT(colours.size(), 4u) << "the captured window is blank";
+
+    wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG)) << path.utf8_string();
+    frame->Destroy();
+    settle(5);
+}
+
+} // namespace
