@@ -13,11 +13,12 @@ public:
     std::uint64_t directories = 0;
     std::uint64_t files = 0;
 
-    void directory(const void*, const std::string&, const item_range&, const item_range&) override
+    void directory(const void*, const std::string&, const std::wstring&, const item_range&,
+                   const item_range&) override
     {
         ++directories;
     }
-    void file(const void*, const std::string&) override { ++files; }
+    void file(const void*, const std::string&, const std::wstring&) override { ++files; }
 };
 
 } // namespace

@@ -34,9 +34,12 @@ public:
     {
     }
 
-    void directory(const void*, const std::string&, const item_range&, const item_range&) override {}
+    void directory(const void*, const std::string&, const std::wstring&, const item_range&,
+                   const item_range&) override
+    {
+    }
 
-    void file(const void* item, const std::string& path) override
+    void file(const void* item, const std::string& path, const std::wstring& = {}) override
     {
         if (long_format_)
             std::printf("%s\t%s\t%s\t", property_text(archive_, item, file_property::size).c_str(),

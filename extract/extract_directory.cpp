@@ -1,98 +1,62 @@
-// The breadth-first extraction walk with its counters, name checks and loop guard.
+// The directory run: the shared breadth-first walk, with directories made and files written.
 #include "extract/extract_directory.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstring>
-#include <deque>
-#include <stdexcept>
-#include <vector>
-
-#include "archive/name_text.h"
 #include "extract/disk_output.h"
-#include "extract/path_component.h"
+#include "extract/tree_walk.h"
 #include "extract/write_entry.h"
 
 namespace {
 
-// Two handles stand for the same directory when they list the same children: an entry point
-// and its root directory do, and so does a directory record that appears under two parents.
-struct directory_key {
-    const void* first_directory;
-    std::uint32_t directory_count;
-    const void* first_file;
-    std::uint32_t file_count;
+// Recreates each directory as the walk reaches it and writes its files, reporting each step.
+class extraction_visitor final : public tree_visitor {
+public:
+    extraction_visitor(const Archive& archive, std::string destination,
+                       const std::string& item_name_for_messages, extract_progress& progress)
+        : archive_(archive), destination_(std::move(destination)),
+          item_name_for_messages_(item_name_for_messages), progress_(progress)
+    {
+        progress_.range(static_cast<int>(total_));
+    }
 
-    bool operator==(const directory_key&) const = default;
+    void directory(const void*, const std::string& path, const std::wstring& shown,
+                   const item_range& dirs, const item_range& files) override
+    {
+        progress_.status(shown.empty() ? std::wstring(L"<root>") : shown);
+        // The walk bounds the total well below INT_MAX.
+        total_ += std::int64_t{dirs.count} + files.count;
+        progress_.range(static_cast<int>(total_));
+        progress_.value(++done_);
+        progress_.yield();
+
+        const std::string output = destination_ + path;
+        if (!directory_exists(output))
+            make_directory(output);
+        ++counts.directories;
+    }
+
+    void file(const void* item, const std::string& path, const std::wstring& shown) override
+    {
+        progress_.status(shown);
+        progress_.value(++done_);
+        progress_.yield();
+
+        const std::uint64_t bytes =
+            write_entry_to_file(archive_, item, destination_ + path, item_name_for_messages_);
+        counts.bytes += bytes;
+        ++counts.files;
+        progress_.written(bytes);
+    }
+
+    extract_counts counts;
+
+private:
+    const Archive& archive_;
+    std::string destination_; // ends in '/' unless empty
+    const std::string& item_name_for_messages_;
+    extract_progress& progress_;
+    std::int64_t total_ = 1;
+    int done_ = 0;
 };
-
-directory_key key_of(const Archive& archive, const void* item)
-{
-    const item_range dirs = archive.directories(item);
-    const item_range files = archive.files(item);
-    return {dirs.first, dirs.count, files.first, files.count};
-}
-
-struct visited_directory {
-    directory_key key;
-    std::size_t parent; // index into the visited list; none for the item extracted
-};
-constexpr std::size_t no_parent = static_cast<std::size_t>(-1);
-
-struct pending_directory {
-    const void* item;
-    std::size_t visited;
-    std::string path; // ends in '/'
-};
-
-// Archive paths are stored with '\'; on screen and in messages they use the native '/'.
-std::wstring display_path(const char* stored)
-{
-    if (!stored)
-        return {};
-    std::wstring text = name_text(std::string_view(stored, std::strlen(stored)));
-    std::replace(text.begin(), text.end(), L'\\', L'/');
-    return text;
-}
-
-std::wstring joined(const std::wstring& directory, const std::wstring& name)
-{
-    return directory.empty() ? name : directory + L'/' + name;
-}
-
-std::string utf8(const std::wstring& text) { return native_path_text(text); }
-
-std::string where(const std::wstring& directory)
-{
-    return directory.empty() ? std::string("<root>") : utf8(directory);
-}
-
-// Turns a name into a path component or stops the run, naming the item and where it is.
-std::string component(const std::wstring& name, const std::wstring& directory)
-{
-    if (!is_single_path_component(name))
-        throw std::runtime_error("Cannot extract the item named '" + utf8(name) + "' in " +
-                                 where(directory) + ": it is not a usable file name");
-    return utf8(name);
-}
-
-void refuse_corrupt(const void* item, const std::wstring& directory)
-{
-    if (item == corrupt_item)
-        throw std::runtime_error("The file hierarchy of the archive is corrupt in " +
-                                 where(directory));
-}
-
-// Without sharing, every record is visited once; a directory listed under several parents is
-// extracted each time, but a hierarchy that multiplies far beyond the archive's own records is
-// damaged and would only fill the disk.
-std::int64_t item_limit(const Archive& archive)
-{
-    const archive_info info = archive.info();
-    const std::int64_t records =
-        std::int64_t{info.entry_points} + info.directories + info.files;
-    return std::min<std::int64_t>(records * 16 + 1024, INT_MAX / 2);
-}
 
 } // namespace
 
@@ -106,72 +70,7 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
         else if (destination.back() != '/')
             destination.push_back('/');
     }
-
-    const std::int64_t limit = item_limit(archive);
-    std::int64_t total = 1;
-    int done = 0;
-    progress.range(static_cast<int>(total));
-
-    extract_counts counts;
-    std::vector<visited_directory> visited{{key_of(archive, item), no_parent}};
-    std::deque<pending_directory> queue{{item, 0, std::move(destination)}};
-
-    while (!queue.empty()) {
-        pending_directory current = std::move(queue.front());
-        queue.pop_front();
-
-        const std::wstring directory = display_path(archive.directory_path(current.item));
-        progress.status(directory.empty() ? std::wstring(L"<root>") : directory);
-
-        const item_range dirs = archive.directories(current.item);
-        const item_range files = archive.files(current.item);
-        total += std::int64_t{dirs.count} + files.count;
-        if (total > limit)
-            throw std::runtime_error("The file hierarchy of the archive is too large to extract: "
-                                     "it lists more than " +
-                                     std::to_string(limit) + " items");
-        progress.range(static_cast<int>(total));
-        progress.value(++done);
-        progress.yield();
-
-        if (!directory_exists(current.path))
-            make_directory(current.path);
-        ++counts.directories;
-
-        for (std::uint32_t i = 0; i < dirs.count; ++i) {
-            const void* sub = dirs.at(i);
-            refuse_corrupt(sub, directory);
-            const std::wstring name = name_text(archive.name(sub));
-
-            // A directory that stands for one of its own ancestors would be entered forever.
-            const directory_key key = key_of(archive, sub);
-            for (std::size_t a = current.visited; a != no_parent; a = visited[a].parent)
-                if (visited[a].key == key)
-                    throw std::runtime_error("The file hierarchy of the archive loops at " +
-                                             where(joined(directory, name)));
-
-            std::string path = current.path + component(name, directory) + '/';
-            visited.push_back({key, current.visited});
-            queue.push_back({sub, visited.size() - 1, std::move(path)});
-        }
-
-        for (std::uint32_t i = 0; i < files.count; ++i) {
-            const void* file = files.at(i);
-            refuse_corrupt(file, directory);
-            const std::wstring name = name_text(archive.name(file));
-            const std::string path = current.path + component(name, directory);
-            const std::wstring shown = joined(directory, name);
-
-            progress.status(shown);
-            progress.value(++done);
-            progress.yield();
-
-            const std::uint64_t bytes =
-                write_entry_to_file(archive, file, path, item_name_for_messages);
-            counts.bytes += bytes;
-            progress.written(bytes);
-            ++counts.files;
-        }
-    }
-    return counts;
+    extraction_visitor visitor(archive, std::move(destination), item_name_for_messages, progress);
+    walk_tree(archive, item, visitor);
+    return visitor.counts;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 #include <vector>
@@ -23,8 +24,10 @@ struct directory_key {
     bool operator==(const directory_key&) const = default;
 };
 
-directory_key key_of(const item_range& dirs, const item_range& files)
+directory_key key_of(const Archive& archive, const void* item)
 {
+    const item_range dirs = archive.directories(item);
+    const item_range files = archive.files(item);
     return {dirs.first, dirs.count, files.first, files.count};
 }
 
@@ -40,12 +43,28 @@ struct pending_directory {
     std::string path;
 };
 
-std::string where(const std::string& directory)
+// Archive paths are stored with '\'; on screen and in messages they use the native '/'.
+std::wstring display_path(const char* stored)
 {
-    return directory.empty() ? std::string("<root>") : directory.substr(0, directory.size() - 1);
+    if (!stored)
+        return {};
+    std::wstring text = name_text(std::string_view(stored, std::strlen(stored)));
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    return text;
 }
 
-std::string component(const std::wstring& name, const std::string& directory)
+std::wstring joined(const std::wstring& directory, const std::wstring& name)
+{
+    return directory.empty() ? name : directory + L'/' + name;
+}
+
+std::string where(const std::wstring& directory)
+{
+    return directory.empty() ? std::string("<root>") : native_path_text(directory);
+}
+
+// Turns a name into a path component or stops the walk, naming the item and where it is.
+std::string component(const std::wstring& name, const std::wstring& directory)
 {
     if (!is_single_path_component(name))
         throw std::runtime_error("Cannot extract the item named '" + native_path_text(name) +
@@ -53,7 +72,7 @@ std::string component(const std::wstring& name, const std::string& directory)
     return native_path_text(name);
 }
 
-void refuse_corrupt(const void* item, const std::string& directory)
+void refuse_corrupt(const void* item, const std::wstring& directory)
 {
     if (item == corrupt_item)
         throw std::runtime_error("The file hierarchy of the archive is corrupt in " +
@@ -63,59 +82,60 @@ void refuse_corrupt(const void* item, const std::string& directory)
 // Without sharing, every record is visited once; a directory listed under several parents is
 // visited each time, but a hierarchy that multiplies far beyond the archive's own records is
 // damaged and would only fill the disk.
-std::uint64_t item_limit(const Archive& archive)
+std::int64_t item_limit(const Archive& archive)
 {
     const archive_info info = archive.info();
-    const std::uint64_t records = std::uint64_t{info.entry_points} + info.directories + info.files;
-    return std::min<std::uint64_t>(records * 16 + 1024, INT_MAX / 2);
+    const std::int64_t records = std::int64_t{info.entry_points} + info.directories + info.files;
+    return std::min<std::int64_t>(records * 16 + 1024, INT_MAX / 2);
 }
 
 } // namespace
 
 void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor)
 {
-    const std::uint64_t limit = item_limit(archive);
-    std::uint64_t listed = 1;
+    const std::int64_t limit = item_limit(archive);
+    std::int64_t listed = 1;
 
-    std::vector<visited_directory> visited{
-        {key_of(archive.directories(start), archive.files(start)), no_parent}};
+    std::vector<visited_directory> visited{{key_of(archive, start), no_parent}};
     std::deque<pending_directory> queue{{start, 0, std::string()}};
 
     while (!queue.empty()) {
         pending_directory current = std::move(queue.front());
         queue.pop_front();
 
+        const std::wstring directory = display_path(archive.directory_path(current.item));
         const item_range dirs = archive.directories(current.item);
         const item_range files = archive.files(current.item);
-        listed += std::uint64_t{dirs.count} + files.count;
+        listed += std::int64_t{dirs.count} + files.count;
         if (listed > limit)
             throw std::runtime_error("The file hierarchy of the archive is too large to extract: "
                                      "it lists more than " +
                                      std::to_string(limit) + " items");
-        visitor.directory(current.item, current.path, dirs, files);
+        visitor.directory(current.item, current.path, directory, dirs, files);
 
         for (std::uint32_t i = 0; i < dirs.count; ++i) {
             const void* sub = dirs.at(i);
-            refuse_corrupt(sub, current.path);
+            refuse_corrupt(sub, directory);
             const std::wstring name = name_text(archive.name(sub));
-            std::string path = current.path + component(name, current.path) + '/';
 
             // A directory that stands for one of its own ancestors would be entered forever.
-            const directory_key key = key_of(archive.directories(sub), archive.files(sub));
+            const directory_key key = key_of(archive, sub);
             for (std::size_t a = current.visited; a != no_parent; a = visited[a].parent)
                 if (visited[a].key == key)
                     throw std::runtime_error("The file hierarchy of the archive loops at " +
-                                             where(path));
+                                             where(joined(directory, name)));
 
+            std::string path = current.path + component(name, directory) + '/';
             visited.push_back({key, current.visited});
             queue.push_back({sub, visited.size() - 1, std::move(path)});
         }
 
         for (std::uint32_t i = 0; i < files.count; ++i) {
             const void* file = files.at(i);
-            refuse_corrupt(file, current.path);
+            refuse_corrupt(file, directory);
             const std::wstring name = name_text(archive.name(file));
-            visitor.file(file, current.path + component(name, current.path));
+            const std::string path = current.path + component(name, directory);
+            visitor.file(file, path, joined(directory, name));
         }
     }
 }

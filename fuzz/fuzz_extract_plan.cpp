@@ -35,13 +35,13 @@ bool stays_inside(const std::string& path)
 
 class checking_visitor final : public tree_visitor {
 public:
-    void directory(const void*, const std::string& path, const item_range&,
+    void directory(const void*, const std::string& path, const std::wstring&, const item_range&,
                    const item_range&) override
     {
         if (!path.empty() && (path.back() != '/' || !stays_inside(path.substr(0, path.size() - 1))))
             std::abort();
     }
-    void file(const void*, const std::string& path) override
+    void file(const void*, const std::string& path, const std::wstring&) override
     {
         if (path.empty() || path.back() == '/' || !stays_inside(path))
             std::abort();

@@ -99,8 +99,11 @@ std::string content_of(const Archive& archive, const void* file)
 std::string plan_of(const Archive& archive)
 {
     struct quiet : tree_visitor {
-        void directory(const void*, const std::string&, const item_range&, const item_range&) override {}
-        void file(const void*, const std::string&) override {}
+        void directory(const void*, const std::string&, const std::wstring&, const item_range&,
+                       const item_range&) override
+        {
+        }
+        void file(const void*, const std::string&, const std::wstring&) override {}
     } visitor;
     try {
         walk_tree(archive, nullptr, visitor);
@@ -201,7 +204,7 @@ const damage_case catalogue[] = {
          put_count(a, 2, 0);
      },
      [](const Archive& a, const BuiltArchive&) { return plan_of(a); },
-     same("The file hierarchy of the archive is corrupt in Main")},
+     same("The file hierarchy of the archive is corrupt in <root>")},
     {"counts at their maximum are cut to the records inside", all,
      [](BuiltArchive& a) {
          for (int t = 0; t < 3; ++t)
@@ -243,7 +246,7 @@ const damage_case catalogue[] = {
          put_index(a, d, 1, static_cast<std::uint32_t>(d + 1));
      },
      [](const Archive& a, const BuiltArchive&) { return plan_of(a); },
-     same("The file hierarchy of the archive loops at Main/data/data")},
+     same("The file hierarchy of the archive loops at data/data")},
     {"a directory listing its ancestor", all,
      [](BuiltArchive& a) {
          const std::size_t d = a.directory_index("data\\deep");
@@ -252,13 +255,13 @@ const damage_case catalogue[] = {
          put_index(a, d, 1, parent + 1);
      },
      [](const Archive& a, const BuiltArchive&) { return plan_of(a); },
-     same("The file hierarchy of the archive loops at Main/data/deep/data")},
+     same("The file hierarchy of the archive loops at data/deep/data")},
     {"a sub-directory range past its table", all,
      [](BuiltArchive& a) { put_index(a, a.directory_index("data"), 1, 200); },
      [](const Archive& a, const BuiltArchive&) {
          return directory_names(a, data_dir(a))[0] + " / " + plan_of(a);
      },
-     same("<file hierarchy is corrupt> / The file hierarchy of the archive is corrupt in Main/data")},
+     same("<file hierarchy is corrupt> / The file hierarchy of the archive is corrupt in data")},
     {"a reversed file range gives the corrupt marker", all,
      [](BuiltArchive& a) {
          put_index(a, a.directory_index("data"), 2, 1);
@@ -330,10 +333,10 @@ TEST(DamageCatalogue, HostileNamesAreShownButNeverPlanned)
         std::string plan;
     };
     const name_case cases[] = {
-        {"..", "..", "Cannot extract the item named '..' in Main: it is not a usable file name"},
-        {"a/b", "a/b", "Cannot extract the item named 'a/b' in Main: it is not a usable file name"},
+        {"..", "..", "Cannot extract the item named '..' in <root>: it is not a usable file name"},
+        {"a/b", "a/b", "Cannot extract the item named 'a/b' in <root>: it is not a usable file name"},
         {"a\\b", "b", "planned"},
-        {"", "", "Cannot extract the item named '' in Main: it is not a usable file name"},
+        {"", "", "Cannot extract the item named '' in <root>: it is not a usable file name"},
         {std::string(5000, 'n'), std::string(5000, 'n'), "planned"},
     };
     for (unsigned version : all_versions) {
