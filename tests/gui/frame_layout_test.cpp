@@ -1,8 +1,11 @@
 // The main window as it starts: size, title, File menu, splitter and the two views' columns.
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
+#include <wx/uiaction.h>
 
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
@@ -138,20 +141,36 @@ TEST_F(FrameLayoutTest, TreeColumnSpansTheTreeWhateverTheSashAndFrameDo)
     EXPECT_TRUE(settle_until(column_fills_tree));
 }
 
-TEST(FrameExit, FileExitClosesTheWindow)
+TEST(FrameExit, FileExitAndAltF4CloseTheWindowAlike)
 {
-    auto* frame = new TarnwickFrame();
-    frame->Show(true);
-    settle();
-    bool destroyed = false;
-    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == frame)
-            destroyed = true;
-        event.Skip();
-    });
-    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
-    frame->ProcessWindowEvent(exit);
-    EXPECT_TRUE(settle_until([&] { return destroyed; }));
+    const std::function<void(TarnwickFrame*)> ways[] = {
+        [](TarnwickFrame* frame) {
+            wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+            frame->ProcessWindowEvent(exit);
+        },
+        [](TarnwickFrame* frame) {
+            frame->GetTreeView()->SetFocus();
+            settle();
+            wxUIActionSimulator().Char(WXK_F4, wxMOD_ALT);
+        },
+    };
+    for (const auto& close : ways) {
+        auto* frame = new TarnwickFrame();
+        frame->Show(true);
+        frame->Raise();
+        settle();
+        bool destroyed = false;
+        frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == frame)
+                destroyed = true;
+            event.Skip();
+        });
+        close(frame);
+        EXPECT_TRUE(settle_until([&] { return destroyed; }));
+        if (!destroyed)
+            frame->Destroy();
+        settle(5);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
+#include <wx/uiaction.h>
 
 #include "app/make_title.h"
 #include "app/tarnwick_frame.h"
@@ -25,6 +26,43 @@ ArchiveSpec one_entry_point(DirSpec root, unsigned version = 7)
 {
     return ArchiveSpec{.version = version, .entry_points = {{.name = "ep", .root = root}}};
 }
+
+// What the open dialog asked, filled in when it is shown.
+struct OpenDialogSeen {
+    bool shown = false;
+    wxString message;
+    wxString wildcard;
+    long style = 0;
+};
+
+class ExpectOpenDialog : public wxExpectModalBase<wxFileDialog, ExpectOpenDialog> {
+public:
+    ExpectOpenDialog(OpenDialogSeen& seen, wxString path, int answer = wxID_OK)
+        : m_seen(&seen), m_path(std::move(path)), m_answer(answer)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        m_seen->shown = true;
+        m_seen->message = dialog->GetMessage();
+        m_seen->wildcard = dialog->GetWildcard();
+        m_seen->style = dialog->GetWindowStyle();
+        if (m_answer == wxID_OK) {
+            dialog->SetPath(m_path);
+            // The toolkit's chooser selects the file once it has read the folder, in the
+            // background: wait for that as a user would.
+            settle_until([&] { return dialog->GetPath() == m_path; });
+        }
+        return m_answer;
+    }
+
+private:
+    OpenDialogSeen* m_seen;
+    wxString m_path;
+    int m_answer;
+};
 
 class FrameOpenTest : public FrameTest {
 protected:
@@ -179,49 +217,33 @@ TEST_F(FrameOpenTest, OpenDialogAsksForAnSgaFileAndOpensIt)
 {
     const std::string path =
         write_archive(one_entry_point(dir("", {}, {file("x", 1)})), "chosen.sga");
-    wxString message, wildcard;
-    long style = 0;
-    class ExpectOpenDialog : public wxExpectModalBase<wxFileDialog, ExpectOpenDialog> {
-    public:
-        ExpectOpenDialog(wxString path, wxString& message, wxString& wildcard, long& style)
-            : m_path(std::move(path)), m_message(&message), m_wildcard(&wildcard), m_style(&style)
-        {
-        }
-
-    protected:
-        int OnInvoked(wxFileDialog* dialog) const override
-        {
-            *m_message = dialog->GetMessage();
-            *m_wildcard = dialog->GetWildcard();
-            *m_style = dialog->GetWindowStyle();
-            dialog->SetPath(m_path);
-            // The toolkit's chooser selects the file once it has read the folder, in the
-            // background: wait for that as a user would.
-            settle_until([&] { return dialog->GetPath() == m_path; });
-            return wxID_OK;
-        }
-
-    private:
-        wxString m_path;
-        wxString* m_message;
-        wxString* m_wildcard;
-        long* m_style;
-    };
-
-    wxTEST_DIALOG(frame->ShowOpenDialog(), ExpectOpenDialog(path, message, wildcard, style));
+    OpenDialogSeen seen;
+    wxTEST_DIALOG(frame->ShowOpenDialog(), ExpectOpenDialog(seen, path));
     settle();
-    EXPECT_EQ(message, "Choose an SGA file");
-    EXPECT_EQ(wildcard, "SGA files (*.sga)|*.sga|All files (*.*)|*.*");
-    EXPECT_EQ(style & (wxFD_OPEN | wxFD_SAVE | wxFD_FILE_MUST_EXIST),
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.message, "Choose an SGA file");
+    EXPECT_EQ(seen.wildcard, "SGA files (*.sga)|*.sga|All files (*.*)|*.*");
+    EXPECT_EQ(seen.style & (wxFD_OPEN | wxFD_SAVE | wxFD_FILE_MUST_EXIST),
               wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     EXPECT_EQ(frame->GetTitle(), "chosen.sga (" + wxString(temp_dir()) + ") - Brannox's Tarnwick");
     EXPECT_EQ(Rows(), 1u);
 }
 
-TEST_F(FrameOpenTest, CancellingTheOpenDialogChangesNothing)
+TEST_F(FrameOpenTest, CtrlOOpensTheDialogAndCancellingChangesNothing)
 {
-    wxTEST_DIALOG(frame->ShowOpenDialog(), wxExpectModal<wxFileDialog>("", wxID_CANCEL));
+    frame->Raise();
+    frame->GetTreeView()->SetFocus();
     settle();
+    OpenDialogSeen seen;
+    wxTEST_DIALOG(
+        {
+            wxUIActionSimulator input;
+            input.Char('o', wxMOD_CONTROL);
+            settle_until([&] { return seen.shown; });
+        },
+        ExpectOpenDialog(seen, wxString(), wxID_CANCEL));
+    settle();
+    EXPECT_TRUE(seen.shown);
     EXPECT_EQ(frame->GetTitle(), "Brannox's Tarnwick");
     EXPECT_FALSE(frame->GetTreeModel()->GetArchive());
 }
