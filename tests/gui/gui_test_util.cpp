@@ -2,6 +2,7 @@
 #include "gui_test_util.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include <wx/app.h>
@@ -19,15 +20,30 @@ std::shared_ptr<Archive> open_spec(const sga_test::ArchiveSpec& spec)
     return open_archive(make_memory_file(sga_test::build_archive(spec).bytes));
 }
 
+namespace {
+
+// Removed with everything in it when the test program ends.
+struct TempDir {
+    TempDir()
+    {
+        path = testing::TempDir() + "tarnwick-gui-XXXXXX";
+        if (mkdtemp(path.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary directory");
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+} // namespace
+
 const std::string& temp_dir()
 {
-    static const std::string dir = [] {
-        std::string pattern = testing::TempDir() + "tarnwick-gui-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary directory");
-        return pattern;
-    }();
-    return dir;
+    static const TempDir dir;
+    return dir.path;
 }
 
 std::string write_archive(const sga_test::ArchiveSpec& spec, const std::string& file_name)
