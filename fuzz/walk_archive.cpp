@@ -16,7 +16,8 @@ std::uint64_t mix(std::uint64_t sum, const void* begin, std::size_t length)
     return sum;
 }
 
-std::uint64_t read_content(const Archive& archive, const void* file, const walk_limits& limits)
+std::uint64_t read_content(const Archive& archive, const void* file, const walk_limits& limits,
+                           std::uint64_t& budget)
 {
     const auto size = archive.property(file, file_property::size);
     const auto packed = archive.property(file, file_property::packed_size);
@@ -24,6 +25,9 @@ std::uint64_t read_content(const Archive& archive, const void* file, const walk_
         return 0;
     if (*size != *packed && *size > limits.max_inflated)
         return 0;
+    if (*size > budget)
+        return 0;
+    budget -= *size;
 
     std::shared_ptr<File> content;
     try {
@@ -56,6 +60,7 @@ std::uint64_t read_content(const Archive& archive, const void* file, const walk_
 std::uint64_t walk_archive(const Archive& archive, const walk_limits& limits)
 {
     std::uint64_t sum = 0;
+    std::uint64_t budget = limits.max_content;
     std::size_t visited = 0;
     std::deque<const void*> queue{nullptr};
     while (!queue.empty() && visited < limits.max_items) {
@@ -78,7 +83,7 @@ std::uint64_t walk_archive(const Archive& archive, const walk_limits& limits)
                     sum += *value;
             const range<const unsigned char*> block = archive.file_block(file);
             sum = mix(sum, block.begin, block.length());
-            sum += read_content(archive, file, limits);
+            sum += read_content(archive, file, limits, budget);
         }
 
         const item_range dirs = archive.directories(item);
