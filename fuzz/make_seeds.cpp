@@ -65,13 +65,20 @@ int main(int argc, char** argv)
                  build_archive(sample_tree(version, true)).bytes);
     }
 
+    // Inflate seeds: a mode byte (0 the payload is a stream, 1 zlib, 2 gzip), a length change,
+    // a damage byte, then the payload.
     const byte_buffer content = text("inflate me, inflate me, inflate me again and again\n");
-    for (auto [name, storage] : {std::pair{"zlib", Storage::zlib}, std::pair{"gzip", Storage::gzip},
-                                 std::pair{"raw", Storage::raw_deflate}}) {
-        const byte_buffer stream = encode(content, storage);
-        byte_buffer seed{static_cast<unsigned char>(content.size()), 0, 0};
-        seed.insert(seed.end(), stream.begin(), stream.end());
+    const std::pair<const char*, byte_buffer> inflate_seeds[] = {
+        {"zlib", {1, 0, 6}}, {"gzip", {2, 0, 9}}, {"zlib-damaged", {1, 0, 0x36}},
+        {"gzip-cut", {2, 0, 0x85}}, {"zlib-longer", {1, 5, 1}}};
+    for (const auto& [name, prefix] : inflate_seeds) {
+        byte_buffer seed = prefix;
+        seed.insert(seed.end(), content.begin(), content.end());
         save(root / "inflate" / name, seed);
     }
+    byte_buffer raw{0, 0, 0};
+    const byte_buffer stream = encode(content, Storage::zlib);
+    raw.insert(raw.end(), stream.begin(), stream.end());
+    save(root / "inflate" / "stream", raw);
     return 0;
 }
