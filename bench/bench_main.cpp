@@ -1,0 +1,75 @@
+// The benchmark program: figures 1, 2, 3 and 5 (or those named on the command line), and the
+// child roles that the memory figure measures from outside.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <set>
+#include <string>
+
+#include "archive/open_archive.h"
+#include "child_process.h"
+#include "extraction.h"
+#include "figures.h"
+#include "io/mapped_file.h"
+#include "timing.h"
+
+namespace {
+
+int child_role(int argc, char** argv)
+{
+    const std::string role = argc > 2 ? argv[2] : "";
+    if (role == "idle" && argc == 4) {
+        std::shared_ptr<File> file = open_mapped_file(argv[3]);
+        if (!file)
+            return 2;
+        const std::shared_ptr<Archive> archive = open_archive(std::move(file));
+        const void* first = archive->directories(nullptr).at(0);
+        if (archive->files(first).count + archive->directories(first).count == 0)
+            return 3;
+        std::printf("%ld\n", own_peak_rss_kib());
+        return 0;
+    }
+    if (role == "extract" && argc == 5) {
+        extract_first_entry_point(argv[3], argv[4]);
+        std::printf("%ld\n", own_peak_rss_kib());
+        return 0;
+    }
+    std::fprintf(stderr, "unknown child role\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        if (argc > 1 && std::strcmp(argv[1], "--child") == 0)
+            return child_role(argc, argv);
+
+        std::set<int> chosen;
+        for (int i = 1; i < argc; ++i)
+            chosen.insert(std::atoi(argv[i]));
+        const auto wanted = [&](int figure) { return chosen.empty() || chosen.count(figure); };
+
+        const scratch_dir scratch;
+        shared_archives archives(scratch);
+        std::printf("load average at start %.2f\n", load_average());
+        if (wanted(1))
+            figure_open(scratch);
+        std::fflush(stdout);
+        if (wanted(2))
+            figure_stored_extraction(scratch, archives);
+        std::fflush(stdout);
+        if (wanted(3))
+            figure_compressed_extraction(scratch);
+        std::fflush(stdout);
+        if (wanted(5))
+            figure_memory(scratch, archives);
+        std::printf("load average at end %.2f\n", load_average());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        return 1;
+    }
+}

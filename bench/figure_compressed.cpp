@@ -1,0 +1,155 @@
+// Figure 3: extracting zlib-compressed mixed content against zlib inflating the same streams.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "archive/inflate.h"
+#include "archives.h"
+#include "extraction.h"
+#include "figures.h"
+#include "io/mapped_file.h"
+#include "timing.h"
+
+namespace {
+
+constexpr int rounds = 5;
+constexpr std::uint64_t content_bytes = 200ull << 20;
+
+using inflater = bool (*)(const unsigned char*, std::size_t, unsigned char*, std::size_t);
+
+struct free_deleter {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+using block = std::unique_ptr<unsigned char, free_deleter>;
+
+// Each stream into a fresh block of its own, as an opened entry gets one.
+block inflate_stream(File& file, const packed_stream& s, inflater inflate)
+{
+    const shared_bytes packed = file.map(s.offset, s.packed_size);
+    block out(static_cast<unsigned char*>(std::malloc(s.size)));
+    if (!packed || !out || !inflate(packed->begin, packed->length(), out.get(), s.size))
+        throw std::runtime_error("A stream of the mixed archive does not inflate");
+    return out;
+}
+
+constexpr int kind_count = 3;
+
+struct inflation_times {
+    timed total;
+    double by_kind[kind_count] = {}; // wall seconds spent on the streams of each content kind
+};
+
+inflation_times inflate_all(File& file, const std::vector<packed_stream>& streams,
+                            inflater inflate)
+{
+    inflation_times times;
+    const stopwatch watch;
+    for (const packed_stream& s : streams) {
+        const auto start = bench_clock::now();
+        inflate_stream(file, s, inflate);
+        times.by_kind[static_cast<int>(s.kind)] += seconds_since(start);
+    }
+    times.total = watch.elapsed();
+    return times;
+}
+
+struct inflation_medians {
+    timed total;
+    double by_kind[kind_count];
+};
+
+inflation_medians medians(const std::vector<inflation_times>& runs)
+{
+    std::vector<timed> totals;
+    for (const inflation_times& r : runs)
+        totals.push_back(r.total);
+    inflation_medians out{median(totals), {}};
+    for (int k = 0; k < kind_count; ++k) {
+        std::vector<double> values;
+        for (const inflation_times& r : runs)
+            values.push_back(r.by_kind[k]);
+        out.by_kind[k] = median(values);
+    }
+    return out;
+}
+
+// The fast path must give zlib's bytes, or its speed means nothing.
+void check_agreement(File& file, const std::vector<packed_stream>& streams)
+{
+    for (const packed_stream& s : streams) {
+        const block fast = inflate_stream(file, s, inflate_exactly);
+        const block reference = inflate_stream(file, s, inflate_exactly_with_zlib);
+        if (std::memcmp(fast.get(), reference.get(), s.size) != 0)
+            throw std::runtime_error("The inflaters disagree on the mixed archive");
+    }
+}
+
+} // namespace
+
+void figure_compressed_extraction(const scratch_dir& scratch)
+{
+    const std::string archive = scratch / "mixed.sga";
+    const std::string output = scratch / "output";
+    const std::vector<packed_stream> streams = write_mixed_archive(archive, content_bytes);
+    std::uint64_t inflated = 0, packed = 0;
+    double kind_bytes[kind_count] = {};
+    for (const packed_stream& s : streams) {
+        inflated += s.size;
+        packed += s.packed_size;
+        kind_bytes[static_cast<int>(s.kind)] += s.size;
+    }
+
+    const std::shared_ptr<File> file = open_mapped_file(archive.c_str());
+    if (!file)
+        throw std::runtime_error("Could not open " + archive);
+    check_agreement(*file, streams);
+
+    std::vector<timed> extraction;
+    std::vector<inflation_times> with_zlib, fast_path;
+    for (int r = 0; r < rounds; ++r) {
+        drop_output(output);
+        const stopwatch watch;
+        if (extract_first_entry_point(archive, output).bytes != inflated)
+            throw std::runtime_error("The extraction of " + archive + " wrote the wrong amount");
+        extraction.push_back(watch.elapsed());
+        drop_output(output);
+        with_zlib.push_back(inflate_all(*file, streams, inflate_exactly_with_zlib));
+        fast_path.push_back(inflate_all(*file, streams, inflate_exactly));
+    }
+    std::remove(archive.c_str());
+
+    const double bytes = static_cast<double>(inflated);
+    const timed ours_time = median(extraction);
+    const inflation_medians zlib_time = medians(with_zlib), fast_time = medians(fast_path);
+    const double ours = megabytes_per_second(bytes, ours_time.wall);
+    const double zlib = megabytes_per_second(bytes, zlib_time.total.wall);
+    const double fast = megabytes_per_second(bytes, fast_time.total.wall);
+    std::printf("3. compressed extraction, %zu files of text, binary and incompressible data, "
+                "%.0f MiB inflated from %.0f MiB (median of %d; MB/s of inflated bytes):\n",
+                streams.size(), bytes / (1 << 20), static_cast<double>(packed) / (1 << 20),
+                rounds);
+    std::printf("   tarnwick extraction to disk %.0f MB/s, zlib inflate of the same streams in "
+                "one process (no writing) %.0f MB/s; ratio %.2f (goal >= 2: %s); CPU %.2f s vs "
+                "%.2f s, ratio %.2f\n",
+                ours, zlib, ours / zlib, verdict(ours / zlib >= 2), ours_time.cpu,
+                zlib_time.total.cpu, zlib_time.total.cpu / ours_time.cpu);
+    std::printf("   inflater alone: tarnwick's (libdeflate, zlib fallback) %.0f MB/s, zlib %.0f "
+                "MB/s; ratio %.2f; CPU %.2f s vs %.2f s, ratio %.2f\n",
+                fast, zlib, fast / zlib, fast_time.total.cpu, zlib_time.total.cpu,
+                zlib_time.total.cpu / fast_time.total.cpu);
+    static constexpr const char* kind_names[kind_count] = {"text", "binary", "incompressible"};
+    std::printf("   inflater alone by kind, tarnwick's vs zlib:");
+    for (int k = 0; k < kind_count; ++k)
+        std::printf("%s %s %.0f vs %.0f MB/s (%.2f)", k ? ";" : "", kind_names[k],
+                    megabytes_per_second(kind_bytes[k], fast_time.by_kind[k]),
+                    megabytes_per_second(kind_bytes[k], zlib_time.by_kind[k]),
+                    zlib_time.by_kind[k] / fast_time.by_kind[k]);
+    // Had the extraction inflated with zlib, it would have spent zlib's inflation time instead.
+    const double with_zlib_estimate =
+        ours_time.wall - fast_time.total.wall + zlib_time.total.wall;
+    std::printf("\n   the same extraction inflating with zlib alone would take about %.2f s "
+                "against %.2f s: ratio %.2f\n",
+                with_zlib_estimate, ours_time.wall, with_zlib_estimate / ours_time.wall);
+}

@@ -1,0 +1,67 @@
+// Figure 5: peak resident memory of an extraction, measured on a child process of its own.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "archives.h"
+#include "child_process.h"
+#include "content.h"
+#include "figures.h"
+
+namespace {
+
+constexpr double kib_per_mib = 1024;
+
+struct peaks {
+    double idle_mib;
+    double extracting_mib;
+};
+
+// The same program twice: once only opening the archive and listing its first directory (its
+// idle size with that archive open), once extracting it.
+peaks measure(const std::string& archive, const std::string& output)
+{
+    const std::string self = own_executable();
+    const child_result idle = run_child({self, "--child", "idle", archive});
+    drop_output(output);
+    const child_result extracting = run_child({self, "--child", "extract", archive, output});
+    drop_output(output);
+    return {std::stod(idle.output) / kib_per_mib, std::stod(extracting.output) / kib_per_mib};
+}
+
+} // namespace
+
+void figure_memory(const scratch_dir& scratch, shared_archives& archives)
+{
+    const std::string archive = scratch / "compressed_entry.sga";
+    const std::string output = scratch / "output";
+    std::printf("5. peak resident memory (VmHWM of a child process; idle = the same program "
+                "with the archive open and listed):\n");
+    std::fflush(stdout);
+
+    const peaks tree = measure(archives.file_tree().path, output);
+    std::printf("   stored, 10k files of ~100 KiB: idle %.1f MiB, extracting %.1f MiB; "
+                "%.1f MiB above idle (goal < 64: %s)\n",
+                tree.idle_mib, tree.extracting_mib, tree.extracting_mib - tree.idle_mib,
+                verdict(tree.extracting_mib - tree.idle_mib < 64));
+    std::fflush(stdout);
+
+    const peaks large = measure(archives.one_large_file().path, output);
+    std::printf("   stored, one 1 GiB file: idle %.1f MiB, extracting %.1f MiB; %.1f MiB above "
+                "idle (goal < 64: %s)\n",
+                large.idle_mib, large.extracting_mib, large.extracting_mib - large.idle_mib,
+                verdict(large.extracting_mib - large.idle_mib < 64));
+    std::fflush(stdout);
+
+    constexpr std::size_t entry = std::size_t{256} << 20;
+    write_single_file_archive(archive, make_mixed_content(entry, 6), sga_test::Storage::zlib);
+    const double packed_mib =
+        static_cast<double>(std::filesystem::file_size(archive)) / (1 << 20);
+    const peaks compressed = measure(archive, output);
+    const double beyond_entry = compressed.extracting_mib - compressed.idle_mib - 256;
+    std::printf("   one compressed entry of 256 MiB (archive %.0f MiB): idle %.1f MiB, extracting "
+                "%.1f MiB; entry + %.1f MiB (goal: entry + at most 16: %s)\n",
+                packed_mib, compressed.idle_mib, compressed.extracting_mib, beyond_entry,
+                verdict(beyond_entry <= 16));
+    std::remove(archive.c_str());
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (build-bench/) and runs every figure: opening, stored and
+# compressed extraction, memory, and the window under a virtual display when there is none.
+# Not part of the tests. Synthetic archives go to $TARNWICK_BENCH_DIR (default /var/tmp, which
+# must be a disk and have about 4 GiB free) and are deleted afterwards. The printed figures are
+# kept in build-bench/bench-results.txt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j "$(nproc)" --target tarnwick_bench tarnwick_bench_window
+
+with_display() {
+  if [ -n "${DISPLAY:-}" ]; then
+    "$@"
+  else
+    xvfb-run -a -s '-screen 0 1600x1200x24' "$@"
+  fi
+}
+
+results=build-bench/bench-results.txt
+{
+  echo "tarnwick benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+  build-bench/bench/tarnwick_bench
+  with_display build-bench/bench/tarnwick_bench_window
+} 2>&1 | tee "$results"
