@@ -39,16 +39,6 @@ protected:
     }
     static wxWindow* ExtractButton(wxDialog& dialog) { return dialog.FindWindow(wxID_OK); }
 
-    static ExpectMessage Prompt(const wxString& path, const wxString& caption, int answer)
-    {
-        return ExpectMessage("Directory '" + path + "' doesn't exist, do you want to create it?",
-                             caption, wxICON_QUESTION, answer);
-    }
-    static ExpectMessage Done(const wxString& name, const wxString& caption)
-    {
-        return ExpectMessage("Extracted " + name, caption, wxICON_INFORMATION);
-    }
-
     sga_test::ArchiveSpec spec;
     std::shared_ptr<Archive> archive;
     const void* data;
@@ -133,8 +123,8 @@ TEST_F(ExtractDialogTest, DirectoryRunAsksOnceForTwoMissingLevelsAndWritesTheTre
 
     const int result = RunModal(dialog, [&] {
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
-                      Prompt(destination, "Extract Directory", wxOK),
-                      Done("", "Extract Directory"));
+                      ExpectCreatePrompt(destination, "Extract Directory", wxOK),
+                      ExpectExtracted("", "Extract Directory"));
     });
 
     EXPECT_EQ(result, wxID_OK);
@@ -157,7 +147,7 @@ TEST_F(ExtractDialogTest, ExistingDestinationIsNotAskedAbout)
     Destination(dialog)->SetValue(Text(scratch.path()));
 
     const int result = RunModal(dialog, [&] {
-        wxTEST_DIALOG(Click(ExtractButton(dialog)), Done("art/", "Extract Directory"));
+        wxTEST_DIALOG(Click(ExtractButton(dialog)), ExpectExtracted("art/", "Extract Directory"));
     });
 
     EXPECT_EQ(result, wxID_OK);
@@ -173,7 +163,7 @@ TEST_F(ExtractDialogTest, CancelledPromptCreatesNothingAndExtractCanBePressedAga
     const int result = RunModal(dialog, [&] {
         const wxSize sizeBefore = dialog.GetSize();
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
-                      Prompt(destination, "Extract Directory", wxCANCEL));
+                      ExpectCreatePrompt(destination, "Extract Directory", wxCANCEL));
         EXPECT_TRUE(dialog.IsModal());
         EXPECT_FALSE(fs::exists(scratch / "new"));
         EXPECT_TRUE(ExtractButton(dialog)->IsShown());
@@ -182,8 +172,8 @@ TEST_F(ExtractDialogTest, CancelledPromptCreatesNothingAndExtractCanBePressedAga
         EXPECT_EQ(Destination(dialog)->GetValue(), destination);
 
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
-                      Prompt(destination, "Extract Directory", wxOK),
-                      Done("", "Extract Directory"));
+                      ExpectCreatePrompt(destination, "Extract Directory", wxOK),
+                      ExpectExtracted("", "Extract Directory"));
     });
 
     EXPECT_EQ(result, wxID_OK);
@@ -202,7 +192,7 @@ TEST_F(ExtractDialogTest, CloseBoxDuringARunIsRefused)
             tried = true;
             EXPECT_FALSE(dialog.Close());
         });
-        wxTEST_DIALOG(Click(ExtractButton(dialog)), Done("", "Extract Directory"));
+        wxTEST_DIALOG(Click(ExtractButton(dialog)), ExpectExtracted("", "Extract Directory"));
     });
 
     EXPECT_TRUE(tried);
@@ -217,8 +207,8 @@ TEST_F(ExtractDialogTest, FileRunCreatesItsDirectoryAndWritesTheBytes)
 
     const int result = RunModal(dialog, [&] {
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
-                      Prompt(Text(scratch / "out/sub"), "Extract File", wxOK),
-                      Done("art/notes.txt", "Extract File"));
+                      ExpectCreatePrompt(Text(scratch / "out/sub"), "Extract File", wxOK),
+                      ExpectExtracted("art/notes.txt", "Extract File"));
     });
 
     EXPECT_EQ(result, wxID_OK);
@@ -233,7 +223,8 @@ TEST_F(ExtractDialogTest, FileWithoutDirectoryPartLeadsToTheEmptyDirectoryError)
     Destination(dialog)->SetValue("notes.txt");
 
     const int result = RunModal(dialog, [&] {
-        wxTEST_DIALOG(Click(ExtractButton(dialog)), Prompt("", "Extract File", wxOK),
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      ExpectCreatePrompt("", "Extract File", wxOK),
                       ExpectMessage("Could not create directory ", "Extract File", wxICON_ERROR));
         dialog.Close();
     });
@@ -272,7 +263,8 @@ TEST_P(Errors, AreShownAndLeaveTheDialogClosable)
     const int result = RunModal(dialog, [&] {
         const ExpectMessage error(Text(c.message(scratch)), caption, wxICON_ERROR);
         if (c.prompted) {
-            wxTEST_DIALOG(Click(ExtractButton(dialog)), Prompt(destination, caption, wxOK), error);
+            wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                          ExpectCreatePrompt(destination, caption, wxOK), error);
         } else {
             wxTEST_DIALOG(Click(ExtractButton(dialog)), error);
         }

@@ -1,4 +1,4 @@
-// Expectations for the dialog's prompts and choosers, and the modal-loop driver.
+// Expectations for prompts and choosers, and the modal-loop drivers.
 #include "modal_testing.h"
 
 namespace extract_test {
@@ -15,6 +15,17 @@ int ExpectMessage::OnInvoked(wxMessageDialog* dialog) const
     EXPECT_EQ(dialog->GetCaption(), m_caption);
     EXPECT_EQ(dialog->GetMessageDialogStyle() & wxICON_MASK, m_icon) << m_message;
     return m_answer;
+}
+
+ExpectMessage ExpectCreatePrompt(const wxString& path, const wxString& caption, int answer)
+{
+    return ExpectMessage("Directory '" + path + "' doesn't exist, do you want to create it?",
+                         caption, wxICON_QUESTION, answer);
+}
+
+ExpectMessage ExpectExtracted(const wxString& name, const wxString& caption)
+{
+    return ExpectMessage("Extracted " + name, caption, wxICON_INFORMATION);
 }
 
 ExpectFileChooser::ExpectFileChooser(FileChooserSeen& seen, int answer)
@@ -43,13 +54,18 @@ int ExpectDirChooser::OnInvoked(wxDirDialog* dialog) const
     return m_answer;
 }
 
-int RunModal(wxDialog& dialog, std::function<void()> during)
+void CallInModalLoop(wxDialog& dialog, std::function<void()> during)
 {
     dialog.CallAfter([&dialog, during = std::move(during)] {
         during();
         if (dialog.IsModal())
             dialog.EndModal(wxID_ABORT);
     });
+}
+
+int RunModal(wxDialog& dialog, std::function<void()> during)
+{
+    CallInModalLoop(dialog, std::move(during));
     return dialog.ShowModal();
 }
 

@@ -1,4 +1,4 @@
-// Answering the dialog's modal prompts and choosers in tests, and driving it from inside its modal loop.
+// Answering modal prompts and choosers in tests, and driving a dialog from inside its modal loop.
 #pragma once
 
 #include <functional>
@@ -14,18 +14,37 @@
 
 namespace extract_test {
 
-// Reports to GoogleTest, and never lets an unexpected dialog block the test by showing it.
+// What an expectation returns to let the dialog it matched run its real modal loop.
+inline constexpr int show_for_real = wxID_NONE - 1000;
+
+// Reports to GoogleTest at the wxTEST_DIALOG that failed, and never lets an unexpected dialog
+// block the test by showing it.
 class GTestModalHook : public wxTestingModalHook {
 public:
-    using wxTestingModalHook::wxTestingModalHook;
+    GTestModalHook(const char* file = nullptr, int line = 0, const char* func = nullptr)
+        : wxTestingModalHook(file, line, func), m_file(file), m_line(line)
+    {
+    }
 
 protected:
     int Enter(wxDialog* dialog) override
     {
         const int result = wxTestingModalHook::Enter(dialog);
+        if (result == show_for_real)
+            return wxID_NONE;
         return result == wxID_NONE ? wxID_CANCEL : result;
     }
-    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message; }
+    void ReportFailure(const wxString& message) override
+    {
+        if (m_file)
+            ADD_FAILURE_AT(m_file, m_line) << message;
+        else
+            ADD_FAILURE() << message;
+    }
+
+private:
+    const char* m_file;
+    int m_line;
 };
 
 // A message box with exactly this text, caption and icon, answered with `answer` (wxOK...).
@@ -41,6 +60,10 @@ private:
     long m_icon;
     int m_answer;
 };
+
+// The extract dialog's question before it creates `path`, and its closing message for `name`.
+ExpectMessage ExpectCreatePrompt(const wxString& path, const wxString& caption, int answer);
+ExpectMessage ExpectExtracted(const wxString& name, const wxString& caption);
 
 // The save chooser, cancelled after its settings are noted for the test.
 struct FileChooserSeen {
@@ -72,9 +95,30 @@ private:
     int m_answer;
 };
 
-// Runs `during` inside the dialog's modal loop and returns ShowModal's result; a loop that
-// `during` left running is ended with wxID_ABORT, so a test fails instead of hanging.
+// Calls `during` inside the dialog's modal loop once it runs; a loop that `during` left running
+// is then ended with wxID_ABORT, so a test fails instead of hanging.
+void CallInModalLoop(wxDialog& dialog, std::function<void()> during);
+
+// Runs `during` inside the dialog's modal loop and returns ShowModal's result.
 int RunModal(wxDialog& dialog, std::function<void()> during);
+
+// A dialog of type T that some code under test shows: it runs for real, with `during` called
+// inside its modal loop as CallInModalLoop does. For dialogs that the test cannot show itself.
+template <class T>
+class ExpectShownFor : public wxExpectModalBase<T, ExpectShownFor<T>> {
+public:
+    explicit ExpectShownFor(std::function<void(T&)> during) : m_during(std::move(during)) {}
+
+protected:
+    int OnInvoked(T* dialog) const override
+    {
+        CallInModalLoop(*dialog, [dialog, during = m_during] { during(*dialog); });
+        return show_for_real;
+    }
+
+private:
+    std::function<void(T&)> m_during;
+};
 
 // What a click on the button does, without the pointer.
 void Click(wxWindow* button);

@@ -39,16 +39,10 @@ protected:
         beta = child_dir(*archive, entry, "beta");
     }
 
-    // Screen position of the middle of an item's row in a view.
-    wxPoint Middle(wxDataViewCtrl* view, const wxDataViewItem& item) const
-    {
-        const wxRect rect = view->GetItemRect(item, view->GetColumn(0));
-        return view->ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2));
-    }
     void Click(wxDataViewCtrl* view, const wxDataViewItem& item, bool twice = false)
     {
         wxUIActionSimulator input;
-        input.MouseMove(Middle(view, item));
+        input.MouseMove(row_point(view, item.GetID()));
         settle(20);
         if (twice)
             input.MouseDblClick();

@@ -78,33 +78,13 @@ protected:
         entry = child_dir(*archive, nullptr, "ep");
         data = child_dir(*archive, entry, "data");
         art = child_dir(*archive, data, "data/art");
-        // Menus opened by the tree: note what they offer, then choose the first item by key.
-        frame->GetTreeView()->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        // Menus opened by the tree: note what they offer; the first item is chosen.
+        choose_first_menu_item(frame->GetTreeView(), [this](const wxMenu& menu) {
             ++menus;
             menu_items.clear();
-            for (const wxMenuItem* item : event.GetMenu()->GetMenuItems())
+            for (const wxMenuItem* item : menu.GetMenuItems())
                 menu_items.push_back(item->GetItemLabel() + "#" + std::to_string(item->GetId()));
-            frame->CallAfter([] {
-                wxUIActionSimulator input;
-                input.Char(WXK_DOWN);
-                input.Char(WXK_RETURN);
-            });
-            event.Skip();
         });
-    }
-
-    wxPoint Middle(wxDataViewCtrl* view, const void* item) const
-    {
-        const wxRect rect = view->GetItemRect(item_of(item), view->GetColumn(0));
-        return view->ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2));
-    }
-    void RightClick(const wxPoint& at)
-    {
-        wxUIActionSimulator input;
-        input.MouseMove(at);
-        settle(20);
-        input.MouseClick(wxMOUSE_BTN_RIGHT);
-        settle(50);
     }
 
     std::shared_ptr<Archive> archive;
@@ -124,7 +104,7 @@ TEST_F(FrameExtractTest, ExtractOnADirectoryOtherThanTheSelectedOne)
     ExtractSeen seen;
     wxTEST_DIALOG(
         {
-            RightClick(Middle(frame->GetTreeView(), art));
+            right_click(row_point(frame->GetTreeView(), art));
             settle_until([&] { return seen.count > 0; });
         },
         ExpectExtractDialog(seen));
@@ -142,7 +122,7 @@ TEST_F(FrameExtractTest, ExtractOnADirectoryOtherThanTheSelectedOne)
 TEST_F(FrameExtractTest, ExtractOnAnEntryPointPassesAnEmptyName)
 {
     wxUIActionSimulator input;
-    input.MouseMove(Middle(frame->GetTreeView(), data));
+    input.MouseMove(row_point(frame->GetTreeView(), data));
     settle(20);
     input.MouseClick();
     ASSERT_TRUE(settle_until([&] { return frame->GetFileListModel()->GetDirectory() == data; }));
@@ -150,7 +130,7 @@ TEST_F(FrameExtractTest, ExtractOnAnEntryPointPassesAnEmptyName)
     ExtractSeen seen;
     wxTEST_DIALOG(
         {
-            RightClick(Middle(frame->GetTreeView(), entry));
+            right_click(row_point(frame->GetTreeView(), entry));
             settle_until([&] { return seen.count > 0; });
         },
         ExpectExtractDialog(seen));
@@ -166,7 +146,7 @@ TEST_F(FrameExtractTest, RightClickOnTheEmptyAreaShowsNoMenu)
 {
     wxDataViewCtrl* tree = frame->GetTreeView();
     const wxSize size = tree->GetClientSize();
-    RightClick(tree->ClientToScreen(wxPoint(size.x / 2, size.y - 10)));
+    right_click(tree->ClientToScreen(wxPoint(size.x / 2, size.y - 10)));
     settle(100);
     EXPECT_EQ(menus, 0);
 }
@@ -195,7 +175,7 @@ TEST_F(FrameExtractTest, ActivatingAFileExtractsIt)
         wxTEST_DIALOG(
             {
                 wxUIActionSimulator input;
-                input.MouseMove(Middle(list, row.GetID()));
+                input.MouseMove(row_point(list, row.GetID()));
                 settle(20);
                 if (c.by_key) {
                     input.MouseClick();

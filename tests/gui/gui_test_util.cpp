@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include <wx/app.h>
+#include <wx/menu.h>
 #include <wx/stopwatch.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "app/tarnwick_frame.h"
@@ -92,6 +94,35 @@ wxString value_of(const wxDataViewModel& model, const wxDataViewItem& item, unsi
     wxVariant value;
     model.GetValue(value, item, col);
     return value.GetString();
+}
+
+wxPoint row_point(const wxDataViewCtrl* view, const void* item)
+{
+    const wxRect rect = view->GetItemRect(item_of(item), view->GetColumn(0));
+    return view->ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2));
+}
+
+void right_click(const wxPoint& at)
+{
+    wxUIActionSimulator input;
+    input.MouseMove(at);
+    settle(20);
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    settle(50);
+}
+
+void choose_first_menu_item(wxWindow* owner, std::function<void(const wxMenu&)> seen)
+{
+    owner->Bind(wxEVT_MENU_OPEN, [owner, seen = std::move(seen)](wxMenuEvent& event) {
+        if (seen)
+            seen(*event.GetMenu());
+        owner->CallAfter([] {
+            wxUIActionSimulator input;
+            input.Char(WXK_DOWN);
+            input.Char(WXK_RETURN);
+        });
+        event.Skip();
+    });
 }
 
 void settle(int ms)

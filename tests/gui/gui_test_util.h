@@ -8,42 +8,19 @@
 
 #include <gtest/gtest.h>
 #include <wx/dataview.h>
+#include <wx/gdicmn.h>
 #include <wx/msgdlg.h>
 
 #include "archive/archive.h"
 #include "testsupport/sga_writer.h"
 
-namespace gui_test {
-
 // Modal dialogs answered by wxTEST_DIALOG report unmet or unexpected dialogs as test failures.
-class FailingModalHook;
-
-} // namespace gui_test
-
-#define wxTEST_DIALOG_HOOK_CLASS gui_test::FailingModalHook
-#include <wx/testing.h>
+#include "modal_testing.h"
 
 class TarnwickFrame;
+class wxMenu;
 
 namespace gui_test {
-
-class FailingModalHook : public wxTestingModalHook {
-public:
-    FailingModalHook(const char* file, int line, const char* func)
-        : wxTestingModalHook(file, line, func), m_file(file), m_line(line)
-    {
-    }
-
-protected:
-    void ReportFailure(const wxString& msg) override
-    {
-        ADD_FAILURE_AT(m_file, m_line) << msg.utf8_str().data();
-    }
-
-private:
-    const char* m_file;
-    int m_line;
-};
 
 // What a message box said, filled in when it is shown.
 struct MessageBoxSeen {
@@ -91,6 +68,14 @@ inline wxDataViewItem item_of(const void* handle)
 }
 
 wxString value_of(const wxDataViewModel& model, const wxDataViewItem& item, unsigned int col);
+
+// The screen point a little inside the first column of `item`'s row, where a click lands on it.
+wxPoint row_point(const wxDataViewCtrl* view, const void* item);
+// A right click at `at` on the screen, the pointer moved there first.
+void right_click(const wxPoint& at);
+// Every menu that `owner` pops up is noted by `seen` (when given), then its first item chosen
+// with the keyboard, as a user would.
+void choose_first_menu_item(wxWindow* owner, std::function<void(const wxMenu&)> seen = {});
 
 // Lets the toolkit and the X server deliver what is pending, for at least `ms` milliseconds.
 void settle(int ms = 30);
