@@ -26,6 +26,10 @@ ctest_in() {
   with_display ctest --test-dir "$dir" --output-on-failure --timeout 900 "$@"
 }
 
+# A short run of each fuzzer first, so that the test summaries close the output; the long
+# runs are `bash scripts/fuzz.sh SECONDS` by hand.
+bash scripts/fuzz.sh 60
+
 ctest_in build
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Tests of the window: the toolkit's libraries keep memory until exit, so their leak reports
@@ -33,5 +37,3 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ASAN_OPTIONS=detect_leaks=0 ctest_in build-sanitize -L gui
 ctest_in build-sanitize -LE gui
 
-# A short run of each fuzzer; the long runs are `bash scripts/fuzz.sh SECONDS` by hand.
-bash scripts/fuzz.sh 60
