@@ -1,6 +1,8 @@
 // The extract dialog: destination field and choosers, and the run driven from its Extract button.
 #include "extract/extract_dialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -72,6 +74,12 @@ ExtractDialog::ExtractDialog(wxWindow* parent, std::shared_ptr<Archive> archive,
         browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFile(); });
 
     m_destination->SetValue(DefaultExtractDirectory() + shownName);
+    // The control's default width shows only a dozen characters of the proposed path: make room
+    // for it, within reason.
+    const int charWidth = m_destination->GetCharWidth();
+    const int pathWidth = m_destination->GetTextExtent(m_destination->GetValue()).x + 2 * charWidth;
+    m_destination->SetMinSize(
+        wxSize(std::clamp(pathWidth, 40 * charWidth, 80 * charWidth), -1));
 
     topSizer->Add(grid, 1, wxEXPAND | wxALL, 3);
     m_buttonSizer = CreateSeparatedButtonSizer(wxOK | wxCANCEL);
@@ -186,8 +194,10 @@ void ExtractDialog::ShowProgressDisplay()
                     0, wxEXPAND | wxALL, 4);
     m_gauge = new wxGauge(this, wxID_ANY, 1, wxDefaultPosition, wxDefaultSize,
                           wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "progress");
+    // A long path is shortened in the middle on screen instead of running off the dialog's edge.
     m_status = new wxStaticText(this, wxID_ANY, "Initialising extraction...", wxDefaultPosition,
-                                wxDefaultSize, 0, "status");
+                                wxDefaultSize, wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE,
+                                "status");
     GetSizer()->Add(m_gauge, 0, wxEXPAND | wxALL, 2);
     GetSizer()->Add(m_status, 0, wxEXPAND | wxALL, 2);
 

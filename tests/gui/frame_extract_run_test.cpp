@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -250,6 +251,49 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"StoredByEnterIntoANewDirectory", true, "notes.txt", true, "out/notes.txt", "out",
                  "art/notes.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- What the dialog shows ----------------------------------------------------------------------
+
+// A short proposal is readable whole, and a long path in the status line stays inside the
+// dialog instead of running off its edge.
+TEST_F(FrameExtractRunTest, PathsStayReadableInsideTheDialog)
+{
+    const std::string longName(100, 'n');
+    sga_test::DirSpec deep{.name = "a directory", .files = {file(longName + ".txt", 10)}};
+    frame->ShowArchive(open_spec(
+        {.version = 7,
+         .entry_points = {{.name = "ep", .root = {.files = {file("top.txt", 1)}, .dirs = {deep}}}}}));
+    settle();
+    const std::shared_ptr<Archive> shown = frame->GetTreeModel()->GetArchive();
+    const void* entry = child_dir(*shown, nullptr, "ep");
+    frame->GetTreeView()->Expand(item_of(entry));
+    settle();
+    int dialogs = 0;
+    wxString status;
+    const auto during = [&](ExtractDialog& dialog) {
+        ++dialogs;
+        auto* field = wxDynamicCast(dialog.FindWindow("destination"), wxTextCtrl);
+        ASSERT_NE(field, nullptr);
+        const wxString proposed = field->GetValue();
+        if (proposed.length() <= 40) {
+            EXPECT_GE(field->GetClientSize().x, field->GetTextExtent(proposed).x) << proposed;
+        }
+        field->SetValue(Text(scratch.path()));
+        Click(dialog.FindWindow(wxID_OK));
+        const wxWindow* line = dialog.FindWindow("status");
+        ASSERT_NE(line, nullptr);
+        status = static_cast<const wxStaticText*>(line)->GetLabelText();
+        EXPECT_LE(line->GetRect().GetRight(), dialog.GetClientSize().x);
+    };
+
+    wxTEST_DIALOG(ExtractFromTree(child_dir(*shown, entry, "a directory"), dialogs),
+                  ExpectShownFor<ExtractDialog>(during),
+                  ExpectExtracted("a directory/", "Extract Directory"));
+
+    EXPECT_EQ(dialogs, 1);
+    // Shortened on screen only: the text is the whole path.
+    EXPECT_EQ(status, Text("a directory/" + longName + ".txt"));
+}
 
 // --- An error during a run: shown in a box, the program goes on, the dialog closes ---------------
 
