@@ -1,4 +1,5 @@
 // Figure 5: peak resident memory of an extraction, measured on a child process of its own.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,12 @@ peaks measure(const std::string& archive, const std::string& output)
     return {std::stod(idle.output) / kib_per_mib, std::stod(extracting.output) / kib_per_mib};
 }
 
+// Growth above idle; a peak a few pages below the idle one (accounting noise) is no growth.
+double above(double peak, double idle)
+{
+    return std::max(0.0, peak - idle);
+}
+
 } // namespace
 
 void figure_memory(const scratch_dir& scratch, shared_archives& archives)
@@ -42,15 +49,15 @@ void figure_memory(const scratch_dir& scratch, shared_archives& archives)
     const peaks tree = measure(archives.file_tree().path, output);
     std::printf("   stored, 10k files of ~100 KiB: idle %.1f MiB, extracting %.1f MiB; "
                 "%.1f MiB above idle (goal < 64: %s)\n",
-                tree.idle_mib, tree.extracting_mib, tree.extracting_mib - tree.idle_mib,
-                verdict(tree.extracting_mib - tree.idle_mib < 64));
+                tree.idle_mib, tree.extracting_mib, above(tree.extracting_mib, tree.idle_mib),
+                verdict(above(tree.extracting_mib, tree.idle_mib) < 64));
     std::fflush(stdout);
 
     const peaks large = measure(archives.one_large_file().path, output);
     std::printf("   stored, one 1 GiB file: idle %.1f MiB, extracting %.1f MiB; %.1f MiB above "
                 "idle (goal < 64: %s)\n",
-                large.idle_mib, large.extracting_mib, large.extracting_mib - large.idle_mib,
-                verdict(large.extracting_mib - large.idle_mib < 64));
+                large.idle_mib, large.extracting_mib, above(large.extracting_mib, large.idle_mib),
+                verdict(above(large.extracting_mib, large.idle_mib) < 64));
     std::fflush(stdout);
 
     constexpr std::size_t entry = std::size_t{256} << 20;
