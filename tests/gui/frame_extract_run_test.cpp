@@ -139,6 +139,10 @@ protected:
     scratch_dir scratch;
 };
 
+// The field is typed into with real key presses, but Extract is pressed with a button event: a
+// real click would be handled inside the test's own wait for events, where the run's yields to
+// the event loop cannot nest.
+
 // --- A directory from the tree's context menu --------------------------------------------------
 
 struct DirectoryCase {
