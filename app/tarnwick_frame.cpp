@@ -84,10 +84,10 @@ void TarnwickFrame::BuildFileListView(int referenceWidth)
         {"Modified", 0.18, wxALIGN_RIGHT},
     };
     unsigned int modelColumn = 0;
-    for (const ColumnSpec& spec : columns) {
+    for (const ColumnSpec& column : columns) {
         m_fileListView->AppendTextColumn(
-            spec.label, modelColumn++, wxDATAVIEW_CELL_ACTIVATABLE,
-            static_cast<int>(referenceWidth * spec.share), spec.alignment,
+            column.label, modelColumn++, wxDATAVIEW_CELL_ACTIVATABLE,
+            static_cast<int>(referenceWidth * column.share), column.alignment,
             wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE | wxDATAVIEW_COL_REORDERABLE);
     }
     m_fileListView->AllowMultiColumnSort(true);

@@ -23,12 +23,12 @@ ArchiveSpec sample_tree(unsigned version, bool entry_points_138)
     DirSpec deep{"deep", {gz}, {DirSpec{"empty", {}, {}}}};
     DirSpec data{"data", {empty}, {art, deep}};
 
-    ArchiveSpec spec;
-    spec.version = version;
-    spec.v2_v4_entry_points_138 = entry_points_138;
-    spec.entry_points.push_back({"Main", DirSpec{"", {readme}, {data}}});
-    spec.entry_points.push_back({"Second", DirSpec{"", {gz}, {}}});
-    return spec;
+    ArchiveSpec recipe;
+    recipe.version = version;
+    recipe.v2_v4_entry_points_138 = entry_points_138;
+    recipe.entry_points.push_back({"Main", DirSpec{"", {readme}, {data}}});
+    recipe.entry_points.push_back({"Second", DirSpec{"", {gz}, {}}});
+    return recipe;
 }
 
 void save(const std::filesystem::path& path, const byte_buffer& bytes)

@@ -18,13 +18,13 @@ namespace {
 constexpr std::uint64_t far_gap = std::uint64_t{64} << 20;
 
 struct DirRecord {
-    const DirSpec* spec;
+    const DirSpec* recipe;
     std::string path;
     std::uint32_t first_directory = 0, end_directory = 0, first_file = 0, end_file = 0;
 };
 
 struct FileRecord {
-    const FileSpec* spec;
+    const FileSpec* recipe;
     std::string path;
 };
 
@@ -74,14 +74,14 @@ void flatten(const DirSpec& root, std::vector<DirRecord>& dirs, std::vector<File
     std::size_t next = dirs.size();
     dirs.push_back({&root, ""});
     for (; next < dirs.size(); ++next) {
-        const DirSpec& spec = *dirs[next].spec;
+        const DirSpec& recipe = *dirs[next].recipe;
         const std::string path = dirs[next].path;
         dirs[next].first_directory = static_cast<std::uint32_t>(dirs.size());
-        for (const DirSpec& child : spec.dirs)
+        for (const DirSpec& child : recipe.dirs)
             dirs.push_back({&child, join(path, child.name)});
         dirs[next].end_directory = static_cast<std::uint32_t>(dirs.size());
         dirs[next].first_file = static_cast<std::uint32_t>(files.size());
-        for (const FileSpec& f : spec.files)
+        for (const FileSpec& f : recipe.files)
             files.push_back({&f, join(path, f.name)});
         dirs[next].end_file = static_cast<std::uint32_t>(files.size());
     }
@@ -153,9 +153,9 @@ void put_u16(byte_buffer& out, std::uint64_t at, std::uint16_t value) { put_le(o
 void put_u32(byte_buffer& out, std::uint64_t at, std::uint32_t value) { put_le(out, at, value, 4); }
 void put_u64(byte_buffer& out, std::uint64_t at, std::uint64_t value) { put_le(out, at, value, 8); }
 
-BuiltArchive build_archive(const ArchiveSpec& spec)
+BuiltArchive build_archive(const ArchiveSpec& recipe)
 {
-    const unsigned v = spec.version;
+    const unsigned v = recipe.version;
     const Layout lay = layout(v);
     const bool wide = lay.wide_counts;
 
@@ -163,12 +163,12 @@ BuiltArchive build_archive(const ArchiveSpec& spec)
     out.version = v;
     out.layout = lay;
     out.entry_point_stride =
-        (v == 2 || v == 4) && spec.v2_v4_entry_points_138 ? 138 : lay.entry_point_size;
+        (v == 2 || v == 4) && recipe.v2_v4_entry_points_138 ? 138 : lay.entry_point_size;
 
     std::vector<DirRecord> dirs;
     std::vector<FileRecord> files;
     std::vector<std::uint32_t> roots;
-    for (const EntryPointSpec& ep : spec.entry_points) {
+    for (const EntryPointSpec& ep : recipe.entry_points) {
         roots.push_back(static_cast<std::uint32_t>(dirs.size()));
         flatten(ep.root, dirs, files);
     }
@@ -189,18 +189,18 @@ BuiltArchive build_archive(const ArchiveSpec& spec)
     std::vector<std::uint32_t> dir_names, file_names;
     for (const DirRecord& d : dirs) {
         dir_names.push_back(static_cast<std::uint32_t>(strings.size()));
-        const std::string name = d.spec->stored_name.value_or(d.path);
+        const std::string name = d.recipe->stored_name.value_or(d.path);
         strings.insert(strings.end(), name.begin(), name.end());
         strings.push_back(0);
     }
     for (const FileRecord& f : files) {
         file_names.push_back(static_cast<std::uint32_t>(strings.size()));
-        strings.insert(strings.end(), f.spec->name.begin(), f.spec->name.end());
+        strings.insert(strings.end(), f.recipe->name.begin(), f.recipe->name.end());
         strings.push_back(0);
     }
 
     byte_buffer dh;
-    dh.resize(static_cast<std::size_t>(string_table) + strings.size() + spec.data_header_padding);
+    dh.resize(static_cast<std::size_t>(string_table) + strings.size() + recipe.data_header_padding);
     put_bytes(dh, string_table, strings.data(), strings.size());
     out.data_header_size = narrow32(dh.size(), "data header size");
     out.entry_point_table = static_cast<std::uint32_t>(ep_table);
@@ -224,7 +224,7 @@ BuiltArchive build_archive(const ArchiveSpec& spec)
 
     // Entry points: a 64-byte name, root_directory at 128.
     for (std::size_t i = 0; i < roots.size(); ++i) {
-        const EntryPointSpec& ep = spec.entry_points[i];
+        const EntryPointSpec& ep = recipe.entry_points[i];
         const std::uint64_t at = ep_table + std::uint64_t{out.entry_point_stride} * i;
         out.entry_points.push_back(static_cast<std::uint32_t>(at));
         put_bytes(dh, at, ep.name.data(), std::min<std::size_t>(ep.name.size(), 64));
@@ -234,7 +234,7 @@ BuiltArchive build_archive(const ArchiveSpec& spec)
     // Directories.
     for (std::size_t i = 0; i < dirs.size(); ++i) {
         const DirRecord& d = dirs[i];
-        const DirSpec& s = *d.spec;
+        const DirSpec& s = *d.recipe;
         const std::uint64_t at = dir_table + std::uint64_t{lay.directory_size} * i;
         out.directories.push_back(static_cast<std::uint32_t>(at));
         out.directory_paths.push_back(d.path);
@@ -250,7 +250,7 @@ BuiltArchive build_archive(const ArchiveSpec& spec)
     byte_buffer data;
     std::vector<std::uint64_t> relative_data;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const FileSpec& s = *files[i].spec;
+        const FileSpec& s = *files[i].recipe;
         const std::uint64_t at = file_table + std::uint64_t{lay.file_size} * i;
         out.files.push_back(static_cast<std::uint32_t>(at));
         out.file_paths.push_back(files[i].path);
@@ -280,15 +280,15 @@ BuiltArchive build_archive(const ArchiveSpec& spec)
     }
 
     // Placement in the file.
-    if (spec.data_header_offset && !lay.data_header_offset_field)
+    if (recipe.data_header_offset && !lay.data_header_offset_field)
         throw std::invalid_argument("only versions 5 and 9 place the data header freely");
-    out.data_header_offset = spec.data_header_offset.value_or(lay.header_size);
+    out.data_header_offset = recipe.data_header_offset.value_or(lay.header_size);
     if (out.data_header_offset < lay.header_size)
         throw std::invalid_argument("data header would overlap the header");
     if (v == 5)
         narrow32(out.data_header_offset, "data header offset");
     const std::uint64_t data_header_end = out.data_header_offset + dh.size();
-    out.data_offset = spec.data_offset.value_or(data_header_end);
+    out.data_offset = recipe.data_offset.value_or(data_header_end);
     if (out.data_offset < data_header_end)
         throw std::invalid_argument("data area would overlap the data header");
     if (v != 9)
@@ -300,13 +300,13 @@ BuiltArchive build_archive(const ArchiveSpec& spec)
     byte_buffer header(lay.header_size, 0);
     std::memcpy(header.data(), "_ARCHIVE", 8);
     put_le(header, 8, v, 2);
-    put_le(header, 10, spec.version_minor, 2);
+    put_le(header, 10, recipe.version_minor, 2);
     put_le(header, lay.data_header_size_field, out.data_header_size, 4);
     put_le(header, lay.data_offset_field, out.data_offset, v == 9 ? 8 : 4);
     if (lay.data_header_offset_field)
         put_le(header, *lay.data_header_offset_field, out.data_header_offset, v == 9 ? 8 : 4);
     if (lay.platform_field)
-        put_le(header, *lay.platform_field, spec.platform, 4);
+        put_le(header, *lay.platform_field, recipe.platform, 4);
 
     // The image: parts close to what comes before them are joined with zeros between; parts far
     // out start a segment of their own.

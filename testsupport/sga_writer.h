@@ -129,7 +129,7 @@ struct BuiltArchive {
 };
 
 // Throws std::invalid_argument for an unsupported version or an impossible placement.
-BuiltArchive build_archive(const ArchiveSpec& spec);
+BuiltArchive build_archive(const ArchiveSpec& recipe);
 
 // The encoded bytes that a file with this storage keeps in the archive.
 byte_buffer encode(const byte_buffer& content, Storage storage);

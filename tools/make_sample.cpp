@@ -79,10 +79,10 @@ sga_test::ArchiveSpec sample_spec()
                                    Storage::stored));
     root.dirs = {data};
 
-    sga_test::ArchiveSpec spec;
-    spec.version = 7;
-    spec.entry_points.push_back({"Sample", root});
-    return spec;
+    sga_test::ArchiveSpec recipe;
+    recipe.version = 7;
+    recipe.entry_points.push_back({"Sample", root});
+    return recipe;
 }
 
 } // namespace

@@ -79,22 +79,22 @@ TEST_P(CliVersions, ListsInExtractionOrderWithLongFields)
 TEST_P(CliVersions, ExtractsEverythingByteForByteAndCatsOneFile)
 {
     scratch_dir scratch;
-    const sga_test::ArchiveSpec spec = sample_archive(GetParam());
-    const std::string archive = write_archive(scratch, sga_test::build_archive(spec));
+    const sga_test::ArchiveSpec recipe = sample_archive(GetParam());
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
 
     const std::string all = scratch / "all/new";
     const run_result whole = run_cli({"extract", archive, "-o", all}, scratch);
     ASSERT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(whole.out + whole.err, "") << "nothing but errors when not on a terminal";
     disk_tree expected;
-    for (const auto& [path, content] : expected_tree(spec.entry_points[0].root))
+    for (const auto& [path, content] : expected_tree(recipe.entry_points[0].root))
         expected["data/" + path] = content;
     expected["data/"] = "<dir>";
     EXPECT_EQ(read_tree(all), expected);
 
     const std::string some = scratch / "some";
     ASSERT_EQ(run_cli({"extract", archive, "data/art", "-o", some}, scratch).status, 0);
-    EXPECT_EQ(read_tree(some), expected_tree(spec.entry_points[0].root.dirs[0]));
+    EXPECT_EQ(read_tree(some), expected_tree(recipe.entry_points[0].root.dirs[0]));
 
     const std::string one = scratch / "one";
     ASSERT_EQ(run_cli({"extract", archive, "data/art/deep/deep.txt", "-o", one}, scratch).status, 0);
@@ -160,11 +160,11 @@ TEST(CliErrors, HostileNamesWriteNothingOutsideTheDestination)
     // A stored backslash separates components, so only these can reach a name.
     for (const std::string hostile : {"..", "a/b"}) {
         scratch_dir scratch;
-        sga_test::ArchiveSpec spec = sample_archive(7);
-        spec.entry_points[0].root.dirs[0].dirs[0].files.push_back(
+        sga_test::ArchiveSpec recipe = sample_archive(7);
+        recipe.entry_points[0].root.dirs[0].dirs[0].files.push_back(
             {.name = hostile, .content = sga_test::to_bytes("escape")});
-        spec.entry_points[0].root.dirs[0].dirs.push_back({.name = hostile});
-        const std::string archive = write_archive(scratch, sga_test::build_archive(spec));
+        recipe.entry_points[0].root.dirs[0].dirs.push_back({.name = hostile});
+        const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
         const std::string dest = scratch / "inside/dest";
 
         const run_result r = run_cli({"extract", archive, "-o", dest}, scratch);

@@ -266,10 +266,10 @@ TEST_P(ByteFixture, WriterUsesTheSameLayout)
     EXPECT_EQ(l.file_modification_time.has_value(), f.file_time >= 0);
     EXPECT_EQ(l.file_block_offset.has_value(), f.file_block >= 0);
 
-    sga_test::ArchiveSpec spec;
-    spec.version = f.version;
-    spec.v2_v4_entry_points_138 = f.entry_point_size == 138;
-    EXPECT_EQ(sga_test::build_archive(spec).entry_point_stride, f.entry_point_size);
+    sga_test::ArchiveSpec recipe;
+    recipe.version = f.version;
+    recipe.v2_v4_entry_points_138 = f.entry_point_size == 138;
+    EXPECT_EQ(sga_test::build_archive(recipe).entry_point_stride, f.entry_point_size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ByteFixture, testing::ValuesIn(formats),

@@ -100,9 +100,9 @@ class DataHeaderOffsetField : public Constructor {};
 
 TEST_P(DataHeaderOffsetField, PlacesTheDataHeader)
 {
-    sga_test::ArchiveSpec spec = sample_spec(v());
-    spec.data_header_offset = 1000;
-    BuiltArchive a = sga_test::build_archive(spec);
+    sga_test::ArchiveSpec recipe = sample_spec(v());
+    recipe.data_header_offset = 1000;
+    BuiltArchive a = sga_test::build_archive(recipe);
     auto archive = open_bytes(a.bytes);
     EXPECT_EQ(archive->info().data_header_offset, 1000u);
     EXPECT_EQ(directory_names(*archive, find_directory(*archive, nullptr, {"Main"})),

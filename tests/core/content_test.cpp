@@ -27,12 +27,12 @@ protected:
     // An archive whose entry point "E" holds exactly this one file.
     std::shared_ptr<Archive> one_file(const FileSpec& file) const
     {
-        ArchiveSpec spec;
-        spec.version = v();
+        ArchiveSpec recipe;
+        recipe.version = v();
         DirSpec root;
         root.files.push_back(file);
-        spec.entry_points.push_back({"E", root});
-        return open_built(sga_test::build_archive(spec));
+        recipe.entry_points.push_back({"E", root});
+        return open_built(sga_test::build_archive(recipe));
     }
     static const void* the_file(const Archive& archive)
     {
@@ -209,14 +209,14 @@ class ThirtyTwoBitOffsets : public testing::TestWithParam<unsigned> {};
 TEST_P(ThirtyTwoBitOffsets, DataOffsetSumWrapsAround)
 {
     const unsigned v = GetParam();
-    ArchiveSpec spec;
-    spec.version = v;
+    ArchiveSpec recipe;
+    recipe.version = v;
     DirSpec root;
     root.files.push_back({.name = "a", .content = sga_test::to_bytes("first entry")});
     root.files.push_back({.name = "b", .content = sga_test::to_bytes("second entry"),
                           .storage = Storage::zlib});
-    spec.entry_points.push_back({"E", root});
-    sga_test::BuiltArchive a = sga_test::build_archive(spec);
+    recipe.entry_points.push_back({"E", root});
+    sga_test::BuiltArchive a = sga_test::build_archive(recipe);
 
     const std::uint32_t header_data_offset = 0xFFFFF000u;
     a.put_u32(a.layout.data_offset_field, header_data_offset);

@@ -145,10 +145,10 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
     root.files = {text_file("readme.txt", "read me first\n", Storage::stored, 500)};
     root.dirs = {data};
 
-    sga_test::ArchiveSpec spec;
-    spec.version = version;
-    spec.entry_points.push_back({"Main", root});
-    return spec;
+    sga_test::ArchiveSpec recipe;
+    recipe.version = version;
+    recipe.entry_points.push_back({"Main", root});
+    return recipe;
 }
 
 TempDir::TempDir()

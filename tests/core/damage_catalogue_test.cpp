@@ -341,9 +341,9 @@ TEST(DamageCatalogue, HostileNamesAreShownButNeverPlanned)
     };
     for (unsigned version : all_versions) {
         for (const name_case& c : cases) {
-            sga_test::ArchiveSpec spec = sound_archive(version);
-            spec.entry_points[0].root.files.push_back({.name = c.stored, .content = to_bytes("x")});
-            const auto archive = open_built(sga_test::build_archive(spec));
+            sga_test::ArchiveSpec recipe = sound_archive(version);
+            recipe.entry_points[0].root.files.push_back({.name = c.stored, .content = to_bytes("x")});
+            const auto archive = open_built(sga_test::build_archive(recipe));
             const auto names = file_names(*archive, find_directory(*archive, nullptr, {"Main"}));
             EXPECT_EQ(names.back(), c.shown) << version;
             EXPECT_EQ(plan_of(*archive), c.plan) << version << " " << c.stored.substr(0, 10);

@@ -13,17 +13,17 @@ using sga_test::FileSpec;
 
 ArchiveSpec three_entry_points(unsigned version, bool stride_138)
 {
-    ArchiveSpec spec;
-    spec.version = version;
-    spec.v2_v4_entry_points_138 = stride_138;
+    ArchiveSpec recipe;
+    recipe.version = version;
+    recipe.v2_v4_entry_points_138 = stride_138;
     for (const char* name : {"Alpha", "Beta", "Gamma"}) {
         DirSpec root;
         root.files.push_back(FileSpec{.name = std::string(name) + ".txt",
                                       .content = sga_test::to_bytes(std::string("in ") + name)});
         root.dirs.push_back(DirSpec{.name = std::string("sub") + name});
-        spec.entry_points.push_back({name, root});
+        recipe.entry_points.push_back({name, root});
     }
-    return spec;
+    return recipe;
 }
 
 struct StrideCase {
@@ -106,10 +106,10 @@ TEST(EntryPointStride, DecidedByTheNearestTableAboveTheEntryPoints)
 TEST(EntryPointStride, RootDirectoryIsReadAtOffset128InBothLayouts)
 {
     for (bool stride_138 : {false, true}) {
-        ArchiveSpec spec = three_entry_points(2, stride_138);
+        ArchiveSpec recipe = three_entry_points(2, stride_138);
         // The second entry point shows the third one's tree.
-        spec.entry_points[1].root_directory = 4;
-        auto archive = open_built(sga_test::build_archive(spec));
+        recipe.entry_points[1].root_directory = 4;
+        auto archive = open_built(sga_test::build_archive(recipe));
         const void* beta = find_directory(*archive, nullptr, {"Beta"});
         EXPECT_EQ(file_names(*archive, beta), std::vector<std::string>{"Gamma.txt"})
             << (stride_138 ? "138" : "140");

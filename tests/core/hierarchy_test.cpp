@@ -38,10 +38,10 @@ protected:
 
 TEST_P(Hierarchy, RootListsEntryPointsInTableOrderAndNoFiles)
 {
-    ArchiveSpec spec = sample_spec(v());
-    spec.entry_points.push_back({"Second", DirSpec{}});
-    spec.entry_points.push_back({"", DirSpec{}});
-    auto archive = open_built(sga_test::build_archive(spec));
+    ArchiveSpec recipe = sample_spec(v());
+    recipe.entry_points.push_back({"Second", DirSpec{}});
+    recipe.entry_points.push_back({"", DirSpec{}});
+    auto archive = open_built(sga_test::build_archive(recipe));
     EXPECT_EQ(directory_names(*archive, nullptr),
               (std::vector<std::string>{"Main", "Second", ""}));
     const item_range files = archive->files(nullptr);
@@ -54,10 +54,10 @@ TEST_P(Hierarchy, RootListsEntryPointsInTableOrderAndNoFiles)
 
 TEST_P(Hierarchy, ArchiveWithoutEntryPointsShowsNothing)
 {
-    ArchiveSpec spec;
-    spec.version = v();
-    spec.data_header_padding = 16; // a bare version 6 archive would fall short of 188 bytes
-    auto archive = open_built(sga_test::build_archive(spec));
+    ArchiveSpec recipe;
+    recipe.version = v();
+    recipe.data_header_padding = 16; // a bare version 6 archive would fall short of 188 bytes
+    auto archive = open_built(sga_test::build_archive(recipe));
     EXPECT_EQ(archive->directories(nullptr).count, 0u);
     EXPECT_EQ(archive->files(nullptr).count, 0u);
 }
@@ -118,13 +118,13 @@ TEST_P(Hierarchy, DisplayNameIsTheLastComponentOfTheStoredName)
         {"sp ace\\d.o.t", "d.o.t"},
     };
     for (const Case& c : cases) {
-        ArchiveSpec spec;
-        spec.version = v();
+        ArchiveSpec recipe;
+        recipe.version = v();
         DirSpec root;
         root.dirs.push_back(DirSpec{.name = "x", .stored_name = c.stored});
         root.files.push_back(FileSpec{.name = c.stored});
-        spec.entry_points.push_back({"E", root});
-        auto archive = open_built(sga_test::build_archive(spec));
+        recipe.entry_points.push_back({"E", root});
+        auto archive = open_built(sga_test::build_archive(recipe));
         const void* entry = find_directory(*archive, nullptr, {"E"});
         EXPECT_EQ(directory_names(*archive, entry), std::vector<std::string>{c.shown}) << c.stored;
         EXPECT_EQ(file_names(*archive, entry), std::vector<std::string>{c.shown}) << c.stored;
@@ -135,11 +135,11 @@ TEST_P(Hierarchy, DisplayNameIsTheLastComponentOfTheStoredName)
 TEST_P(Hierarchy, EntryPointNamesFillAtMost64Bytes)
 {
     const std::string full(64, 'N');
-    ArchiveSpec spec;
-    spec.version = v();
-    spec.entry_points.push_back({full + "dropped", DirSpec{}});
-    spec.entry_points.push_back({std::string(63, 'M'), DirSpec{}});
-    const BuiltArchive built = sga_test::build_archive(spec);
+    ArchiveSpec recipe;
+    recipe.version = v();
+    recipe.entry_points.push_back({full + "dropped", DirSpec{}});
+    recipe.entry_points.push_back({std::string(63, 'M'), DirSpec{}});
+    const BuiltArchive built = sga_test::build_archive(recipe);
     auto archive = open_built(built);
     EXPECT_EQ(directory_names(*archive, nullptr),
               (std::vector<std::string>{full, std::string(63, 'M')}));
@@ -247,9 +247,9 @@ TEST_P(Hierarchy, ReversedOrOutOfRangeIndicesGiveTheCorruptList)
 TEST_P(Hierarchy, RootDirectoryOutsideTheTableShowsNothing)
 {
     for (std::uint32_t root : {6u, 0xFFFFu}) {
-        ArchiveSpec spec = sample_spec(v());
-        spec.entry_points[0].root_directory = root;
-        auto archive = open_built(sga_test::build_archive(spec));
+        ArchiveSpec recipe = sample_spec(v());
+        recipe.entry_points[0].root_directory = root;
+        auto archive = open_built(sga_test::build_archive(recipe));
         const void* main = find_directory(*archive, nullptr, {"Main"});
         EXPECT_EQ(item_name(*archive, main), "Main");
         EXPECT_EQ(archive->directories(main).count, 0u) << root;

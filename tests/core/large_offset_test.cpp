@@ -23,10 +23,10 @@ class FarOffsets : public testing::TestWithParam<FarCase> {};
 TEST_P(FarOffsets, ArchiveIsReadAtItsFullOffsets)
 {
     const FarCase c = GetParam();
-    sga_test::ArchiveSpec spec = sample_spec(9);
-    spec.data_header_offset = c.data_header_offset;
-    spec.data_offset = c.data_offset;
-    const sga_test::BuiltArchive built = sga_test::build_archive(spec);
+    sga_test::ArchiveSpec recipe = sample_spec(9);
+    recipe.data_header_offset = c.data_header_offset;
+    recipe.data_offset = c.data_offset;
+    const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
     ASSERT_FALSE(built.far.empty()) << "the far part should be written sparse";
     ASSERT_GT(built.file_data.front(), 1ull << 32);
 

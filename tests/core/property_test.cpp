@@ -17,10 +17,10 @@ protected:
 
 TEST_P(Properties, FileFieldsPerVersion)
 {
-    const sga_test::ArchiveSpec spec = sample_spec(v());
-    const sga_test::FileSpec& blue_spec = spec.entry_points[0].root.dirs[0].dirs[0].files[1];
+    const sga_test::ArchiveSpec recipe = sample_spec(v());
+    const sga_test::FileSpec& blue_spec = recipe.entry_points[0].root.dirs[0].dirs[0].files[1];
     ASSERT_EQ(blue_spec.name, "blue.txt");
-    auto archive = open_built(sga_test::build_archive(spec));
+    auto archive = open_built(sga_test::build_archive(recipe));
     const void* art = find_directory(*archive, nullptr, {"Main", "data", "art"});
     const void* blue = find_file(*archive, art, "blue.txt");
     const auto packed = sga_test::encode(blue_spec.content, sga_test::Storage::zlib);

@@ -26,7 +26,7 @@ wxString Text(const std::string& utf8) { return wxString::FromUTF8(utf8); }
 class ExtractDialogTest : public ::testing::Test {
 protected:
     ExtractDialogTest()
-        : spec(sample_archive()), archive(open_built(sga_test::build_archive(spec))),
+        : recipe(sample_archive()), archive(open_built(sga_test::build_archive(recipe))),
           data(child_directory(*archive, nullptr, "data")),
           art(child_directory(*archive, data, "art")),
           notes(child_file(*archive, art, "notes.txt"))
@@ -39,7 +39,7 @@ protected:
     }
     static wxWindow* ExtractButton(wxDialog& dialog) { return dialog.FindWindow(wxID_OK); }
 
-    sga_test::ArchiveSpec spec;
+    sga_test::ArchiveSpec recipe;
     std::shared_ptr<Archive> archive;
     const void* data;
     const void* art;
@@ -128,7 +128,7 @@ TEST_F(ExtractDialogTest, DirectoryRunAsksOnceForTwoMissingLevelsAndWritesTheTre
     });
 
     EXPECT_EQ(result, wxID_OK);
-    EXPECT_EQ(read_tree(scratch / "new/deeper"), expected_tree(spec.entry_points[0].root));
+    EXPECT_EQ(read_tree(scratch / "new/deeper"), expected_tree(recipe.entry_points[0].root));
     // The sample holds 4 directories and 6 files; the last one written is shown.
     auto* gauge = wxDynamicCast(dialog.FindWindow("progress"), wxGauge);
     auto* status = wxDynamicCast(dialog.FindWindow("status"), wxStaticText);
@@ -151,7 +151,7 @@ TEST_F(ExtractDialogTest, ExistingDestinationIsNotAskedAbout)
     });
 
     EXPECT_EQ(result, wxID_OK);
-    EXPECT_EQ(read_tree(scratch.path()), expected_tree(spec.entry_points[0].root.dirs[0]));
+    EXPECT_EQ(read_tree(scratch.path()), expected_tree(recipe.entry_points[0].root.dirs[0]));
 }
 
 TEST_F(ExtractDialogTest, CancelledPromptCreatesNothingAndExtractCanBePressedAgain)
@@ -197,7 +197,7 @@ TEST_F(ExtractDialogTest, CloseBoxDuringARunIsRefused)
 
     EXPECT_TRUE(tried);
     EXPECT_EQ(result, wxID_OK);
-    EXPECT_EQ(read_tree(scratch.path()), expected_tree(spec.entry_points[0].root));
+    EXPECT_EQ(read_tree(scratch.path()), expected_tree(recipe.entry_points[0].root));
 }
 
 TEST_F(ExtractDialogTest, FileRunCreatesItsDirectoryAndWritesTheBytes)
@@ -323,8 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A run that fails inside a compressed entry: the error's own text reaches the user.
 TEST_F(ExtractDialogTest, InflateFailureIsShownWithItsText)
 {
-    spec.entry_points[0].root.files[1].packed = sga_test::to_bytes("not zlib");
-    archive = open_built(sga_test::build_archive(spec));
+    recipe.entry_points[0].root.files[1].packed = sga_test::to_bytes("not zlib");
+    archive = open_built(sga_test::build_archive(recipe));
     const void* root = child_directory(*archive, nullptr, "data");
     ExtractDialog dialog(nullptr, archive, root, "", true);
     Destination(dialog)->SetValue(Text(scratch.path()));

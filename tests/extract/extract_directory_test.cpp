@@ -32,8 +32,8 @@ class ExtractDirectoryVersions : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(ExtractDirectoryVersions, EntryPointGoesIntoTheDestinationItself)
 {
-    const sga_test::ArchiveSpec spec = sample_archive(GetParam());
-    const auto archive = open_built(sga_test::build_archive(spec));
+    const sga_test::ArchiveSpec recipe = sample_archive(GetParam());
+    const auto archive = open_built(sga_test::build_archive(recipe));
     scratch_dir out;
     silent_progress quiet;
 
@@ -41,22 +41,22 @@ TEST_P(ExtractDirectoryVersions, EntryPointGoesIntoTheDestinationItself)
         extract_directory(*archive, child_directory(*archive, nullptr, "data"), out.path(), "",
                           quiet);
 
-    EXPECT_EQ(read_tree(out.path()), expected_tree(spec.entry_points[0].root));
+    EXPECT_EQ(read_tree(out.path()), expected_tree(recipe.entry_points[0].root));
     EXPECT_EQ(counts.directories, 4u);
     EXPECT_EQ(counts.files, 6u);
 }
 
 TEST_P(ExtractDirectoryVersions, DirectoryGoesBelowTheDestinationWithItsEmptyDirectory)
 {
-    const sga_test::ArchiveSpec spec = sample_archive(GetParam());
-    const auto archive = open_built(sga_test::build_archive(spec));
+    const sga_test::ArchiveSpec recipe = sample_archive(GetParam());
+    const auto archive = open_built(sga_test::build_archive(recipe));
     const void* art = child_directory(*archive, child_directory(*archive, nullptr, "data"), "art");
     scratch_dir out;
     silent_progress quiet;
 
     extract_directory(*archive, art, out.path() + "/", "art/", quiet);
 
-    const sga_test::DirSpec& art_spec = spec.entry_points[0].root.dirs[0];
+    const sga_test::DirSpec& art_spec = recipe.entry_points[0].root.dirs[0];
     EXPECT_EQ(read_tree(out.path()), expected_tree(art_spec));
     EXPECT_TRUE(fs::is_directory(out / "empty"));
 }
@@ -67,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(AllVersions, ExtractDirectoryVersions,
 // The root of the archive holds every entry point, each becoming a directory of its own.
 TEST(ExtractDirectory, ArchiveRootWritesEachEntryPointAsADirectory)
 {
-    sga_test::ArchiveSpec spec = sample_archive();
-    spec.entry_points.push_back({.name = "more",
+    sga_test::ArchiveSpec recipe = sample_archive();
+    recipe.entry_points.push_back({.name = "more",
                                  .root = {.files = {{.name = "x", .content = {'x'}}}}});
-    const auto archive = open_built(sga_test::build_archive(spec));
+    const auto archive = open_built(sga_test::build_archive(recipe));
     scratch_dir out;
     silent_progress quiet;
 
@@ -221,10 +221,10 @@ class RunErrors : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(RunErrors, StopWithTheirTextAndKeepWhatWasWritten)
 {
     const ErrorCase& c = GetParam();
-    sga_test::ArchiveSpec spec = sample_archive();
+    sga_test::ArchiveSpec recipe = sample_archive();
     if (c.damage)
-        c.damage(spec);
-    const auto archive = open_built(sga_test::build_archive(spec));
+        c.damage(recipe);
+    const auto archive = open_built(sga_test::build_archive(recipe));
     scratch_dir scratch;
     const std::string destination = c.prepare(scratch);
     silent_progress quiet;
@@ -235,7 +235,7 @@ TEST_P(RunErrors, StopWithTheirTextAndKeepWhatWasWritten)
               }),
               c.message(scratch));
 
-    const disk_tree expected = expected_tree(spec.entry_points[0].root);
+    const disk_tree expected = expected_tree(recipe.entry_points[0].root);
     for (const std::string& path : c.kept)
         EXPECT_EQ(read_file(scratch / path), expected.at(path.substr(path.find('/') + 1)))
             << path;
@@ -269,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"out/readme.txt"}},
         ErrorCase{"CompressedEntryThatDoesNotInflate",
-                  [](sga_test::ArchiveSpec& spec) {
-                      spec.entry_points[0].root.files[1].packed = sga_test::to_bytes("not zlib");
+                  [](sga_test::ArchiveSpec& recipe) {
+                      recipe.entry_points[0].root.files[1].packed = sga_test::to_bytes("not zlib");
                   },
                   [](const scratch_dir& s) { return s / "out"; },
                   [](const scratch_dir&) { return std::string("Could not fully decompress data"); },
@@ -279,9 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExtractDirectory, FailedInflationLeavesTheOutputFileEmpty)
 {
-    sga_test::ArchiveSpec spec = sample_archive();
-    spec.entry_points[0].root.files[1].packed = sga_test::to_bytes("not zlib");
-    const auto archive = open_built(sga_test::build_archive(spec));
+    sga_test::ArchiveSpec recipe = sample_archive();
+    recipe.entry_points[0].root.files[1].packed = sga_test::to_bytes("not zlib");
+    const auto archive = open_built(sga_test::build_archive(recipe));
     scratch_dir out;
     silent_progress quiet;
 
@@ -308,9 +308,9 @@ class HostileNames : public ::testing::TestWithParam<NameCase> {};
 TEST_P(HostileNames, StopTheRunAndWriteNothingOutside)
 {
     const NameCase& c = GetParam();
-    sga_test::ArchiveSpec spec = sample_archive();
-    c.damage(spec);
-    const auto archive = open_built(sga_test::build_archive(spec));
+    sga_test::ArchiveSpec recipe = sample_archive();
+    c.damage(recipe);
+    const auto archive = open_built(sga_test::build_archive(recipe));
     scratch_dir scratch;
     fs::create_directories(scratch / "a/b/out");
     silent_progress quiet;
@@ -414,9 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Listed under two parents without a loop: extracted in both places.
 TEST(ExtractDirectory, SharedDirectoryIsExtractedUnderEachParent)
 {
-    sga_test::ArchiveSpec spec = sample_archive();
-    spec.entry_points[0].root.dirs.push_back({.name = "other"}); // directory 2, after art
-    sga_test::BuiltArchive built = sga_test::build_archive(spec);
+    sga_test::ArchiveSpec recipe = sample_archive();
+    recipe.entry_points[0].root.dirs.push_back({.name = "other"}); // directory 2, after art
+    sga_test::BuiltArchive built = sga_test::build_archive(recipe);
     const std::size_t other = built.directory_index("other");
     const std::size_t deep = built.directory_index("art\\deep");
     set_sub_directories(built, other, static_cast<std::uint32_t>(deep),

@@ -74,7 +74,7 @@ private:
 };
 
 struct one_file {
-    sga_test::ArchiveSpec spec;
+    sga_test::ArchiveSpec recipe;
     std::shared_ptr<Archive> archive;
     const void* item;
 };
@@ -82,8 +82,8 @@ struct one_file {
 one_file archive_with(sga_test::FileSpec file)
 {
     one_file f;
-    f.spec = {.entry_points = {{.name = "e", .root = {.files = {std::move(file)}}}}};
-    f.archive = open_built(sga_test::build_archive(f.spec));
+    f.recipe = {.entry_points = {{.name = "e", .root = {.files = {std::move(file)}}}}};
+    f.archive = open_built(sga_test::build_archive(f.recipe));
     f.item = f.archive->files(f.archive->directories(nullptr).at(0)).at(0);
     return f;
 }

@@ -160,10 +160,10 @@ TEST(DirectoryTreeModelLoops, DirectoryListingItselfHasNoChildren)
 {
     const DirSpec self{.name = "self", .first_directory = 1, .end_directory = 3};
     const DirSpec after{.name = "after"};
-    const ArchiveSpec spec{.version = 7,
+    const ArchiveSpec recipe{.version = 7,
                            .entry_points = {{.name = "ep", .root = {.dirs = {self, after}}}}};
     wxObjectDataPtr<ArchiveDirectoryTreeModel> model(new ArchiveDirectoryTreeModel);
-    const std::shared_ptr<Archive> archive = open_spec(spec);
+    const std::shared_ptr<Archive> archive = open_spec(recipe);
     model->SetArchive(archive);
     const void* entry = archive->directories(nullptr).first;
     wxDataViewItemArray children;
@@ -206,10 +206,10 @@ TEST(DirectoryTreeModelNames, ShowsEveryStoredNameNonEmpty)
 {
     DirSpec odd{.name = "caf\xE9"};
     DirSpec odder{.name = "\x80\x9F\xFF"};
-    const ArchiveSpec spec{.version = 5,
+    const ArchiveSpec recipe{.version = 5,
                            .entry_points = {{.name = "\xE9p", .root = {.dirs = {odd, odder}}}}};
     wxObjectDataPtr<ArchiveDirectoryTreeModel> model(new ArchiveDirectoryTreeModel);
-    const std::shared_ptr<Archive> archive = open_spec(spec);
+    const std::shared_ptr<Archive> archive = open_spec(recipe);
     model->SetArchive(archive);
     const void* entry = archive->directories(nullptr).first;
     EXPECT_EQ(value_of(*model, item_of(entry), 0), wxString(L"\u00e9p"));

@@ -66,7 +66,7 @@ protected:
     {
         FrameTest::SetUp();
         frame->Raise();
-        frame->ShowArchive(open_spec(spec));
+        frame->ShowArchive(open_spec(recipe));
         settle();
         archive = frame->GetTreeModel()->GetArchive();
         data = child_dir(*archive, nullptr, "data");
@@ -130,8 +130,8 @@ protected:
         return {};
     }
 
-    const sga_test::ArchiveSpec spec = extract_test::sample_archive();
-    const sga_test::DirSpec& root = spec.entry_points[0].root;
+    const sga_test::ArchiveSpec recipe = extract_test::sample_archive();
+    const sga_test::DirSpec& root = recipe.entry_points[0].root;
     const sga_test::DirSpec& artSpec = root.dirs[0];
     std::shared_ptr<Archive> archive;
     const void* data = nullptr;

@@ -147,8 +147,8 @@ TEST_F(FrameOpenTest, SelectsNothingWithSeveralEntryPointsOrNone)
                                      {.name = "two", .root = dir("", {}, {file("b", 1)})}}},
         ArchiveSpec{.version = 9},
     };
-    for (const ArchiveSpec& spec : cases) {
-        frame->ShowArchive(open_spec(spec));
+    for (const ArchiveSpec& recipe : cases) {
+        frame->ShowArchive(open_spec(recipe));
         settle();
         EXPECT_FALSE(frame->GetTreeView()->GetCurrentItem().IsOk());
         EXPECT_FALSE(frame->GetTreeView()->GetSelection().IsOk());
@@ -191,8 +191,8 @@ TEST_F(FrameOpenTest, WalkEndsOnALoopingHierarchy)
 
 TEST_F(FrameOpenTest, OpeningAgainRebuildsTheTreeAndWalksAgain)
 {
-    const ArchiveSpec spec = one_entry_point(dir("", {dir("b", {dir("c", {}, {file("f", 1)})})}));
-    const std::string path = write_archive(spec, "again.sga");
+    const ArchiveSpec recipe = one_entry_point(dir("", {dir("b", {dir("c", {}, {file("f", 1)})})}));
+    const std::string path = write_archive(recipe, "again.sga");
     frame->OpenArchive(path);
     settle();
     const std::shared_ptr<Archive> first = frame->GetTreeModel()->GetArchive();

@@ -17,9 +17,9 @@
 
 namespace gui_test {
 
-std::shared_ptr<Archive> open_spec(const sga_test::ArchiveSpec& spec)
+std::shared_ptr<Archive> open_spec(const sga_test::ArchiveSpec& recipe)
 {
-    return open_archive(make_memory_file(sga_test::build_archive(spec).bytes));
+    return open_archive(make_memory_file(sga_test::build_archive(recipe).bytes));
 }
 
 namespace {
@@ -48,10 +48,10 @@ const std::string& temp_dir()
     return dir.path;
 }
 
-std::string write_archive(const sga_test::ArchiveSpec& spec, const std::string& file_name)
+std::string write_archive(const sga_test::ArchiveSpec& recipe, const std::string& file_name)
 {
     const std::string path = temp_dir() + "/" + file_name;
-    sga_test::write_file(path, sga_test::build_archive(spec));
+    sga_test::write_file(path, sga_test::build_archive(recipe));
     return path;
 }
 

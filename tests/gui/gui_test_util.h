@@ -48,12 +48,12 @@ private:
     MessageBoxSeen* m_seen;
 };
 
-std::shared_ptr<Archive> open_spec(const sga_test::ArchiveSpec& spec);
+std::shared_ptr<Archive> open_spec(const sga_test::ArchiveSpec& recipe);
 
 // A fresh directory for this test program's files, made once.
 const std::string& temp_dir();
 // Writes the archive under temp_dir() and returns its path.
-std::string write_archive(const sga_test::ArchiveSpec& spec, const std::string& file_name);
+std::string write_archive(const sga_test::ArchiveSpec& recipe, const std::string& file_name);
 
 sga_test::FileSpec file(const std::string& name, std::uint32_t size,
                         std::uint32_t modification_time = 0);

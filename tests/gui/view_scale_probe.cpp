@@ -42,10 +42,10 @@ std::shared_ptr<Archive> archive_with(unsigned files, unsigned dirs)
     root.dirs.resize(dirs);
     for (unsigned i = 0; i < dirs; ++i)
         root.dirs[i].name = "dir" + std::to_string(i);
-    sga_test::ArchiveSpec spec;
-    spec.version = 7;
-    spec.entry_points.push_back({"big", root});
-    return open_archive(make_memory_file(sga_test::build_archive(spec).bytes));
+    sga_test::ArchiveSpec recipe;
+    recipe.version = 7;
+    recipe.entry_points.push_back({"big", root});
+    return open_archive(make_memory_file(sga_test::build_archive(recipe).bytes));
 }
 
 } // namespace
