@@ -7,12 +7,12 @@
 #include "archive/archive.h"
 
 struct walk_limits {
-    std::size_t max_items = 20000;            // handles visited, whatever the hierarchy's shape
-    std::uint32_t max_inflated = 1u << 20;    // compressed entries larger than this are not opened
+    std::size_t max_items = 2000;             // handles visited, whatever the hierarchy's shape
+    std::uint32_t max_inflated = 256u << 10;   // compressed entries larger than this are not opened
     std::uint32_t chunk = 1u << 20;
     // Content bytes produced over the whole walk: a looping hierarchy would otherwise inflate
     // the same entries once per visit until the item bound, which says nothing new.
-    std::uint64_t max_content = 16u << 20;
+    std::uint64_t max_content = 2u << 20;
 };
 
 // Returns a checksum of everything read, so that no read can be optimised away.
