@@ -1,5 +1,5 @@
-// The reference for the window figure: the same control and columns over a virtual list whose
-// rows are fixed texts, so its times are the toolkit's own share.
+// The window figure's reference: the file list's control and columns over fixed texts.
+// Its times are the toolkit's own share of showing and re-sorting a list.
 #pragma once
 
 #include <wx/dataview.h>

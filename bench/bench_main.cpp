@@ -1,5 +1,5 @@
-// The benchmark program: figures 1, 2, 3 and 5 (or those named on the command line), and the
-// child roles that the memory figure measures from outside.
+// The benchmark program for figures 1, 2, 3 and 5, and the memory figure's child roles.
+// Figures named on the command line run alone; with none, all four run.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

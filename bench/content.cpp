@@ -1,5 +1,6 @@
-// Synthetic contents: words drawn with a skewed frequency, records with slowly varying fields,
-// and generator output for what no compressor can shrink.
+// Synthetic contents of the three kinds, each from its seed.
+// Words drawn with a skewed frequency, records with slowly varying fields, and generator output
+// for what no compressor can shrink.
 #include "content.h"
 
 #include <algorithm>

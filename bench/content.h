@@ -1,5 +1,6 @@
-// Deterministic synthetic file contents: prose-like text, structured binary records and
-// incompressible bytes, so that inflation is measured on data that packs like real data.
+// Deterministic synthetic file contents that pack like real files.
+// Prose-like text, structured binary records and incompressible bytes, so that inflation is
+// measured on data like an archive's.
 #pragma once
 
 #include <cstddef>

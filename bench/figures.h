@@ -1,5 +1,7 @@
-// The benchmark figures. Each builds its own archives in the scratch directory, deletes them
-// again, and prints one block: the project's numbers, the reference's, their ratio and the goal.
+// The benchmark figures, each printing one block of results.
+// A block gives the project's numbers, the reference's measured in the same run, their ratio and
+// the goal. Archives are built in the scratch directory: a figure's own ones are deleted when it
+// ends, the shared stored ones with the scratch directory.
 #pragma once
 
 #include <string>

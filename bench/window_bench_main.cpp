@@ -1,5 +1,6 @@
-// Figure 4: how long the main window takes to show a directory of 10k, 100k and 1M files and to
-// sort it by each column, against the same control listing fixed texts. Runs under Xvfb.
+// Figure 4: the main window showing and sorting directories of 10k, 100k and 1M files.
+// Times run until the window has settled, against the same control listing fixed texts; the
+// program needs a display (Xvfb will do).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
