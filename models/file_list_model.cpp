@@ -2,6 +2,8 @@
 #include "models/file_list_model.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <wx/datetime.h>
 
@@ -119,13 +121,44 @@ void ArchiveFileListModel::LoadRows()
         for (std::uint32_t i = 0; i < files.count; ++i)
             m_rows.push_back(files.at(i));
     }
-    if (m_sortColumn >= 0) {
-        const auto col = static_cast<unsigned int>(m_sortColumn);
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const void* a, const void* b) {
-            return CompareHandles(a, b, col, m_sortAscending) < 0;
-        });
-    }
+    if (m_sortColumn >= 0)
+        SortRows(static_cast<unsigned int>(m_sortColumn), m_sortAscending);
     Reset(static_cast<unsigned int>(m_rows.size()));
+}
+
+// Each row's key is read from the archive once, not once per comparison: with a million rows
+// that is the difference between a sort the user waits for and one they do not notice.
+// The order is exactly CompareHandles': descending negates every comparison, and the stable
+// sort keeps equal rows in the archive's order either way.
+void ArchiveFileListModel::SortRows(unsigned int col, bool ascending)
+{
+    if (!m_archive)
+        return;
+    if (col == 0) {
+        std::vector<std::pair<range<const char*>, const void*>> keyed;
+        keyed.reserve(m_rows.size());
+        for (const void* row : m_rows)
+            keyed.emplace_back(m_archive->name(row), row);
+        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+            const int result = compare_names(a.first, b.first);
+            return (ascending ? result : -result) < 0;
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            m_rows[i] = keyed[i].second;
+        return;
+    }
+    // Absent values order first: they are 0, present ones their value plus one.
+    std::vector<std::pair<std::uint64_t, const void*>> keyed;
+    keyed.reserve(m_rows.size());
+    for (const void* row : m_rows) {
+        const auto value = m_archive->property(row, file_property(col));
+        keyed.emplace_back(value ? std::uint64_t{*value} + 1 : 0, row);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+        return ascending ? a.first < b.first : a.first > b.first;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        m_rows[i] = keyed[i].second;
 }
 
 std::string ArchiveFileListModel::GetDirectoryPath() const

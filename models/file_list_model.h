@@ -53,6 +53,7 @@ public:
 private:
     int CompareHandles(const void* a, const void* b, unsigned int col, bool ascending) const;
     void LoadRows();
+    void SortRows(unsigned int col, bool ascending);
 
     std::shared_ptr<Archive> m_archive;
     const void* m_directory = nullptr;
