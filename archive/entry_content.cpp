@@ -28,6 +28,13 @@ public:
         return archive_file_->map(offset_ + offset, length);
     }
 
+    copy_result copy_to(int out, std::uint64_t offset, std::uint32_t length) override
+    {
+        if (!range_inside(offset, length, length_) || offset_ + offset < offset_)
+            return copy_result::source_unavailable;
+        return archive_file_->copy_to(out, offset_ + offset, length);
+    }
+
     std::uint64_t size() override { return length_; }
 
 private:

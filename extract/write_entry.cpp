@@ -28,6 +28,7 @@ public:
     }
 
     bool is_open() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
 
     bool write_all(const unsigned char* bytes, std::size_t length)
     {
@@ -81,18 +82,35 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                  item_name_for_messages);
 
     const std::uint64_t size = content->size();
+    bool kernel_copy = true; // until the content or the output says it cannot
     std::uint64_t offset = 0;
     while (offset < size) {
         const auto length =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(size - offset, extract_chunk_size));
+        const std::string map_failure = "Could not map " + std::to_string(length) + " bytes at " +
+                                        std::to_string(offset) + " of " + item_name_for_messages;
+        const std::string write_failure = "Could not write " + std::to_string(length) +
+                                          " bytes at " + std::to_string(offset) + " for " +
+                                          output_path;
+        if (kernel_copy) {
+            switch (content->copy_to(output.descriptor(), offset, length)) {
+            case File::copy_result::copied:
+                offset += length;
+                continue;
+            case File::copy_result::source_unavailable:
+                throw std::runtime_error(map_failure);
+            case File::copy_result::write_failed:
+                throw std::runtime_error(write_failure);
+            case File::copy_result::not_supported:
+                kernel_copy = false;
+                break;
+            }
+        }
         shared_bytes chunk = content->map(offset, length);
         if (!chunk || chunk->length() != length)
-            throw std::runtime_error("Could not map " + std::to_string(length) + " bytes at " +
-                                     std::to_string(offset) + " of " + item_name_for_messages);
+            throw std::runtime_error(map_failure);
         if (!output.write_all(chunk->begin, length))
-            throw std::runtime_error("Could not write " + std::to_string(length) +
-                                     " bytes at " + std::to_string(offset) + " for " +
-                                     output_path);
+            throw std::runtime_error(write_failure);
         chunk.reset(); // one chunk mapped at a time
         offset += length;
     }

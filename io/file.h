@@ -18,6 +18,16 @@ public:
     virtual shared_bytes map(std::uint64_t offset, std::uint32_t length) = 0;
 
     virtual std::uint64_t size() = 0;
+
+    enum class copy_result { copied, not_supported, source_unavailable, write_failed };
+
+    // Copies bytes [offset, offset + length) into the open file descriptor `out` inside the
+    // kernel, without mapping them, where this kind of file can. not_supported asks the caller
+    // to map and write the bytes itself; source_unavailable means map would give nothing too.
+    virtual copy_result copy_to(int /*out*/, std::uint64_t /*offset*/, std::uint32_t /*length*/)
+    {
+        return copy_result::not_supported;
+    }
 };
 
 // Bytes [offset, offset + length) lie inside a file of `size` bytes; written so it cannot wrap.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace {
@@ -52,6 +53,34 @@ public:
             ::munmap(view, view_length);
             delete r;
         });
+    }
+
+    // copy_file_range moves page-cache pages without the map, fault and unmap of a view per
+    // chunk, which dominate a stored entry's extraction on machines where unmapping is dear.
+    copy_result copy_to(int out, std::uint64_t offset, std::uint32_t length) override
+    {
+        if (!range_inside(offset, length, size_at_open_) || !still_inside(offset, length))
+            return copy_result::source_unavailable;
+        auto from = static_cast<off_t>(offset);
+        std::size_t left = length;
+        while (left > 0) {
+            const ssize_t copied = ::copy_file_range(fd_, &from, out, nullptr, left, 0);
+            if (copied > 0) {
+                left -= static_cast<std::size_t>(copied);
+                continue;
+            }
+            if (copied == 0) // the file ended early: another process truncated it
+                return copy_result::source_unavailable;
+            if (errno == EINTR)
+                continue;
+            // Kernels, file systems or targets (pipes, devices) that cannot copy this way.
+            const bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                                     errno == EOPNOTSUPP || errno == EBADF;
+            if (unsupported && left == length)
+                return copy_result::not_supported;
+            return copy_result::write_failed;
+        }
+        return copy_result::copied;
     }
 
     std::uint64_t size() override

@@ -142,3 +142,36 @@ TEST(MemoryFile, SameBoundsAsADiskFile)
 }
 
 } // namespace
+
+// Stored entries are copied into the output inside the kernel where the file system allows;
+// the bytes must be those a mapping gives, and what a mapping would refuse, refused.
+TEST(MappedFile, CopiesRangesIntoAnOpenFile)
+{
+    TempDir dir;
+    const byte_buffer content = numbered(300000);
+    sga_test::write_file(dir.path("f"), content);
+    auto file = open_mapped_file(dir.path("f").c_str());
+    ASSERT_TRUE(file);
+
+    const int out = ::open(dir.path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(file->copy_to(out, 70000, 100000), File::copy_result::copied);
+    EXPECT_EQ(file->copy_to(out, 0, 0), File::copy_result::copied);
+    EXPECT_EQ(file->copy_to(out, 299999, 2), File::copy_result::source_unavailable);
+    ASSERT_EQ(::truncate(dir.path("f").c_str(), 200000), 0);
+    EXPECT_EQ(file->copy_to(out, 150000, 60000), File::copy_result::source_unavailable);
+    ::close(out);
+
+    auto written = open_mapped_file(dir.path("out").c_str());
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->size(), 100000u);
+    shared_bytes bytes = written->map(0, 100000);
+    EXPECT_TRUE(std::equal(bytes->begin, bytes->end, content.begin() + 70000));
+
+    // A pipe is no file to copy into: the caller maps and writes instead.
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    EXPECT_EQ(file->copy_to(pipe_ends[1], 0, 10), File::copy_result::not_supported);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+}
