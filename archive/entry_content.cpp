@@ -2,6 +2,7 @@
 #include "archive/entry_content.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -85,6 +86,37 @@ std::shared_ptr<CompressedFile> allocate_compressed_file(std::uint32_t size)
     });
 }
 
+// Packed streams up to this size are mapped whole and inflated in one pass by the fast decoder;
+// larger ones are fed to zlib a window at a time, so that no more than one window of them is
+// mapped, and resident, beside the inflated bytes.
+constexpr std::uint32_t whole_stream_limit = 16u << 20;
+constexpr std::uint32_t stream_window = 4u << 20;
+
+bool inflate_packed(File& archive_file, std::uint64_t offset, std::uint32_t packed_size,
+                    unsigned char* out, std::uint32_t size)
+{
+    if (packed_size <= whole_stream_limit) {
+        // Unmappable packed bytes leave the inflater without input, like a short stream.
+        shared_bytes packed = archive_file.map(offset, packed_size);
+        const unsigned char* in = packed ? packed->begin : nullptr;
+        return inflate_exactly(in, packed ? packed->length() : 0, out, size);
+    }
+    // As with one mapping, a stream not wholly inside the file gives no input at all; the
+    // range is contiguous, so its two ends decide.
+    if (offset + packed_size < offset || !archive_file.map(offset, 1) ||
+        !archive_file.map(offset + packed_size - 1, 1))
+        return false;
+    zlib_inflater inflater(out, size);
+    for (std::uint32_t at = 0; at < packed_size;) {
+        const std::uint32_t length = std::min(stream_window, packed_size - at);
+        shared_bytes window = archive_file.map(offset + at, length);
+        if (!window || !inflater.feed(window->begin, window->length()))
+            break;
+        at += length;
+    }
+    return inflater.complete();
+}
+
 } // namespace
 
 std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
@@ -98,11 +130,7 @@ std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
     if (size == 0)
         return content;
 
-    // Unmappable packed bytes leave the inflater without input, which fails like a short stream.
-    shared_bytes packed = archive_file->map(absolute_offset, packed_size);
-    const unsigned char* in = packed ? packed->begin : nullptr;
-    const std::size_t in_length = packed ? packed->length() : 0;
-    if (!inflate_exactly(in, in_length, content->data(), size))
+    if (!inflate_packed(*archive_file, absolute_offset, packed_size, content->data(), size))
         throw std::runtime_error("Could not fully decompress data");
     return content;
 }

@@ -1,6 +1,8 @@
 // Entry content: stored windows, inflated copies, their bounds and their lifetimes.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "core_test_util.h"
 
 namespace {
@@ -198,6 +200,53 @@ TEST_P(Content, EveryOpenInflatesAFreshCopy)
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->begin, b->begin);
     EXPECT_EQ(std::string(a->begin, a->end), std::string(b->begin, b->end));
+}
+
+// Packed streams above 16 MiB are inflated a window at a time; the answers must be those of
+// one pass over the whole stream. A level 0 stream keeps the fixture quick to make.
+TEST(LargeCompressedEntry, WindowedInflationAnswersAsOnePass)
+{
+    std::string text(20u << 20, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : text)
+        c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    const byte_buffer content = sga_test::to_bytes(text);
+    byte_buffer packed(compressBound(static_cast<uLong>(content.size())));
+    uLongf packed_length = static_cast<uLongf>(packed.size());
+    ASSERT_EQ(compress2(packed.data(), &packed_length, content.data(),
+                        static_cast<uLong>(content.size()), 0),
+              Z_OK);
+    packed.resize(packed_length);
+    ASSERT_GT(packed.size(), 16u << 20);
+
+    const auto size = static_cast<std::uint32_t>(content.size());
+    const auto packed_size = static_cast<std::uint32_t>(packed.size());
+    const std::string error = "error: Could not fully decompress data";
+    struct entry_case {
+        const char* what;
+        std::uint32_t size, packed_size;
+        std::string expected;
+    };
+    const entry_case cases[] = {
+        {"whole stream", size, packed_size, text},
+        {"first bytes of a longer stream", size - 5, packed_size, text.substr(0, size - 5)},
+        {"stream shorter than the entry", size + 1, packed_size, error},
+        {"packed bytes running past the file", 1000, packed_size + 100, error},
+    };
+    for (const entry_case& c : cases) {
+        FileSpec file{.name = "big.bin", .content = content, .size = c.size,
+                      .packed_size = c.packed_size, .packed = packed};
+        ArchiveSpec recipe{.version = 7, .entry_points = {{"E", DirSpec{.files = {file}}}}};
+        auto archive = open_built(sga_test::build_archive(recipe));
+        const void* item = archive->files(find_directory(*archive, nullptr, {"E"})).first;
+        std::string got;
+        try {
+            got = read_all(*archive->open_file(item));
+        } catch (const std::runtime_error& e) {
+            got = std::string("error: ") + e.what();
+        }
+        EXPECT_TRUE(got == c.expected) << c.what << ": " << got.substr(0, 60);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, Content, testing::ValuesIn(all_versions), version_name);
