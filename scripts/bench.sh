@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_GUI=ON \
+  -DTARNWICK_SANITIZE=OFF -DTARNWICK_FUZZ=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" --target tarnwick_bench tarnwick_bench_window
 
 with_display() {
