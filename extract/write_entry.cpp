@@ -1,4 +1,4 @@
-// Chunked copy of an entry's content into a disk file with plain POSIX writes.
+// Chunked copy of an entry's content into a disk file or descriptor: in the kernel where possible, else mapped chunks and plain POSIX writes.
 #include "extract/write_entry.h"
 
 #include <fcntl.h>
@@ -11,6 +11,23 @@
 #include <string>
 
 namespace {
+
+bool write_all(int fd, const unsigned char* bytes, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0)
+            return false;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
 
 // Owns the descriptor so that every error path closes it; close() reports its own failure.
 class output_file {
@@ -30,23 +47,6 @@ public:
     bool is_open() const { return m_fd >= 0; }
     int descriptor() const { return m_fd; }
 
-    bool write_all(const unsigned char* bytes, std::size_t length)
-    {
-        while (length > 0) {
-            const ssize_t written = ::write(m_fd, bytes, length);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            if (written == 0)
-                return false;
-            bytes += written;
-            length -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-
     // Delayed write errors (quota, network file systems) show only here. The descriptor is
     // gone afterwards whatever the result, so it is never closed twice.
     bool close()
@@ -60,26 +60,20 @@ private:
     int m_fd;
 };
 
-} // namespace
-
-std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
-                                  const std::string& output_path,
-                                  const std::string& item_name_for_messages)
+// Only a file record has content; anything else (the marker of a damaged list among them) is
+// never read.
+void require_file(const Archive& archive, const void* item, const std::string& item_name)
 {
-    // Only a file record has a size; anything else (the marker of a damaged list among them)
-    // has no content to read, and no output file is created for it.
     if (!archive.property(item, file_property::size))
-        throw std::runtime_error("The archive holds no file content for " +
-                                 item_name_for_messages);
+        throw std::runtime_error("The archive holds no file content for " + item_name);
+}
 
-    output_file output(output_path);
-    if (!output.is_open())
-        throw std::runtime_error("Could not open " + output_path + " for writing");
-
+std::uint64_t copy_content(const Archive& archive, const void* item, int out,
+                           const std::string& output_name, const std::string& item_name)
+{
     std::shared_ptr<File> content = archive.open_file(item);
     if (!content)
-        throw std::runtime_error("The archive holds no file content for " +
-                                 item_name_for_messages);
+        throw std::runtime_error("The archive holds no file content for " + item_name);
 
     const std::uint64_t size = content->size();
     bool kernel_copy = true; // until the content or the output says it cannot
@@ -88,12 +82,12 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
         const auto length =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(size - offset, extract_chunk_size));
         const std::string map_failure = "Could not map " + std::to_string(length) + " bytes at " +
-                                        std::to_string(offset) + " of " + item_name_for_messages;
+                                        std::to_string(offset) + " of " + item_name;
         const std::string write_failure = "Could not write " + std::to_string(length) +
                                           " bytes at " + std::to_string(offset) + " for " +
-                                          output_path;
+                                          output_name;
         if (kernel_copy) {
-            switch (content->copy_to(output.descriptor(), offset, length)) {
+            switch (content->copy_to(out, offset, length)) {
             case File::copy_result::copied:
                 offset += length;
                 continue;
@@ -109,14 +103,37 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
         shared_bytes chunk = content->map(offset, length);
         if (!chunk || chunk->length() != length)
             throw std::runtime_error(map_failure);
-        if (!output.write_all(chunk->begin, length))
+        if (!write_all(out, chunk->begin, length))
             throw std::runtime_error(write_failure);
         chunk.reset(); // one chunk mapped at a time
         offset += length;
     }
-    content.reset();
+    return size;
+}
 
+} // namespace
+
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const std::string& output_path,
+                                  const std::string& item_name_for_messages)
+{
+    // No output file is created for an item without content.
+    require_file(archive, item, item_name_for_messages);
+
+    output_file output(output_path);
+    if (!output.is_open())
+        throw std::runtime_error("Could not open " + output_path + " for writing");
+    const std::uint64_t size =
+        copy_content(archive, item, output.descriptor(), output_path, item_name_for_messages);
     if (!output.close())
         throw std::runtime_error("Could not finish writing " + output_path);
     return size;
+}
+
+std::uint64_t write_entry_to_descriptor(const Archive& archive, const void* item, int out,
+                                        const std::string& output_name,
+                                        const std::string& item_name_for_messages)
+{
+    require_file(archive, item, item_name_for_messages);
+    return copy_content(archive, item, out, output_name, item_name_for_messages);
 }

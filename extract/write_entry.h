@@ -16,3 +16,8 @@ inline constexpr std::uint32_t extract_chunk_size = 1048576;
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   const std::string& output_path,
                                   const std::string& item_name_for_messages);
+
+// The same into an open descriptor (standard output, say), named `output_name` in messages.
+std::uint64_t write_entry_to_descriptor(const Archive& archive, const void* item, int out,
+                                        const std::string& output_name,
+                                        const std::string& item_name_for_messages);
