@@ -1,4 +1,4 @@
-// Chunked copy of an entry's content into a disk file or descriptor: in the kernel where possible, else mapped chunks and plain POSIX writes.
+// Copying an entry's content into a file or descriptor chunk by chunk, in the kernel where possible.
 #include "extract/write_entry.h"
 
 #include <fcntl.h>
