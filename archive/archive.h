@@ -38,6 +38,18 @@ struct archive_info {
     std::uint32_t files;
 };
 
+// Where a file entry's bytes lie in the archive file and how they are kept, for readers that
+// need more than open_file gives: a prefix of the content, a check of the whole stream.
+struct entry_location {
+    std::uint64_t offset;      // absolute offset of the packed bytes in the archive file
+    std::uint32_t packed_size; // bytes kept in the archive
+    std::uint32_t size;        // bytes of content
+    bool encrypted = false;    // content that cannot be read without a key
+
+    // The format's own rule: equal sizes mean the bytes are kept as they are.
+    bool stored() const { return packed_size == size; }
+};
+
 // Every operation but open_file answers from the mapped tables, allocates nothing and never
 // throws: damage shows as placeholder names and empty or corrupt lists.
 class Archive {
@@ -54,4 +66,8 @@ public:
     virtual std::shared_ptr<File> open_file(const void* item) const = 0;
 
     virtual archive_info info() const = 0;
+    // Empty for anything but a file; reads nothing but the record.
+    virtual std::optional<entry_location> locate(const void* item) const = 0;
+    // The archive file that locate's offsets point into.
+    virtual std::shared_ptr<File> archive_file() const = 0;
 };

@@ -279,13 +279,22 @@ range<const unsigned char*> SgaArchive<V>::file_block(const void* item) const
 }
 
 template <unsigned V>
-std::shared_ptr<File> SgaArchive<V>::open_file(const void* item) const
+std::optional<entry_location> SgaArchive<V>::locate(const void* item) const
 {
     const auto* entry = as_file(item);
     if (!entry)
+        return std::nullopt;
+    return entry_location{traits::entry_offset(header, *entry), entry->packed_size.value(),
+                          entry->size.value()};
+}
+
+template <unsigned V>
+std::shared_ptr<File> SgaArchive<V>::open_file(const void* item) const
+{
+    const std::optional<entry_location> entry = locate(item);
+    if (!entry)
         return {};
-    return open_entry_content(file, traits::entry_offset(header, *entry),
-                              entry->packed_size.value(), entry->size.value());
+    return open_entry_content(file, entry->offset, entry->packed_size, entry->size);
 }
 
 template <unsigned V>

@@ -20,6 +20,8 @@ public:
     range<const unsigned char*> file_block(const void* item) const override;
     std::shared_ptr<File> open_file(const void* item) const override;
     archive_info info() const override;
+    std::optional<entry_location> locate(const void* item) const override;
+    std::shared_ptr<File> archive_file() const override { return file; }
 
 private:
     using traits = version_traits<V>;

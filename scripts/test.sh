@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything twice, normally and with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test in both builds. GUI tests get a virtual display when there is none.
+# and runs every test in both builds; a third build with ThreadSanitizer runs the tests that
+# start threads. GUI tests get a virtual display when there is none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target tarnwick_thread_tests
 
 with_display() {
   if [ -n "${DISPLAY:-}" ]; then
@@ -36,4 +39,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # are not ours. Everything else runs with leak detection.
 ASAN_OPTIONS=detect_leaks=0 ctest_in build-sanitize -L gui
 ctest_in build-sanitize -LE gui
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest_in build-tsan -L threads
 

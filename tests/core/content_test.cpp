@@ -164,6 +164,37 @@ TEST_P(Content, NonFilesHaveNoContent)
         EXPECT_EQ(archive->open_file(item), nullptr);
 }
 
+// locate names the packed bytes that open_file reads: same place, same sizes, for either kind.
+TEST_P(Content, LocateGivesThePackedBytesOfFilesOnly)
+{
+    const std::string text = pattern(3000);
+    for (Storage storage : {Storage::stored, Storage::zlib, Storage::gzip}) {
+        ArchiveSpec recipe;
+        recipe.version = v();
+        DirSpec root;
+        root.files.push_back({.name = "f", .content = sga_test::to_bytes(text), .storage = storage});
+        recipe.entry_points.push_back({"E", root});
+        const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+        auto archive = open_built(built);
+        const void* entry = find_directory(*archive, nullptr, {"E"});
+
+        const std::optional<entry_location> where = archive->locate(the_file(*archive));
+        ASSERT_TRUE(where);
+        const byte_buffer packed = sga_test::encode(sga_test::to_bytes(text), storage);
+        EXPECT_EQ(where->offset, built.file_data[0]);
+        EXPECT_EQ(where->packed_size, packed.size());
+        EXPECT_EQ(where->size, text.size());
+        EXPECT_EQ(where->stored(), storage == Storage::stored);
+        EXPECT_FALSE(where->encrypted);
+        const shared_bytes bytes = archive->archive_file()->map(where->offset, where->packed_size);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(byte_buffer(bytes->begin, bytes->end), packed);
+
+        for (const void* item : {static_cast<const void*>(nullptr), entry, corrupt_item})
+            EXPECT_FALSE(archive->locate(item));
+    }
+}
+
 TEST_P(Content, RangesOutliveTheirContentAndArchive)
 {
     const std::string text = pattern(3000);

@@ -50,6 +50,11 @@ public:
                                                const_cast<std::vector<map_call>&>(calls));
     }
     archive_info info() const override { return m_inner->info(); }
+    std::optional<entry_location> locate(const void* item) const override
+    {
+        return m_inner->locate(item);
+    }
+    std::shared_ptr<File> archive_file() const override { return m_inner->archive_file(); }
 
 private:
     class counting_file final : public File {
