@@ -19,6 +19,11 @@ public:
 
     virtual std::uint64_t size() = 0;
 
+    // True once the file was seen to change under its mappings (another process truncated or
+    // rewrote it): bytes read since then may not be the file's, so no reader may report what it
+    // read as good after this turned true.
+    virtual bool changed_on_disk() const { return false; }
+
     enum class copy_result { copied, not_supported, source_unavailable, write_failed };
 
     // Copies bytes [offset, offset + length) into the open file descriptor `out` inside the
