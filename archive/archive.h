@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "io/file.h"
 #include "io/range.h"
@@ -36,6 +37,7 @@ struct archive_info {
     std::uint32_t entry_points;
     std::uint32_t directories;
     std::uint32_t files;
+    std::string name; // the display name stored in the header, as UTF-8; may be empty
 };
 
 // Where a file entry's bytes lie in the archive file and how they are kept, for readers that
@@ -62,7 +64,8 @@ public:
     virtual item_range files(const void* item) const = 0;
     virtual std::optional<std::uint32_t> property(const void* item, file_property kind) const = 0;
     virtual range<const unsigned char*> file_block(const void* item) const = 0;
-    // Empty for anything but a file; throws std::runtime_error when content cannot be made.
+    // Empty for anything but a file; throws std::runtime_error when content cannot be made,
+    // encrypted content among it.
     virtual std::shared_ptr<File> open_file(const void* item) const = 0;
 
     virtual archive_info info() const = 0;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "archive/inflate.h"
+#include "archive/name_text.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ public:
     {
         if (!range_inside(offset, length, length_))
             return {};
-        // A version 9 entry can claim an offset near 2^64; the sum must not wrap into the file.
+        // A version 9 or 10 entry can claim an offset near 2^64; the sum must not wrap into the
+        // file.
         if (offset_ + offset < offset_)
             return {};
         return archive_file_->map(offset_ + offset, length);
@@ -133,4 +135,9 @@ std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
     if (!inflate_packed(*archive_file, absolute_offset, packed_size, content->data(), size))
         throw std::runtime_error("Could not fully decompress data");
     return content;
+}
+
+std::string encrypted_content_message(range<const char*> stored_name)
+{
+    return native_path_text(name_text(stored_name)) + " is encrypted";
 }

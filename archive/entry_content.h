@@ -3,11 +3,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "io/file.h"
+#include "io/range.h"
 
 // Stored when packed_size equals size, otherwise inflated at once; throws std::runtime_error
 // with "Could not allocate memory for decompressed data" or "Could not fully decompress data".
 std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
                                          std::uint64_t absolute_offset,
                                          std::uint32_t packed_size, std::uint32_t size);
+
+// What every reader says of an entry whose content is encrypted: we hold no key, and its bytes
+// must never pass for content. `stored_name` is the entry's name as the archive gives it.
+std::string encrypted_content_message(range<const char*> stored_name);

@@ -1,4 +1,4 @@
-// Locale decoding with a Windows-1252 fallback, and UTF-8 encoding for disk paths.
+// Locale decoding with a Windows-1252 fallback, UTF-16LE decoding, and UTF-8 encoding.
 #include "archive/name_text.h"
 
 #include <cwchar>
@@ -77,5 +77,34 @@ std::string native_path_text(std::wstring_view text)
     out.reserve(text.size());
     for (wchar_t c : text)
         append_utf8(out, static_cast<char32_t>(c));
+    return out;
+}
+
+std::string utf16le_text(range<const unsigned char*> bytes)
+{
+    constexpr char32_t replacement = 0xFFFD;
+    std::string out;
+    const std::size_t units = bytes.length() / 2;
+    const auto unit = [&bytes](std::size_t i) {
+        return static_cast<char16_t>(bytes.begin[2 * i] | bytes.begin[2 * i + 1] << 8);
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        const char16_t u = unit(i);
+        if (u == 0)
+            return out;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            const char16_t low = unit(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append_utf8(out,
+                            0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{low} - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        // append_utf8 turns a lone surrogate into the replacement character.
+        append_utf8(out, u);
+    }
+    if (bytes.length() % 2 != 0)
+        append_utf8(out, replacement);
     return out;
 }

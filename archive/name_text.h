@@ -17,3 +17,7 @@ inline std::wstring name_text(range<const char*> bytes)
 
 // UTF-8, the encoding of file names on the platform's file systems.
 std::string native_path_text(std::wstring_view text);
+
+// UTF-8 text of UTF-16LE code units, up to the first NUL unit; an unpaired surrogate or an odd
+// last byte becomes U+FFFD.
+std::string utf16le_text(range<const unsigned char*> bytes);

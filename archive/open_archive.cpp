@@ -26,6 +26,7 @@ std::shared_ptr<Archive> open_archive(std::shared_ptr<File> file)
     case 6: return std::make_shared<SgaArchive<6>>(std::move(file));
     case 7: return std::make_shared<SgaArchive<7>>(std::move(file));
     case 9: return std::make_shared<SgaArchive<9>>(std::move(file));
+    case 10: return std::make_shared<SgaArchive<10>>(std::move(file));
     }
     throw std::runtime_error("SGA version " + std::to_string(version & 0xFFFF) + "." +
                              std::to_string(version >> 16) + " is not supported");

@@ -9,6 +9,7 @@
 
 #include "archive/entry_content.h"
 #include "archive/map_record.h"
+#include "archive/name_text.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ std::optional<entry_location> SgaArchive<V>::locate(const void* item) const
     if (!entry)
         return std::nullopt;
     return entry_location{traits::entry_offset(header, *entry), entry->packed_size.value(),
-                          entry->size.value()};
+                          entry->size.value(), traits::encrypted(*entry)};
 }
 
 template <unsigned V>
@@ -294,6 +295,8 @@ std::shared_ptr<File> SgaArchive<V>::open_file(const void* item) const
     const std::optional<entry_location> entry = locate(item);
     if (!entry)
         return {};
+    if (entry->encrypted)
+        throw std::runtime_error(encrypted_content_message(name(item)));
     return open_entry_content(file, entry->offset, entry->packed_size, entry->size);
 }
 
@@ -309,6 +312,7 @@ archive_info SgaArchive<V>::info() const
         record_count(entry_point_table, entry_point_stride),
         record_count(directory_table, sizeof(directory_record)),
         record_count(file_table, sizeof(file_record)),
+        utf16le_text(traits::archive_name(header)),
     };
 }
 
@@ -318,3 +322,4 @@ template class SgaArchive<5>;
 template class SgaArchive<6>;
 template class SgaArchive<7>;
 template class SgaArchive<9>;
+template class SgaArchive<10>;

@@ -56,3 +56,4 @@ extern template class SgaArchive<5>;
 extern template class SgaArchive<6>;
 extern template class SgaArchive<7>;
 extern template class SgaArchive<9>;
+extern template class SgaArchive<10>;

@@ -1,4 +1,4 @@
-// On-disk records of SGA versions 2, 4, 5, 6, 7 and 9: packed, little-endian on every host.
+// On-disk records of SGA versions 2, 4, 5, 6, 7, 9 and 10: packed, little-endian on every host.
 #pragma once
 
 #include <cstddef>
@@ -70,7 +70,7 @@ template <unsigned V> struct header_6_7 {
 };
 template <> struct header_t<6> : header_6_7<6> {};
 template <> struct header_t<7> : header_6_7<7> {};
-template <> struct header_t<9> {
+template <unsigned V> struct header_9_10 {
     char magic[8];
     u16 version_major;
     u16 version_minor;
@@ -81,6 +81,9 @@ template <> struct header_t<9> {
     unread<8> unread_160;
     u32 platform;
 };
+template <> struct header_t<9> : header_9_10<9> {};
+// Real version 10 archives follow the header with a 256-byte signature that is never read.
+template <> struct header_t<10> : header_9_10<10> {};
 
 // Table locators at the start of the data header: offset and count of each table.
 template <class Count> struct locator {
@@ -104,6 +107,8 @@ template <> struct data_header_t<7> {
     u32 block_table_offset; // base of the 20-byte file blocks
 };
 template <> struct data_header_t<9> { locators<u32> tables; };
+// Real version 10 archives go on with three u32 of a hash table that is never read.
+template <> struct data_header_t<10> { locators<u32> tables; };
 
 // Entry points.
 template <class Index, std::size_t Tail> struct entry_point_layout {
@@ -119,6 +124,7 @@ template <> struct entry_point_t<5> : entry_point_layout<u16, 8> {};
 template <> struct entry_point_t<6> : entry_point_layout<u32, 16> {};
 template <> struct entry_point_t<7> : entry_point_layout<u32, 16> {};
 template <> struct entry_point_t<9> : entry_point_layout<u32, 16> {};
+template <> struct entry_point_t<10> : entry_point_layout<u32, 16> {};
 
 // Directories: sub-directories [first_directory, end_directory), files [first_file, end_file).
 template <class Index> struct directory_layout {
@@ -135,6 +141,7 @@ template <> struct directory_t<5> : directory_layout<u16> {};
 template <> struct directory_t<6> : directory_layout<u32> {};
 template <> struct directory_t<7> : directory_layout<u32> {};
 template <> struct directory_t<9> : directory_layout<u32> {};
+template <> struct directory_t<10> : directory_layout<u32> {};
 
 // Files.
 template <unsigned V> struct file_t;
@@ -174,6 +181,18 @@ template <> struct file_t<9> {
     u32 modification_time;
     unread<6> unread_28;
 };
+// No modification time; the storage byte's low four bits are the kind of storage, its high
+// four bits the kind of encryption (0 none).
+template <> struct file_t<10> {
+    u32 name_offset;
+    unread<4> unread_4; // a hash offset
+    u64 data_offset;
+    u32 packed_size;
+    u32 size;
+    unread<1> unread_24; // a verification kind
+    unsigned char storage;
+    unread<4> unread_26; // a CRC
+};
 
 // Type names that messages use for each table, fixed whatever the toolchain.
 template <class T> struct table_name;
@@ -192,6 +211,7 @@ template <unsigned V> struct table_name<file_t<V>> {
 static_assert(sizeof(header_t<2>) == 180 && sizeof(header_t<4>) == 184);
 static_assert(sizeof(header_t<5>) == 188 && sizeof(header_t<6>) == 152);
 static_assert(sizeof(header_t<7>) == 152 && sizeof(header_t<9>) == 172);
+static_assert(sizeof(header_t<10>) == 172);
 SGA_CHECK(header_t<2>, data_header_size, 172);
 SGA_CHECK(header_t<2>, data_offset, 176);
 SGA_CHECK(header_t<4>, platform, 180);
@@ -204,10 +224,13 @@ SGA_CHECK(header_t<9>, data_header_offset, 140);
 SGA_CHECK(header_t<9>, data_header_size, 148);
 SGA_CHECK(header_t<9>, data_offset, 152);
 SGA_CHECK(header_t<9>, platform, 168);
+SGA_CHECK(header_t<10>, data_header_offset, 140);
+SGA_CHECK(header_t<10>, data_offset, 152);
+SGA_CHECK(header_t<10>, platform, 168);
 
 static_assert(sizeof(data_header_t<2>) == 24 && sizeof(data_header_t<5>) == 24);
 static_assert(sizeof(data_header_t<6>) == 32 && sizeof(data_header_t<9>) == 32);
-static_assert(sizeof(data_header_t<7>) == 36);
+static_assert(sizeof(data_header_t<7>) == 36 && sizeof(data_header_t<10>) == 32);
 SGA_CHECK(data_header_t<5>, tables.directories.offset, 6);
 SGA_CHECK(data_header_t<5>, tables.strings.count, 22);
 SGA_CHECK(data_header_t<9>, tables.directories.offset, 8);
@@ -219,6 +242,7 @@ static_assert(sizeof(entry_point_t<5>) == 138 && sizeof(entry_point_t<6>) == 148
 static_assert(sizeof(entry_point_t<7>) == 148 && sizeof(entry_point_t<9>) == 148);
 SGA_CHECK(entry_point_t<5>, root_directory, 128);
 SGA_CHECK(entry_point_t<9>, root_directory, 128);
+static_assert(sizeof(entry_point_t<10>) == 148 && sizeof(directory_t<10>) == 20);
 
 static_assert(sizeof(directory_t<5>) == 12 && sizeof(directory_t<9>) == 20);
 SGA_CHECK(directory_t<5>, end_file, 10);
@@ -233,6 +257,11 @@ SGA_CHECK(file_t<7>, block_offset, 26);
 SGA_CHECK(file_t<9>, data_offset, 8);
 SGA_CHECK(file_t<9>, packed_size, 16);
 SGA_CHECK(file_t<9>, modification_time, 24);
+static_assert(sizeof(file_t<10>) == 30);
+SGA_CHECK(file_t<10>, data_offset, 8);
+SGA_CHECK(file_t<10>, packed_size, 16);
+SGA_CHECK(file_t<10>, size, 20);
+SGA_CHECK(file_t<10>, storage, 25);
 #undef SGA_CHECK
 
 } // namespace sga_structs

@@ -2,10 +2,12 @@
 // body of code serves every version.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 #include "archive/sga_structs.h"
+#include "io/range.h"
 
 template <unsigned V>
 struct version_traits {
@@ -62,13 +64,34 @@ struct version_traits {
             return std::nullopt;
     }
 
-    // Entries lie at the header's data_offset plus the record's; below version 9 the sum is
-    // formed in 32 bits, as the format's own readers do.
+    // Entries lie at the header's data_offset plus the record's; where both are 32-bit (below
+    // version 9) the sum is formed in 32 bits, as the format's own readers do.
     static std::uint64_t entry_offset(const header& h, const file& f)
     {
-        if constexpr (V == 9)
+        if constexpr (sizeof f.data_offset == 8)
             return h.data_offset.value() + f.data_offset.value();
         else
             return static_cast<std::uint32_t>(h.data_offset.value() + f.data_offset.value());
+    }
+
+    // Content that cannot be read without a key: a storage byte whose high four bits are set.
+    static bool encrypted(const file& f)
+    {
+        if constexpr (requires { f.storage; })
+            return (f.storage >> 4) != 0;
+        else
+            return false;
+    }
+
+    // The archive's display name, 64 UTF-16LE code units of the header: after a 16-byte
+    // checksum in versions 2, 4 and 5, right after the version in the others.
+    static range<const unsigned char*> archive_name(const header& h)
+    {
+        constexpr std::size_t at = V <= 5 ? 28 : 12;
+        constexpr std::size_t length = 128;
+        static_assert(offsetof(header, unread_12) == 12);
+        static_assert(at - 12 + length <= sizeof h.unread_12.bytes);
+        const unsigned char* begin = h.unread_12.bytes + (at - 12);
+        return {begin, begin + length};
     }
 };
