@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -111,22 +112,29 @@ byte_buffer deflate_with(const byte_buffer& content, int window_bits)
 
 Layout layout(unsigned version)
 {
+    constexpr auto none = std::nullopt;
     switch (version) {
     case 2:
-        return {180, std::nullopt, 172, 176, std::nullopt, 24, false, 140, 12, 20,
-                8,   12,           16,  std::nullopt, std::nullopt};
+        return {180, none, 172, 176, none, 24, false, 140, 12, 20, 8, 12, 16, none, none, none,
+                false, 28};
     case 4:
-        return {184, std::nullopt, 172, 176, 180, 24, false, 140, 12, 22,
-                4,   8,            12,  16,  std::nullopt};
+        return {184, none, 172, 176, 180, 24, false, 140, 12, 22, 4, 8, 12, 16, none, none,
+                false, 28};
     case 5:
-        return {188, 180, 172, 176, 184, 24, false, 138, 12, 22, 4, 8, 12, 16, std::nullopt};
+        return {188, 180, 172, 176, 184, 24, false, 138, 12, 22, 4, 8, 12, 16, none, none,
+                false, 28};
     case 6:
-        return {152, std::nullopt, 140, 144, 148, 32, true, 148, 20, 26,
-                4,   8,            12,  16,  std::nullopt};
+        return {152, none, 140, 144, 148, 32, true, 148, 20, 26, 4, 8, 12, 16, none, none,
+                false, 12};
     case 7:
-        return {152, std::nullopt, 140, 144, 148, 36, true, 148, 20, 30, 4, 8, 12, 16, 26};
+        return {152, none, 140, 144, 148, 36, true, 148, 20, 30, 4, 8, 12, 16, 26, none,
+                false, 12};
     case 9:
-        return {172, 140, 148, 152, 168, 32, true, 148, 20, 34, 8, 16, 20, 24, std::nullopt};
+        return {172, 140, 148, 152, 168, 32, true, 148, 20, 34, 8, 16, 20, 24, none, none,
+                true, 12};
+    case 10:
+        return {172, 140, 148, 152, 168, 32, true, 148, 20, 30, 8, 16, 20, none, none, 25,
+                true, 12};
     default:
         throw std::invalid_argument("unsupported SGA version " + std::to_string(version));
     }
@@ -262,7 +270,7 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
 
         put_le(dh, at, s.name_offset.value_or(file_names[i]), 4);
         const std::uint64_t data_field = s.data_offset.value_or(rel);
-        if (v == 9)
+        if (lay.wide_offsets)
             put_le(dh, at + lay.file_data_offset, data_field, 8);
         else
             put_le(dh, at + lay.file_data_offset, narrow32(data_field, "data offset"), 4);
@@ -272,6 +280,10 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
                s.size.value_or(narrow32(s.content.size(), "size")), 4);
         if (lay.file_modification_time)
             put_le(dh, at + *lay.file_modification_time, s.modification_time, 4);
+        if (lay.file_storage) {
+            const unsigned kind = s.storage == Storage::stored ? 0 : 1;
+            put_le(dh, at + *lay.file_storage, (s.encryption & 0xFu) << 4 | kind, 1);
+        }
         if (out.block_table) {
             const std::uint32_t block_at = static_cast<std::uint32_t>(20 * i);
             put_bytes(dh, *out.block_table + block_at, s.block.data(), s.block.size());
@@ -281,7 +293,7 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
 
     // Placement in the file.
     if (recipe.data_header_offset && !lay.data_header_offset_field)
-        throw std::invalid_argument("only versions 5 and 9 place the data header freely");
+        throw std::invalid_argument("only versions 5, 9 and 10 place the data header freely");
     out.data_header_offset = recipe.data_header_offset.value_or(lay.header_size);
     if (out.data_header_offset < lay.header_size)
         throw std::invalid_argument("data header would overlap the header");
@@ -291,7 +303,7 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
     out.data_offset = recipe.data_offset.value_or(data_header_end);
     if (out.data_offset < data_header_end)
         throw std::invalid_argument("data area would overlap the data header");
-    if (v != 9)
+    if (!lay.wide_offsets)
         narrow32(out.data_offset, "data offset");
     for (std::uint64_t rel : relative_data)
         out.file_data.push_back(out.data_offset + rel);
@@ -302,11 +314,14 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
     put_le(header, 8, v, 2);
     put_le(header, 10, recipe.version_minor, 2);
     put_le(header, lay.data_header_size_field, out.data_header_size, 4);
-    put_le(header, lay.data_offset_field, out.data_offset, v == 9 ? 8 : 4);
+    const unsigned offset_width = lay.wide_offsets ? 8 : 4;
+    put_le(header, lay.data_offset_field, out.data_offset, offset_width);
     if (lay.data_header_offset_field)
-        put_le(header, *lay.data_header_offset_field, out.data_header_offset, v == 9 ? 8 : 4);
+        put_le(header, *lay.data_header_offset_field, out.data_header_offset, offset_width);
     if (lay.platform_field)
         put_le(header, *lay.platform_field, recipe.platform, 4);
+    for (std::size_t i = 0; i < std::min<std::size_t>(recipe.name.size(), 64); ++i)
+        put_le(header, lay.archive_name_field + 2 * i, recipe.name[i], 2);
 
     // The image: parts close to what comes before them are joined with zeros between; parts far
     // out start a segment of their own.

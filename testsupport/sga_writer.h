@@ -1,4 +1,4 @@
-// Builds SGA archives of versions 2, 4, 5, 6, 7 and 9 from a small tree description, for tests,
+// Builds SGA archives of versions 2, 4, 5, 6, 7, 9 and 10 from a small tree description, for tests,
 // fuzz seeds, benchmarks and the sample archive.
 #pragma once
 
@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace sga_test {
+
+// Every version the reader supports, oldest first, for tests and tools that cover them all.
+inline constexpr unsigned supported_versions[] = {2, 4, 5, 6, 7, 9, 10};
 
 using byte_buffer = std::vector<unsigned char>;
 
@@ -26,6 +29,9 @@ struct FileSpec {
     std::optional<byte_buffer> packed{}; // stored bytes in place of the encoded content
     std::array<unsigned char, 20> block{}; // version 7 only
     std::optional<std::uint32_t> block_offset{}; // version 7, counted from block_table_offset
+    // Version 10: the high four bits of the storage byte (1: AES-128); the low four follow
+    // `storage` (0 stored, 1 compressed).
+    std::uint8_t encryption = 0;
 };
 
 struct DirSpec {
@@ -51,13 +57,15 @@ struct ArchiveSpec {
     std::uint32_t platform = 1; // not written in version 2, which has no such field
     // Versions 2 and 4: lay entry point records 138 bytes apart, as real archives do.
     bool v2_v4_entry_points_138 = false;
-    // Versions 5 and 9: where the data header goes (default: right after the header). May be
-    // far beyond 4 GiB in version 9: such parts are kept apart and written as a sparse file.
+    // Versions 5, 9 and 10: where the data header goes (default: right after the header). May be
+    // far beyond 4 GiB in versions 9 and 10: such parts are kept apart and written sparse.
     std::optional<std::uint64_t> data_header_offset{};
     // Where the data area begins (default: right after the data header); never before it.
     std::optional<std::uint64_t> data_offset{};
     // Zero bytes appended to the data header after the string table.
     std::uint32_t data_header_padding = 0;
+    // The archive's display name, written as UTF-16LE; 64 code units fill the field.
+    std::u16string name{};
 };
 
 // One run of bytes of the file image placed away from the start (see BuiltArchive::far).
@@ -69,9 +77,9 @@ struct Segment {
 // Where fields and records lie in a version's records, for tests that patch them.
 struct Layout {
     std::uint32_t header_size;
-    std::optional<std::uint32_t> data_header_offset_field; // u32 in v5, u64 in v9
+    std::optional<std::uint32_t> data_header_offset_field; // u32 in v5, u64 in v9 and v10
     std::uint32_t data_header_size_field;
-    std::uint32_t data_offset_field; // u64 in v9
+    std::uint32_t data_offset_field; // u64 in v9 and v10
     std::optional<std::uint32_t> platform_field;
     std::uint32_t locators_size; // 24, 32, or 36 with v7's block_table_offset
     bool wide_counts; // locator counts and record indices are u32 (else u16)
@@ -79,14 +87,17 @@ struct Layout {
     std::uint32_t directory_size;
     std::uint32_t file_size;
     // Field offsets within a file record.
-    std::uint32_t file_data_offset; // u64 in v9
+    std::uint32_t file_data_offset; // u64 in v9 and v10
     std::uint32_t file_packed_size;
     std::uint32_t file_size_field;
     std::optional<std::uint32_t> file_modification_time;
     std::optional<std::uint32_t> file_block_offset;
+    std::optional<std::uint32_t> file_storage; // the storage byte of v10
+    bool wide_offsets; // data_header_offset, data_offset and file data offsets are u64
+    std::uint32_t archive_name_field; // 128 bytes of UTF-16LE
 };
 
-// Throws std::invalid_argument for a version other than 2, 4, 5, 6, 7, 9.
+// Throws std::invalid_argument for a version other than 2, 4, 5, 6, 7, 9, 10.
 Layout layout(unsigned version);
 
 struct BuiltArchive {
