@@ -28,17 +28,25 @@ struct Format {
     unsigned file_size;
     unsigned file_data_offset, file_packed_size, file_size_field;
     int file_time, file_block;
+    int file_storage; // the storage byte: high four bits encryption, low four the storage kind
+    bool wide_offsets; // u64 data header offset, data offset and record data offsets
+    unsigned archive_name; // 128 bytes of UTF-16LE
 };
 
 const Format formats[] = {
-    {"v2_entry_points_140", 2, 180, -1, 172, 176, -1, false, 140, 12, 20, 8, 12, 16, -1, -1},
-    {"v2_entry_points_138", 2, 180, -1, 172, 176, -1, false, 138, 12, 20, 8, 12, 16, -1, -1},
-    {"v4_entry_points_140", 4, 184, -1, 172, 176, 180, false, 140, 12, 22, 4, 8, 12, 16, -1},
-    {"v4_entry_points_138", 4, 184, -1, 172, 176, 180, false, 138, 12, 22, 4, 8, 12, 16, -1},
-    {"v5", 5, 188, 180, 172, 176, 184, false, 138, 12, 22, 4, 8, 12, 16, -1},
-    {"v6", 6, 152, -1, 140, 144, 148, true, 148, 20, 26, 4, 8, 12, 16, -1},
-    {"v7", 7, 152, -1, 140, 144, 148, true, 148, 20, 30, 4, 8, 12, 16, 26},
-    {"v9", 9, 172, 140, 148, 152, 168, true, 148, 20, 34, 8, 16, 20, 24, -1},
+    {"v2_entry_points_140", 2, 180, -1, 172, 176, -1, false, 140, 12, 20, 8, 12, 16, -1, -1, -1,
+     false, 28},
+    {"v2_entry_points_138", 2, 180, -1, 172, 176, -1, false, 138, 12, 20, 8, 12, 16, -1, -1, -1,
+     false, 28},
+    {"v4_entry_points_140", 4, 184, -1, 172, 176, 180, false, 140, 12, 22, 4, 8, 12, 16, -1, -1,
+     false, 28},
+    {"v4_entry_points_138", 4, 184, -1, 172, 176, 180, false, 138, 12, 22, 4, 8, 12, 16, -1, -1,
+     false, 28},
+    {"v5", 5, 188, 180, 172, 176, 184, false, 138, 12, 22, 4, 8, 12, 16, -1, -1, false, 28},
+    {"v6", 6, 152, -1, 140, 144, 148, true, 148, 20, 26, 4, 8, 12, 16, -1, -1, false, 12},
+    {"v7", 7, 152, -1, 140, 144, 148, true, 148, 20, 30, 4, 8, 12, 16, 26, -1, false, 12},
+    {"v9", 9, 172, 140, 148, 152, 168, true, 148, 20, 34, 8, 16, 20, 24, -1, -1, true, 12},
+    {"v10", 10, 172, 140, 148, 152, 168, true, 148, 20, 30, 8, 16, 20, -1, -1, 25, true, 12},
 };
 
 void u16(byte_buffer& b, std::size_t at, std::uint16_t v)
@@ -98,7 +106,7 @@ byte_buffer assemble(const Format& f)
     u16(b, 8, static_cast<std::uint16_t>(f.version));
     u16(b, 10, 0);
     u32(b, f.data_header_size_field, static_cast<std::uint32_t>(data_header_size));
-    if (f.version == 9) {
+    if (f.wide_offsets) {
         u64(b, f.data_offset_field, data);
         u64(b, static_cast<std::size_t>(f.data_header_offset_field), dh);
     } else {
@@ -109,6 +117,12 @@ byte_buffer assemble(const Format& f)
     }
     if (f.platform_field >= 0)
         u32(b, static_cast<std::size_t>(f.platform_field), 1);
+    // The display name, and before it in the older versions a checksum that is not part of it.
+    for (std::size_t at = 12; at < f.archive_name; ++at)
+        b.at(at) = 0x41;
+    const char16_t name[] = u"Fixture \u00e9";
+    for (std::size_t i = 0; name[i] != 0; ++i)
+        u16(b, f.archive_name + 2 * i, name[i]);
 
     // Locators: offset u32 and count (u16 or u32) for entry points, directories, files, strings.
     const std::size_t locator = f.wide ? 8 : 6;
@@ -166,7 +180,7 @@ byte_buffer assemble(const Format& f)
         const std::size_t at = dh + files + i * f.file_size;
         const FileFields& ff = file_fields[i];
         u32(b, at, ff.name);
-        if (f.version == 9)
+        if (f.wide_offsets)
             u64(b, at + f.file_data_offset, ff.data_offset);
         else
             u32(b, at + f.file_data_offset, ff.data_offset);
@@ -174,6 +188,8 @@ byte_buffer assemble(const Format& f)
         u32(b, at + f.file_size_field, ff.size);
         if (f.file_time >= 0)
             u32(b, at + static_cast<std::size_t>(f.file_time), ff.time);
+        if (f.file_storage >= 0) // stored, then zlib
+            b.at(at + static_cast<std::size_t>(f.file_storage)) = static_cast<unsigned char>(i);
         if (f.file_block >= 0) {
             u32(b, at + static_cast<std::size_t>(f.file_block), 20 * i);
             for (unsigned k = 0; k < 20; ++k)
@@ -203,6 +219,7 @@ TEST_P(ByteFixture, ReaderSeesWhatWasAssembled)
     EXPECT_EQ(info.directories, 3u);
     EXPECT_EQ(info.files, 2u);
     EXPECT_EQ(info.platform.has_value(), f.platform_field >= 0);
+    EXPECT_EQ(info.name, "Fixture \xC3\xA9");
 
     const item_range roots = archive->directories(nullptr);
     EXPECT_EQ(roots.stride, f.entry_point_size);
@@ -265,6 +282,9 @@ TEST_P(ByteFixture, WriterUsesTheSameLayout)
     EXPECT_EQ(l.file_size_field, f.file_size_field);
     EXPECT_EQ(l.file_modification_time.has_value(), f.file_time >= 0);
     EXPECT_EQ(l.file_block_offset.has_value(), f.file_block >= 0);
+    EXPECT_EQ(l.file_storage.value_or(~0u), static_cast<unsigned>(f.file_storage));
+    EXPECT_EQ(l.wide_offsets, f.wide_offsets);
+    EXPECT_EQ(l.archive_name_field, f.archive_name);
 
     sga_test::ArchiveSpec recipe;
     recipe.version = f.version;

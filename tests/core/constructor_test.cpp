@@ -109,8 +109,7 @@ TEST_P(DataHeaderOffsetField, PlacesTheDataHeader)
               std::vector<std::string>{"data"});
 
     // Past the end of the file: nothing to map.
-    const unsigned width = v() == 9 ? 8 : 4;
-    if (width == 8)
+    if (a.layout.wide_offsets)
         a.put_u64(*a.layout.data_header_offset_field, a.bytes.size());
     else
         a.put_u32(*a.layout.data_header_offset_field, static_cast<std::uint32_t>(a.bytes.size()));
@@ -207,8 +206,15 @@ TEST_P(Constructor, FileIndicesBeyondACutTableAreCorrupt)
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, Constructor, testing::ValuesIn(all_versions),
                          version_name);
-INSTANTIATE_TEST_SUITE_P(WithPlatform, PlatformField, testing::Values(4u, 5u, 6u, 7u, 9u),
+INSTANTIATE_TEST_SUITE_P(WithPlatform, PlatformField,
+                         testing::ValuesIn(versions_where([](const sga_test::Layout& l) {
+                             return l.platform_field.has_value();
+                         })),
                          version_name);
-INSTANTIATE_TEST_SUITE_P(WithOffset, DataHeaderOffsetField, testing::Values(5u, 9u), version_name);
+INSTANTIATE_TEST_SUITE_P(WithOffset, DataHeaderOffsetField,
+                         testing::ValuesIn(versions_where([](const sga_test::Layout& l) {
+                             return l.data_header_offset_field.has_value();
+                         })),
+                         version_name);
 
 } // namespace

@@ -12,7 +12,18 @@
 
 namespace core_test {
 
-inline const unsigned all_versions[] = {2, 4, 5, 6, 7, 9};
+inline constexpr const auto& all_versions = sga_test::supported_versions;
+
+// The supported versions whose layout has what `wanted` looks for.
+template <class Wanted>
+std::vector<unsigned> versions_where(Wanted wanted)
+{
+    std::vector<unsigned> out;
+    for (unsigned v : all_versions)
+        if (wanted(sga_test::layout(v)))
+            out.push_back(v);
+    return out;
+}
 
 // Test names such as "v7" for suites parameterised by version.
 std::string version_name(const testing::TestParamInfo<unsigned>& info);

@@ -115,6 +115,13 @@ std::string plan_of(const Archive& archive)
 
 const void* data_dir(const Archive& a) { return find_directory(a, nullptr, {"Main", "data"}); }
 
+bool has_storage_byte(unsigned v) { return sga_test::layout(v).file_storage.has_value(); }
+
+std::uint64_t storage_byte(const BuiltArchive& a, const std::string& path)
+{
+    return a.in_data_header(a.files[a.file_index(path)]) + *a.layout.file_storage;
+}
+
 std::string outcome(unsigned version, const damage_case& c)
 {
     BuiltArchive built = sga_test::build_archive(sound_archive(version));
@@ -156,12 +163,13 @@ const damage_case catalogue[] = {
      },
      [](const Archive& a, const BuiltArchive&) { return std::to_string(a.directories(nullptr).count); },
      same("0")},
-    {"data header offset past the end of the file", [](unsigned v) { return v == 5 || v == 9; },
+    {"data header offset past the end of the file",
+     [](unsigned v) { return sga_test::layout(v).data_header_offset_field.has_value(); },
      [](BuiltArchive& a) {
-         if (a.version == 5)
-             a.put_u32(*a.layout.data_header_offset_field, 0xFFFFFFF0);
-         else
+         if (a.layout.wide_offsets)
              a.put_u64(*a.layout.data_header_offset_field, ~0ull - 4);
+         else
+             a.put_u32(*a.layout.data_header_offset_field, 0xFFFFFFF0);
      },
      {}, same("refused: Invalid data header range")},
     {"platform 0", [](unsigned v) { return v != 2; },
@@ -174,7 +182,7 @@ const damage_case catalogue[] = {
      [](BuiltArchive& a) { a.put_u32(148, 0); a.put_u32(168, 0); }, {}, same("opened")},
     {"data area offset at its maximum", all,
      [](BuiltArchive& a) {
-         if (a.version == 9)
+         if (a.layout.wide_offsets)
              a.put_u64(a.layout.data_offset_field, ~0ull);
          else
              a.put_u32(a.layout.data_offset_field, 0xFFFFFFFF);
@@ -308,6 +316,27 @@ const damage_case catalogue[] = {
          return content_of(a, find_file(a, data_dir(a), "a.bin"));
      },
      same("Could not fully decompress data")},
+
+    // The storage byte of version 10: encryption in its high four bits, the kind in its low.
+    {"encrypted entries give their message and the others their content", has_storage_byte,
+     [](BuiltArchive& a) {
+         a.put_u8(storage_byte(a, "readme.txt"), 0x10);
+         a.put_u8(storage_byte(a, "data\\a.bin"), 0xF1);
+     },
+     [](const Archive& a, const BuiltArchive&) {
+         const void* main = find_directory(a, nullptr, {"Main"});
+         return content_of(a, find_file(a, main, "readme.txt")) + " / " +
+                content_of(a, find_file(a, data_dir(a), "a.bin")) + " / " +
+                content_of(a, find_file(a, find_directory(a, data_dir(a), {"deep"}), "b.txt")) +
+                " / " + plan_of(a);
+     },
+     same("readme.txt is encrypted / a.bin is encrypted / bee / planned")},
+    {"a compressed kind on equal sizes is read as stored", has_storage_byte,
+     [](BuiltArchive& a) { a.put_u8(storage_byte(a, "readme.txt"), 0x02); },
+     [](const Archive& a, const BuiltArchive&) {
+         return content_of(a, find_file(a, find_directory(a, nullptr, {"Main"}), "readme.txt"));
+     },
+     same("read me")},
 };
 
 class DamageCatalogue : public ::testing::TestWithParam<unsigned> {};

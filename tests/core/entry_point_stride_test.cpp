@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StrideCase{2, false, 140}, StrideCase{2, true, 138},
                     StrideCase{4, false, 140}, StrideCase{4, true, 138},
                     StrideCase{5, false, 138}, StrideCase{6, false, 148},
-                    StrideCase{7, false, 148}, StrideCase{9, false, 148}),
+                    StrideCase{7, false, 148}, StrideCase{9, false, 148},
+                    StrideCase{10, false, 148}),
     [](const testing::TestParamInfo<StrideCase>& info) {
         return "v" + std::to_string(info.param.version) + "_stride" +
                std::to_string(info.param.expected_stride);

@@ -1,4 +1,5 @@
-// Version 9's 64-bit offsets: a data header and entries beyond 4 GiB, in sparse files.
+// The 64-bit offsets of versions 9 and 10: a data header and entries beyond 4 GiB, in sparse
+// files.
 #include <gtest/gtest.h>
 
 #include "archive/open_archive.h"
@@ -18,12 +19,21 @@ struct FarCase {
 // Names the case in failure messages instead of dumping its bytes.
 void PrintTo(const FarCase& c, std::ostream* os) { *os << c.label; }
 
-class FarOffsets : public testing::TestWithParam<FarCase> {};
+const FarCase far_cases[] = {
+    {"DataHeaderAndDataPast4GiB", (5ull << 30) + 12345, std::nullopt},
+    {"DataPast4GiB", std::nullopt, (4ull << 30) + 7},
+    {"DataHeaderPast8GiB", (8ull << 30) + 1, (9ull << 30) + 3},
+};
+
+const std::vector<unsigned> wide_versions =
+    versions_where([](const sga_test::Layout& l) { return l.wide_offsets; });
+
+class FarOffsets : public testing::TestWithParam<std::tuple<unsigned, FarCase>> {};
 
 TEST_P(FarOffsets, ArchiveIsReadAtItsFullOffsets)
 {
-    const FarCase c = GetParam();
-    sga_test::ArchiveSpec recipe = sample_spec(9);
+    const auto& [version, c] = GetParam();
+    sga_test::ArchiveSpec recipe = sample_spec(version);
     recipe.data_header_offset = c.data_header_offset;
     recipe.data_offset = c.data_offset;
     const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
@@ -50,15 +60,18 @@ TEST_P(FarOffsets, ArchiveIsReadAtItsFullOffsets)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Version9, FarOffsets,
-    testing::Values(FarCase{"DataHeaderAndDataPast4GiB", (5ull << 30) + 12345, std::nullopt},
-                    FarCase{"DataPast4GiB", std::nullopt, (4ull << 30) + 7},
-                    FarCase{"DataHeaderPast8GiB", (8ull << 30) + 1, (9ull << 30) + 3}),
-    [](const testing::TestParamInfo<FarCase>& info) { return std::string(info.param.label); });
+    WideOffsets, FarOffsets,
+    testing::Combine(testing::ValuesIn(wide_versions), testing::ValuesIn(far_cases)),
+    [](const testing::TestParamInfo<std::tuple<unsigned, FarCase>>& info) {
+        return "v" + std::to_string(std::get<0>(info.param)) + "_" +
+               std::get<1>(info.param).label;
+    });
 
-TEST(FarOffsets, RecordOffsetNear2To64MapsNothing)
+class RecordOffsets : public testing::TestWithParam<unsigned> {};
+
+TEST_P(RecordOffsets, OffsetNear2To64MapsNothing)
 {
-    sga_test::BuiltArchive a = sga_test::build_archive(sample_spec(9));
+    sga_test::BuiltArchive a = sga_test::build_archive(sample_spec(GetParam()));
     const std::size_t readme = a.file_index("readme.txt");
     // The entry starts 4 bytes short of 2^64: bytes 4 and on would wrap to the file's start.
     a.put_u64(a.in_data_header(a.files[readme]) + a.layout.file_data_offset,
@@ -72,5 +85,8 @@ TEST(FarOffsets, RecordOffsetNear2To64MapsNothing)
     EXPECT_FALSE(content->map(4, 1));
     EXPECT_FALSE(content->map(5, 9));
 }
+
+INSTANTIATE_TEST_SUITE_P(WideOffsets, RecordOffsets, testing::ValuesIn(wide_versions),
+                         version_name);
 
 } // namespace

@@ -1,8 +1,10 @@
-// Stored 8-bit names as text: the locale's conversion, the Windows-1252 fallback, UTF-8 paths.
+// Stored names as text: the locale's conversion, the Windows-1252 fallback, UTF-8 paths, and
+// the UTF-16LE archive names.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "archive/name_text.h"
 
@@ -81,6 +83,48 @@ TEST(NameText, RangeOverloadStopsAtTheRangeEnd)
     LocaleScope scope("C");
     const char stored[] = "name\0hidden";
     EXPECT_EQ(name_text(range<const char*>{stored, stored + 4}), L"name");
+}
+
+// Little-endian bytes of these code units.
+std::vector<unsigned char> utf16le(std::u16string_view units)
+{
+    std::vector<unsigned char> bytes;
+    for (char16_t u : units) {
+        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    return bytes;
+}
+
+TEST(Utf16leText, DecodesToUtf8UpToTheFirstNul)
+{
+    struct Utf16Case {
+        const char* label;
+        std::vector<unsigned char> bytes;
+        std::string text;
+    };
+    std::vector<unsigned char> odd = utf16le(u"ab");
+    odd.push_back('c');
+    const Utf16Case cases[] = {
+        {"empty", {}, ""},
+        {"NUL first", utf16le(std::u16string_view(u"\0ab", 3)), ""},
+        {"ends at the first NUL", utf16le(std::u16string_view(u"ab\0cd", 5)), "ab"},
+        {"no NUL: every unit", utf16le(u"abc"), "abc"},
+        {"two and three UTF-8 bytes", utf16le(u"\u00e9\u20ac"), "\xC3\xA9\xE2\x82\xAC"},
+        {"surrogate pair", utf16le(u"\U0001D11E"), "\xF0\x9D\x84\x9E"},
+        {"lone low surrogate", utf16le(std::u16string_view(u"a\xDC00" "b", 3)),
+         "a\xEF\xBF\xBD" "b"},
+        {"high surrogate before a letter",
+         utf16le(std::u16string_view(u"\xD834" "b", 2)), "\xEF\xBF\xBD" "b"},
+        {"high surrogate last", utf16le(std::u16string_view(u"a\xD834", 2)), "a\xEF\xBF\xBD"},
+        {"two high surrogates then a pair",
+         utf16le(std::u16string_view(u"\xD834\xD834\xDD1E", 3)),
+         "\xEF\xBF\xBD\xF0\x9D\x84\x9E"},
+        {"odd last byte", odd, "ab\xEF\xBF\xBD"},
+    };
+    for (const Utf16Case& c : cases)
+        EXPECT_EQ(utf16le_text({c.bytes.data(), c.bytes.data() + c.bytes.size()}), c.text)
+            << c.label;
 }
 
 } // namespace

@@ -21,6 +21,25 @@ TEST_P(OpenerVersion, OpensAsItsOwnVersion)
     EXPECT_EQ(directory_names(*archive, nullptr), std::vector<std::string>{"Main"});
 }
 
+// The display name every version stores in its header, 64 UTF-16LE code units at most.
+TEST_P(OpenerVersion, ArchiveNameIsDecodedFromItsHeaderField)
+{
+    sga_test::ArchiveSpec recipe = sample_spec(GetParam());
+    EXPECT_EQ(open_bytes(sga_test::build_archive(recipe).bytes)->info().name, "");
+
+    recipe.name = u"Caf\u00e9 \U0001D11E";
+    EXPECT_EQ(open_bytes(sga_test::build_archive(recipe).bytes)->info().name,
+              "Caf\xC3\xA9 \xF0\x9D\x84\x9E");
+
+    // A name that fills the field ends with it, whatever follows: in versions 2, 4 and 5 a
+    // checksum, in the others the data header's size or offset, never zero here.
+    recipe.name = std::u16string(64, u'n');
+    sga_test::BuiltArchive full = sga_test::build_archive(recipe);
+    if (full.layout.archive_name_field == 28)
+        full.put_u16(28 + 128, u'x');
+    EXPECT_EQ(open_bytes(full.bytes)->info().name, std::string(64, 'n'));
+}
+
 INSTANTIATE_TEST_SUITE_P(AllVersions, OpenerVersion, testing::ValuesIn(all_versions),
                          version_name);
 
@@ -66,6 +85,8 @@ TEST(Opener, RefusesWhatIsNotASupportedArchive)
         {"4.1", with_version(4, 1), "SGA version 4.1 is not supported"},
         {"3.0", with_version(3, 0), "SGA version 3.0 is not supported"},
         {"8.0", with_version(8, 0), "SGA version 8.0 is not supported"},
+        {"10.1", with_version(10, 1), "SGA version 10.1 is not supported"},
+        {"11.0", with_version(11, 0), "SGA version 11.0 is not supported"},
         {"0.0", with_version(0, 0), "SGA version 0.0 is not supported"},
         {"2.1", with_version(2, 1), "SGA version 2.1 is not supported"},
         {"65535.65535", with_version(65535, 65535), "SGA version 65535.65535 is not supported"},

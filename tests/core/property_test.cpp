@@ -27,7 +27,7 @@ TEST_P(Properties, FileFieldsPerVersion)
     ASSERT_NE(packed.size(), blue_spec.content.size());
     EXPECT_EQ(archive->property(blue, file_property::size), blue_spec.content.size());
     EXPECT_EQ(archive->property(blue, file_property::packed_size), packed.size());
-    if (v() == 2)
+    if (v() == 2 || v() == 10)
         EXPECT_FALSE(archive->property(blue, file_property::modification_time));
     else
         EXPECT_EQ(archive->property(blue, file_property::modification_time), 200u);
