@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "archive/entry_content.h"
+
 namespace {
 
 bool write_all(int fd, const unsigned char* bytes, std::size_t length)
@@ -61,11 +63,14 @@ private:
 };
 
 // Only a file record has content; anything else (the marker of a damaged list among them) is
-// never read.
+// never read. Encrypted content is refused here too, so that no output file is left behind
+// for it.
 void require_file(const Archive& archive, const void* item, const std::string& item_name)
 {
     if (!archive.property(item, file_property::size))
         throw std::runtime_error("The archive holds no file content for " + item_name);
+    if (const auto where = archive.locate(item); where && where->encrypted)
+        throw std::runtime_error(encrypted_content_message(archive.name(item)));
 }
 
 std::uint64_t copy_content(const Archive& archive, const void* item, int out,

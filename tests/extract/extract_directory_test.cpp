@@ -62,7 +62,7 @@ TEST_P(ExtractDirectoryVersions, DirectoryGoesBelowTheDestinationWithItsEmptyDir
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, ExtractDirectoryVersions,
-                         ::testing::Values(2u, 4u, 5u, 6u, 7u, 9u));
+                         ::testing::ValuesIn(sga_test::supported_versions));
 
 // The root of the archive holds every entry point, each becoming a directory of its own.
 TEST(ExtractDirectory, ArchiveRootWritesEachEntryPointAsADirectory)
@@ -274,6 +274,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](const scratch_dir& s) { return s / "out"; },
                   [](const scratch_dir&) { return std::string("Could not fully decompress data"); },
+                  {"out/readme.txt"}},
+        ErrorCase{"EncryptedEntry",
+                  [](sga_test::ArchiveSpec& recipe) {
+                      recipe.version = 10;
+                      recipe.entry_points[0].root.files[1].encryption = 1;
+                  },
+                  [](const scratch_dir& s) { return s / "out"; },
+                  [](const scratch_dir&) { return std::string("packed.bin is encrypted"); },
                   {"out/readme.txt"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

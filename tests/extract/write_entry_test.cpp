@@ -1,7 +1,9 @@
 // Writing one entry: chunks of 1 MiB, byte-exact output, and each failure's text.
 #include "extract/write_entry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -84,10 +86,11 @@ struct one_file {
     const void* item;
 };
 
-one_file archive_with(sga_test::FileSpec file)
+one_file archive_with(sga_test::FileSpec file, unsigned version = 7)
 {
     one_file f;
-    f.recipe = {.entry_points = {{.name = "e", .root = {.files = {std::move(file)}}}}};
+    f.recipe = {.version = version,
+                .entry_points = {{.name = "e", .root = {.files = {std::move(file)}}}}};
     f.archive = open_built(sga_test::build_archive(f.recipe));
     f.item = f.archive->files(f.archive->directories(nullptr).at(0)).at(0);
     return f;
@@ -196,6 +199,28 @@ TEST(WriteEntry, FailedInflationLeavesAnEmptyFile)
 
     EXPECT_EQ(write_error(f, out / "f.bin"), "Could not fully decompress data");
     EXPECT_EQ(fs::file_size(out / "f.bin"), 0u);
+}
+
+// Encrypted content is refused before the output is opened: no file, not even an empty one, may
+// stand for it on disk, and nothing goes to a descriptor either.
+TEST(WriteEntry, EncryptedContentWritesNothing)
+{
+    for (sga_test::Storage storage : {sga_test::Storage::stored, sga_test::Storage::zlib}) {
+        one_file f = archive_with(
+            {.name = "f.bin", .content = pattern(100), .storage = storage, .encryption = 1}, 10);
+        scratch_dir out;
+
+        EXPECT_EQ(write_error(f, out / "f.bin"), "f.bin is encrypted");
+        EXPECT_FALSE(fs::exists(out / "f.bin"));
+
+        write_text_file(out / "descriptor.bin", "");
+        const int fd = ::open((out / "descriptor.bin").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_THROW(write_entry_to_descriptor(*f.archive, f.item, fd, "output", "e/f.bin"),
+                     std::runtime_error);
+        ::close(fd);
+        EXPECT_EQ(fs::file_size(out / "descriptor.bin"), 0u);
+    }
 }
 
 // Items without content (a directory, the marker of a damaged list, the root) are never read
