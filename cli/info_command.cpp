@@ -1,4 +1,4 @@
-// tarnwick-cli info: the archive's version, placement of its tables, and what it holds.
+// tarnwick-cli info: the archive's version and name, placement of its tables, and what it holds.
 #include <cstdio>
 #include <stdexcept>
 
@@ -27,6 +27,7 @@ int run_info(const Archive& archive)
 {
     const archive_info info = archive.info();
     std::printf("version: %u.0\n", unsigned{info.version});
+    std::printf("name: %s\n", info.name.c_str());
     if (info.platform)
         std::printf("platform: %u\n", *info.platform);
     std::printf("data header: offset %llu, size %u\n",

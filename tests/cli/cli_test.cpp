@@ -70,7 +70,8 @@ TEST_P(CliVersions, ListsInExtractionOrderWithLongFields)
 
     const run_result below = run_cli({"list", "-l", archive, "data/art/deep"}, scratch);
     ASSERT_EQ(below.status, 0) << below.err;
-    const std::string time = GetParam() == 2 ? "-" : "1970-01-01T00:00:00Z";
+    // Versions 2 and 10 keep no modification times.
+    const std::string time = GetParam() == 2 || GetParam() == 10 ? "-" : "1970-01-01T00:00:00Z";
     EXPECT_EQ(below.out, "5000\t" + std::to_string(sga_test::encode(pattern(5000, 3),
                                                                    sga_test::Storage::zlib).size()) +
                              "\t" + time + "\tdata/art/deep/deep.txt\n");
@@ -109,16 +110,49 @@ TEST_P(CliVersions, ExtractsEverythingByteForByteAndCatsOneFile)
 TEST_P(CliVersions, InfoNamesVersionAndCounts)
 {
     scratch_dir scratch;
-    const std::string archive = write_archive(scratch, sga_test::build_archive(sample_archive(GetParam())));
+    sga_test::ArchiveSpec recipe = sample_archive(GetParam());
+    recipe.name = u"Caf\u00e9 assets";
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
     const run_result info = run_cli({"info", archive}, scratch);
     ASSERT_EQ(info.status, 0) << info.err;
-    EXPECT_NE(info.out.find("version: " + std::to_string(GetParam()) + ".0\n"), std::string::npos);
+    EXPECT_EQ(info.out.rfind("version: " + std::to_string(GetParam()) + ".0\n" +
+                                 "name: Caf\xC3\xA9 assets\n",
+                             0),
+              0u)
+        << info.out;
     EXPECT_EQ(info.out.find("platform:") != std::string::npos, GetParam() != 2);
     EXPECT_NE(info.out.find("entry points: 1\ndirectories: 4\nfiles: 6\n"), std::string::npos);
     EXPECT_NE(info.out.find("entry point \"data\": 3 directories, 6 files\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllVersions, CliVersions, ::testing::Values(2u, 4u, 5u, 6u, 7u, 9u));
+INSTANTIATE_TEST_SUITE_P(AllVersions, CliVersions,
+                         ::testing::ValuesIn(sga_test::supported_versions));
+
+// An encrypted entry is listed like any other, but its content never comes out: cat and
+// extract stop at it with its message, and write no byte of it.
+TEST(CliEncrypted, ListedButNeverRead)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe = sample_archive(10);
+    recipe.entry_points[0].root.files[1].encryption = 1; // packed.bin
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+
+    const run_result list = run_cli({"list", archive, "data/packed.bin"}, scratch);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "data/packed.bin\n");
+
+    const run_result cat = run_cli({"cat", archive, "data/packed.bin"}, scratch);
+    EXPECT_EQ(cat.status, 1);
+    EXPECT_EQ(cat.out, "");
+    EXPECT_EQ(cat.err, "tarnwick-cli: packed.bin is encrypted\n");
+    EXPECT_EQ(run_cli({"cat", archive, "data/readme.txt"}, scratch).out, "Read me\n");
+
+    const run_result one = run_cli({"extract", archive, "data/packed.bin", "-o", scratch / "one"},
+                                   scratch);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(one.err, "tarnwick-cli: packed.bin is encrypted\n");
+    EXPECT_FALSE(fs::exists(scratch / "one/packed.bin"));
+}
 
 TEST(CliErrors, OneLineMessagesAndExitCodes)
 {
