@@ -166,6 +166,8 @@ std::string ArchiveFileListModel::GetDirectoryPath() const
     const char* stored = m_archive ? m_archive->directory_path(m_directory) : nullptr;
     std::string path = stored ? stored : "";
     std::replace(path.begin(), path.end(), '\\', '/');
+    // Version 10 stores "\scar" for scar: the path is below the destination all the same.
+    path.erase(0, path.find_first_not_of('/'));
     if (!path.empty() && path.back() != '/')
         path.push_back('/');
     return path;

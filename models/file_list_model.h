@@ -40,8 +40,8 @@ public:
     int GetSortColumn() const { return m_sortColumn; }
     bool IsSortAscending() const { return m_sortAscending; }
 
-    // The listed directory's stored path with '/' between components and after the last one;
-    // empty for an entry point and the root.
+    // The listed directory's stored path with '/' between components and after the last one,
+    // none before the first; empty for an entry point and the root.
     std::string GetDirectoryPath() const;
 
     const void* GetDirectory() const { return m_directory; }

@@ -35,7 +35,9 @@ ArchiveSpec list_spec(unsigned version)
     DirSpec deep{.name = "deep"};
     DirSpec trailing{.name = "trailing", .stored_name = "text\\"};
     DirSpec broken{.name = "broken", .first_file = 5, .end_file = 3};
-    DirSpec data{.name = "data", .dirs = {art, deep, trailing, broken}};
+    // Version 10 archives store directory paths with a leading backslash.
+    DirSpec leading{.name = "scar", .stored_name = "\\scar"};
+    DirSpec data{.name = "data", .dirs = {art, deep, trailing, broken, leading}};
 
     DirSpec root{.files = {file("zero", 0, 0), file("B", 1000, noon), file("a", 999, noon + 1),
                            file("ab", 1000, noon - 1), file("abc", 5), high, big},
@@ -155,6 +157,9 @@ TEST_F(FileListModelTest, ShowsEachColumnsText)
         {2, e_acute_name, 4, ""},
         {4, e_acute_name, 4, ""},
         {9, "B", 3, "2024-03-01 12:00:00"},
+        {10, "B", 1, "1 000"},
+        {10, "B", 3, ""},
+        {10, e_acute_name, 4, ""},
     };
     for (const Case& c : cases) {
         Use(c.version);
@@ -181,6 +186,7 @@ TEST_F(FileListModelTest, ComparesEachColumnInBothDirections)
         {7, 4, "zero", "big", 0},      {7, 4, e_acute_name, "zero", 0},
         {2, 3, "zero", "a", 0},        {2, 3, "a", "ab", 0},
         {2, 1, "abc", "a", -1},
+        {10, 3, "zero", "a", 0},       {10, 2, "big", "B", 1},
     };
     for (const Case& c : cases) {
         Use(c.version);
@@ -299,6 +305,7 @@ TEST_F(FileListModelTest, DirectoryPathUsesSlashesAndEndsInOne)
         {{"data", "data/art"}, "data/art/"},       // stored with a forward slash
         {{"data", ""}, "text/"},              // stored ending in a backslash: no name
         {{"data", "broken"}, "data/broken/"},
+        {{"data", "scar"}, "scar/"},          // stored with a leading backslash
     };
     for (const Case& c : cases) {
         model->SetDirectory(archive, Dir(c.path));

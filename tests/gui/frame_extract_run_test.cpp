@@ -299,6 +299,37 @@ TEST_F(FrameExtractRunTest, PathsStayReadableInsideTheDialog)
     EXPECT_EQ(status, Text("a directory/" + longName + ".txt"));
 }
 
+// --- Encrypted content: its message in a box, and nothing on disk for it ------------------------
+
+TEST_F(FrameExtractRunTest, EncryptedFileGivesItsMessageAndWritesNothing)
+{
+    sga_test::ArchiveSpec locked = extract_test::sample_archive(10);
+    locked.entry_points[0].root.files[1].encryption = 1; // packed.bin
+    frame->ShowArchive(open_spec(locked));
+    settle();
+    archive = frame->GetTreeModel()->GetArchive();
+    data = child_dir(*archive, nullptr, "data");
+    const wxString destination = Text(scratch / "packed.bin");
+    int dialogs = 0;
+    int ended = 0;
+    const auto during = [&](ExtractDialog& dialog) {
+        ++dialogs;
+        TypeDestination(dialog, destination);
+        Click(dialog.FindWindow(wxID_OK));
+        dialog.Close();
+        ended = dialog.IsModal() ? 0 : dialog.GetReturnCode();
+    };
+
+    wxTEST_DIALOG(ActivateInList(data, "packed.bin", false, dialogs),
+                  ExpectShownFor<ExtractDialog>(during),
+                  ExpectMessage("packed.bin is encrypted", "Extract File", wxICON_ERROR));
+
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(ended, wxID_CANCEL);
+    EXPECT_FALSE(fs::exists(scratch / "packed.bin"));
+    EXPECT_TRUE(frame->IsEnabled());
+}
+
 // --- An error during a run: shown in a box, the program goes on, the dialog closes ---------------
 
 enum class Leave { closeBox, escapeKey };
