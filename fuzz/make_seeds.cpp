@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root / "inflate");
     std::filesystem::create_directories(root / "extract_plan");
 
-    for (unsigned version : {2u, 4u, 5u, 6u, 7u, 9u}) {
+    for (unsigned version : supported_versions) {
         const byte_buffer archive = build_archive(sample_tree(version, false)).bytes;
         save(root / "archive" / ("v" + std::to_string(version) + ".sga"), archive);
         save(root / "extract_plan" / ("v" + std::to_string(version) + ".sga"), archive);
@@ -64,6 +64,12 @@ int main(int argc, char** argv)
             save(root / "archive" / ("v" + std::to_string(version) + "-138.sga"),
                  build_archive(sample_tree(version, true)).bytes);
     }
+    // Content marked encrypted, and a display name in the header.
+    ArchiveSpec locked = sample_tree(10, false);
+    locked.name = u"Locked \u00e9";
+    locked.entry_points[0].root.dirs[0].dirs[0].files[1].encryption = 1;
+    locked.entry_points[1].root.files[0].encryption = 1;
+    save(root / "archive" / "v10-encrypted.sga", build_archive(locked).bytes);
 
     // Inflate seeds: a mode byte (0 the payload is a stream, 1 zlib, 2 gzip), a length change,
     // a damage byte, then the payload.

@@ -29,12 +29,17 @@ std::uint64_t read_content(const Archive& archive, const void* file, const walk_
         return 0;
     budget -= *size;
 
+    const std::optional<entry_location> where = archive.locate(file);
+    if (!where)
+        throw std::logic_error("a file record has no location");
     std::shared_ptr<File> content;
     try {
         content = archive.open_file(file);
     } catch (const std::runtime_error&) {
         return 1; // "Could not fully decompress data" and the like are ordinary answers
     }
+    if (where->encrypted)
+        throw std::logic_error("encrypted content was opened");
     if (!content)
         throw std::logic_error("a file record gave no content");
     if (content->size() != *size)
@@ -59,7 +64,8 @@ std::uint64_t read_content(const Archive& archive, const void* file, const walk_
 
 std::uint64_t walk_archive(const Archive& archive, const walk_limits& limits)
 {
-    std::uint64_t sum = 0;
+    const archive_info info = archive.info();
+    std::uint64_t sum = mix(0, info.name.data(), info.name.size());
     std::uint64_t budget = limits.max_content;
     std::size_t visited = 0;
     std::deque<const void*> queue{nullptr};
