@@ -21,9 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The summary becomes the first line; this is the extended description below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"Brannox's Tarnwick opens SGA archives of format versions 2, 4, 5, 6, 7 and 9,
-shows their directories as a tree with the files of each directory listed by
-name, size, packed size and modification time, and extracts a directory or a
+"Brannox's Tarnwick opens SGA archives of format versions 2, 4, 5, 6, 7, 9 and
+10, shows their directories as a tree with the files of each directory listed
+by name, size, packed size and modification time, and extracts a directory or a
 single file to a chosen destination. Archives are only read, never changed.
 
 The package holds the window program, tarnwick, and its command-line

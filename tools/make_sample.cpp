@@ -1,6 +1,10 @@
-// Writes a small version 7 archive for newcomers to open: tarnwick_make_sample [path].
+// Writes a small archive for newcomers to open, version 7 unless asked for another:
+// tarnwick_make_sample [--version N] [path].
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include "testsupport/sga_writer.h"
@@ -46,7 +50,7 @@ std::string repeated_lines(const std::string& line, int count)
     return text;
 }
 
-sga_test::ArchiveSpec sample_spec()
+sga_test::ArchiveSpec sample_spec(unsigned version)
 {
     DirSpec art{.name = "art"};
     art.files.push_back(text_file("gradient.pgm", small_image(), Storage::stored, 1));
@@ -80,18 +84,40 @@ sga_test::ArchiveSpec sample_spec()
     root.dirs = {data};
 
     sga_test::ArchiveSpec recipe;
-    recipe.version = 7;
+    recipe.version = version;
+    recipe.name = u"Tarnwick sample";
     recipe.entry_points.push_back({"Sample", root});
     return recipe;
+}
+
+bool supported(unsigned version)
+{
+    return std::find(std::begin(sga_test::supported_versions),
+                     std::end(sga_test::supported_versions),
+                     version) != std::end(sga_test::supported_versions);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string path = argc > 1 ? argv[1] : "samples/sample.sga";
+    unsigned version = 7;
+    int next = 1;
+    if (argc > 2 && std::string(argv[1]) == "--version") {
+        version = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+        next = 3;
+    }
+    if (!supported(version) || argc > next + 1) {
+        std::string versions;
+        for (unsigned v : sga_test::supported_versions)
+            versions += (versions.empty() ? "" : "|") + std::to_string(v);
+        std::fprintf(stderr, "usage: tarnwick_make_sample [--version %s] [path]\n",
+                     versions.c_str());
+        return 2;
+    }
+    const std::string path = next < argc ? argv[next] : "samples/sample.sga";
     try {
-        sga_test::write_file(path, sga_test::build_archive(sample_spec()));
+        sga_test::write_file(path, sga_test::build_archive(sample_spec(version)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarnwick_make_sample: %s\n", e.what());
         return 1;
