@@ -29,6 +29,9 @@ void ensure_directory(const std::string& destination)
 int run_extract(const Archive& archive, const std::string& path, const std::string& destination)
 {
     const found_item found = find_item(archive, path);
+    // Nothing is made for a file whose content cannot be read.
+    if (found.is_file)
+        require_file_content(archive, found.item, path);
     ensure_directory(destination);
 
     // Scripts get nothing but errors; a person at a terminal sees the run move.

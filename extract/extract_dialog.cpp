@@ -132,6 +132,8 @@ void ExtractDialog::ExtractFile()
 {
     try {
         m_state = RunState::choosing;
+        // Nothing is asked or created for an entry whose content cannot be read.
+        require_file_content(*m_archive, m_item, native_path_text(name_text(m_name)));
         const wxString directory =
             wxFileName(m_destination->GetValue()).GetPath(wxPATH_GET_VOLUME);
         if (!EnsureDirectoryExists(directory))

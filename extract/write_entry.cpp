@@ -62,17 +62,6 @@ private:
     int m_fd;
 };
 
-// Only a file record has content; anything else (the marker of a damaged list among them) is
-// never read. Encrypted content is refused here too, so that no output file is left behind
-// for it.
-void require_file(const Archive& archive, const void* item, const std::string& item_name)
-{
-    if (!archive.property(item, file_property::size))
-        throw std::runtime_error("The archive holds no file content for " + item_name);
-    if (const auto where = archive.locate(item); where && where->encrypted)
-        throw std::runtime_error(encrypted_content_message(archive.name(item)));
-}
-
 std::uint64_t copy_content(const Archive& archive, const void* item, int out,
                            const std::string& output_name, const std::string& item_name)
 {
@@ -118,12 +107,22 @@ std::uint64_t copy_content(const Archive& archive, const void* item, int out,
 
 } // namespace
 
+// Only a file record has content; anything else (the marker of a damaged list among them) is
+// never read. Encrypted content has no bytes we can read either.
+void require_file_content(const Archive& archive, const void* item, const std::string& item_name)
+{
+    if (!archive.property(item, file_property::size))
+        throw std::runtime_error("The archive holds no file content for " + item_name);
+    if (const auto where = archive.locate(item); where && where->encrypted)
+        throw std::runtime_error(encrypted_content_message(archive.name(item)));
+}
+
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   const std::string& output_path,
                                   const std::string& item_name_for_messages)
 {
     // No output file is created for an item without content.
-    require_file(archive, item, item_name_for_messages);
+    require_file_content(archive, item, item_name_for_messages);
 
     output_file output(output_path);
     if (!output.is_open())
@@ -139,6 +138,6 @@ std::uint64_t write_entry_to_descriptor(const Archive& archive, const void* item
                                         const std::string& output_name,
                                         const std::string& item_name_for_messages)
 {
-    require_file(archive, item, item_name_for_messages);
+    require_file_content(archive, item, item_name_for_messages);
     return copy_content(archive, item, out, output_name, item_name_for_messages);
 }

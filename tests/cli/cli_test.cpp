@@ -151,7 +151,7 @@ TEST(CliEncrypted, ListedButNeverRead)
                                    scratch);
     EXPECT_EQ(one.status, 1);
     EXPECT_EQ(one.err, "tarnwick-cli: packed.bin is encrypted\n");
-    EXPECT_FALSE(fs::exists(scratch / "one/packed.bin"));
+    EXPECT_FALSE(fs::exists(scratch / "one")) << "a destination was made for nothing";
 }
 
 TEST(CliErrors, OneLineMessagesAndExitCodes)

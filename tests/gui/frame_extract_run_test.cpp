@@ -309,7 +309,8 @@ TEST_F(FrameExtractRunTest, EncryptedFileGivesItsMessageAndWritesNothing)
     settle();
     archive = frame->GetTreeModel()->GetArchive();
     data = child_dir(*archive, nullptr, "data");
-    const wxString destination = Text(scratch / "packed.bin");
+    // Into a missing directory: nothing is asked, and nothing is made, for unreadable content.
+    const wxString destination = Text(scratch / "new/packed.bin");
     int dialogs = 0;
     int ended = 0;
     const auto during = [&](ExtractDialog& dialog) {
@@ -326,7 +327,7 @@ TEST_F(FrameExtractRunTest, EncryptedFileGivesItsMessageAndWritesNothing)
 
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(ended, wxID_CANCEL);
-    EXPECT_FALSE(fs::exists(scratch / "packed.bin"));
+    EXPECT_FALSE(fs::exists(scratch / "new"));
     EXPECT_TRUE(frame->IsEnabled());
 }
 
