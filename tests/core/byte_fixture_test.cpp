@@ -97,7 +97,7 @@ byte_buffer assemble(const Format& f)
     const std::size_t data_header_size = strings + sizeof string_table;
     const byte_buffer packed = zlib_of(second_content);
 
-    // Where version 5 and 9 may choose, leave a gap so that the field is what places it.
+    // Where versions 5, 9 and 10 may choose, leave a gap so that the field is what places it.
     const std::size_t dh = f.data_header_offset_field >= 0 ? f.header_size + 16 : f.header_size;
     const std::size_t data = dh + data_header_size + 8;
     byte_buffer b(data + 5 + packed.size(), 0);
