@@ -11,6 +11,10 @@ namespace {
 
 using namespace core_test;
 using sga_test::byte_buffer;
+// Plain little-endian byte writers; the layout below is typed in from the format's tables.
+using sga_test::put_u16;
+using sga_test::put_u32;
+using sga_test::put_u64;
 
 constexpr std::size_t data_header_at = 428; // after the 172-byte header and a 256-byte signature
 constexpr std::size_t data_header_size = 285;
@@ -18,24 +22,6 @@ constexpr std::size_t data_at = 713;
 constexpr std::size_t file_record_at = data_header_at + 44;
 constexpr std::size_t storage_byte_at = file_record_at + 25;
 const std::string script = "import(\"ScarUtil.scar\")";
-
-void u16(byte_buffer& b, std::size_t at, std::uint16_t v)
-{
-    b.at(at) = static_cast<unsigned char>(v);
-    b.at(at + 1) = static_cast<unsigned char>(v >> 8);
-}
-
-void u32(byte_buffer& b, std::size_t at, std::uint32_t v)
-{
-    for (unsigned i = 0; i < 4; ++i)
-        b.at(at + i) = static_cast<unsigned char>(v >> (8 * i));
-}
-
-void u64(byte_buffer& b, std::size_t at, std::uint64_t v)
-{
-    for (unsigned i = 0; i < 8; ++i)
-        b.at(at + i) = static_cast<unsigned char>(v >> (8 * i));
-}
 
 void bytes(byte_buffer& b, std::size_t at, const void* s, std::size_t n)
 {
@@ -50,55 +36,55 @@ byte_buffer real_shape()
 {
     byte_buffer b(data_at + script.size(), 0);
     bytes(b, 0, "_ARCHIVE", 8);
-    u16(b, 8, 10);
-    u16(b, 10, 0);
+    put_u16(b, 8, 10);
+    put_u16(b, 10, 0);
     const char16_t name[] = u"Scripts";
     for (std::size_t i = 0; name[i] != 0; ++i)
-        u16(b, 12 + 2 * i, name[i]);
-    u64(b, 140, data_header_at);
-    u32(b, 148, data_header_size);
-    u64(b, 152, data_at);
-    u64(b, 160, 0x0123456789ABCDEFull); // not interpreted
-    u32(b, 168, 1);
+        put_u16(b, 12 + 2 * i, name[i]);
+    put_u64(b, 140, data_header_at);
+    put_u32(b, 148, data_header_size);
+    put_u64(b, 152, data_at);
+    put_u64(b, 160, 0x0123456789ABCDEFull); // not interpreted
+    put_u32(b, 168, 1);
     for (std::size_t at = 172; at < data_header_at; ++at) // the signature, never read
         b.at(at) = static_cast<unsigned char>(at * 37 + 11);
 
     const std::size_t dh = data_header_at;
-    u32(b, dh + 0, 114); // entry points
-    u32(b, dh + 4, 1);
-    u32(b, dh + 8, 74); // directories
-    u32(b, dh + 12, 2);
-    u32(b, dh + 16, 44); // files
-    u32(b, dh + 20, 1);
-    u32(b, dh + 24, 262); // strings
-    u32(b, dh + 28, 3);
-    u32(b, dh + 32, 285); // hash table offset, length and block size: never read
-    u32(b, dh + 36, 0);
-    u32(b, dh + 40, 262144);
+    put_u32(b, dh + 0, 114); // entry points
+    put_u32(b, dh + 4, 1);
+    put_u32(b, dh + 8, 74); // directories
+    put_u32(b, dh + 12, 2);
+    put_u32(b, dh + 16, 44); // files
+    put_u32(b, dh + 20, 1);
+    put_u32(b, dh + 24, 262); // strings
+    put_u32(b, dh + 28, 3);
+    put_u32(b, dh + 32, 285); // hash table offset, length and block size: never read
+    put_u32(b, dh + 36, 0);
+    put_u32(b, dh + 40, 262144);
 
     // The file: name at 7, hash offset, data offset 0, packed and unpacked 23, verification
     // kind, storage byte (stored, not encrypted), CRC.
-    u32(b, file_record_at + 0, 7);
-    u32(b, file_record_at + 4, 0xFFFFFFFF);
-    u64(b, file_record_at + 8, 0);
-    u32(b, file_record_at + 16, static_cast<std::uint32_t>(script.size()));
-    u32(b, file_record_at + 20, static_cast<std::uint32_t>(script.size()));
+    put_u32(b, file_record_at + 0, 7);
+    put_u32(b, file_record_at + 4, 0xFFFFFFFF);
+    put_u64(b, file_record_at + 8, 0);
+    put_u32(b, file_record_at + 16, static_cast<std::uint32_t>(script.size()));
+    put_u32(b, file_record_at + 20, static_cast<std::uint32_t>(script.size()));
     b.at(file_record_at + 24) = 2;
     b.at(file_record_at + 25) = 0;
-    u32(b, file_record_at + 26, 0xDEADBEEF);
+    put_u32(b, file_record_at + 26, 0xDEADBEEF);
 
     // Directories: name offset, first and end sub-directory, first and end file.
     const std::uint32_t dirs[2][5] = {{0, 1, 2, 0, 0}, {1, 2, 2, 0, 1}};
     for (std::size_t d = 0; d < 2; ++d)
         for (std::size_t k = 0; k < 5; ++k)
-            u32(b, dh + 74 + 20 * d + 4 * k, dirs[d][k]);
+            put_u32(b, dh + 74 + 20 * d + 4 * k, dirs[d][k]);
 
     // The entry point: its name, an alias that is never read, its root directory 0.
     bytes(b, dh + 114, "data", 4);
     bytes(b, dh + 114 + 64, "data", 4);
-    u32(b, dh + 114 + 128, 0);
-    u32(b, dh + 114 + 132, 2); // not interpreted
-    u32(b, dh + 114 + 140, 1);
+    put_u32(b, dh + 114 + 128, 0);
+    put_u32(b, dh + 114 + 132, 2); // not interpreted
+    put_u32(b, dh + 114 + 140, 1);
 
     const char strings[] = "\0\\scar\0somescript.scar"; // offsets 0, 1, 7; 23 bytes with its NUL
     static_assert(sizeof strings == 23);
