@@ -6,9 +6,20 @@
 // `directory` with one '/' appended, unless it is empty or already ends in '/'.
 wxString WithTrailingSeparator(const wxString& directory);
 
-// The user's documents directory ending in '/'. Asked of the framework the first time and kept
-// for the rest of the program's run; asked again only while the answer is empty.
+// Where proposals start, ending in '/': the folder remembered by RememberExtractDirectory while
+// it exists, else the user's documents directory. The documents directory is asked of the
+// framework the first time and kept for the rest of the program's run; asked again only while
+// the answer is empty.
 wxString DefaultExtractDirectory();
+
+// The folder the user last extracted into, offered by later proposals; empty forgets it.
+void RememberExtractDirectory(const wxString& directory);
+wxString RememberedExtractDirectory();
+
+// The folder a finished extraction went into, as a base for later proposals: `destination`
+// without the item's own archive path `name` where it ends with it, else the chosen directory
+// itself (a directory extraction) or the chosen file's directory.
+wxString ChosenBaseDirectory(const wxString& destination, const wxString& name, bool isDirectory);
 
 // The save chooser's filters for the proposed file `path`: its own extension first (described
 // in upper case, matched in lower case), then every file.

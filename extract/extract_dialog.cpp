@@ -134,13 +134,13 @@ void ExtractDialog::ExtractFile()
         m_state = RunState::choosing;
         // Nothing is asked or created for an entry whose content cannot be read.
         require_file_content(*m_archive, m_item, native_path_text(name_text(m_name)));
-        const wxString directory =
-            wxFileName(m_destination->GetValue()).GetPath(wxPATH_GET_VOLUME);
-        if (!EnsureDirectoryExists(directory))
+        const wxString destination = m_destination->GetValue();
+        if (!EnsureDirectoryExists(wxFileName(destination).GetPath(wxPATH_GET_VOLUME)))
             return;
         m_state = RunState::running;
-        write_entry_to_file(*m_archive, m_item, NativePath(m_destination->GetValue()),
+        write_entry_to_file(*m_archive, m_item, NativePath(destination),
                             native_path_text(name_text(m_name)));
+        RememberExtractDirectory(ChosenBaseDirectory(destination, name_text(m_name), false));
         ReportCompletion();
     } catch (const std::exception& error) {
         ReportFailure(error);
@@ -160,6 +160,7 @@ void ExtractDialog::ExtractDirectory()
         GaugeProgress progress(this, m_gauge, m_status);
         extract_directory(*m_archive, m_item, NativePath(destination),
                           native_path_text(name_text(m_name)), progress);
+        RememberExtractDirectory(ChosenBaseDirectory(destination, name_text(m_name), true));
         ReportCompletion();
     } catch (const std::exception& error) {
         ReportFailure(error);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/stdpaths.h>
 
 namespace {
@@ -43,6 +45,55 @@ TEST(DefaultDirectory, IsTheDocumentsDirectoryKeptForTheRun)
     ASSERT_FALSE(documents.empty());
     EXPECT_EQ(DefaultExtractDirectory(), WithTrailingSeparator(documents));
     EXPECT_EQ(DefaultExtractDirectory().Last(), '/');
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChosenBase, IsWhereTheUserPutTheItemWithoutTheItemsOwnPath)
+{
+    struct Case {
+        const char* destination;
+        const char* name;
+        bool isDirectory;
+        const char* base;
+    };
+    const Case cases[] = {
+        // The proposal kept, below another folder.
+        {"/tmp/out/data/art/", "data/art/", true, "/tmp/out"},
+        {"/tmp/out/data/art", "data/art/", true, "/tmp/out"},
+        {"/tmp/out/data/text/readme.txt", "data/text/readme.txt", false, "/tmp/out"},
+        {"/data/art/", "data/art/", true, "/"},
+        // An entry point's contents go into the chosen folder itself.
+        {"/tmp/out/", "", true, "/tmp/out"},
+        // A folder of the user's own making: taken as it is.
+        {"/tmp/elsewhere", "data/art/", true, "/tmp/elsewhere"},
+        {"/tmp/xdata/art/", "data/art/", true, "/tmp/xdata/art"},
+        {"/tmp/elsewhere/notes.txt", "data/text/readme.txt", false, "/tmp/elsewhere"},
+        {"/tmp/readme.txt", "data/text/readme.txt", false, "/tmp"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChosenBaseDirectory(c.destination, c.name, c.isDirectory), c.base)
+            << c.destination << " for " << c.name;
+    }
+}
+
+TEST(ChosenBase, IsOfferedWhileItExists)
+{
+    const wxString documents = WithTrailingSeparator(wxStandardPaths::Get().GetDocumentsDir());
+    wxString folder = wxFileName::CreateTempFileName("tarnwick-base");
+    wxRemoveFile(folder);
+    ASSERT_TRUE(wxMkdir(folder));
+
+    RememberExtractDirectory(folder + "/");
+    EXPECT_EQ(RememberedExtractDirectory(), folder);
+    EXPECT_EQ(DefaultExtractDirectory(), folder + "/");
+
+    ASSERT_TRUE(wxRmdir(folder));
+    EXPECT_EQ(DefaultExtractDirectory(), documents);
+    RememberExtractDirectory(wxString());
+    EXPECT_EQ(RememberedExtractDirectory(), "");
 }
 
 } // namespace

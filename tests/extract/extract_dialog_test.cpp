@@ -217,6 +217,24 @@ TEST_F(ExtractDialogTest, FileRunCreatesItsDirectoryAndWritesTheBytes)
                                                     {"out/sub/notes.txt", "notes\n"}}));
 }
 
+TEST_F(ExtractDialogTest, AFinishedRunMakesItsFolderWhereLaterProposalsStart)
+{
+    RememberExtractDirectory(wxString());
+    {
+        ExtractDialog dialog(nullptr, archive, notes, "art/notes.txt", false);
+        Destination(dialog)->SetValue(Text(scratch / "chosen/art/notes.txt"));
+        RunModal(dialog, [&] {
+            wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                          ExpectCreatePrompt(Text(scratch / "chosen/art"), "Extract File", wxOK),
+                          ExpectExtracted("art/notes.txt", "Extract File"));
+        });
+    }
+    EXPECT_EQ(RememberedExtractDirectory(), Text(scratch / "chosen"));
+    ExtractDialog next(nullptr, archive, data, "data/", true);
+    EXPECT_EQ(Destination(next)->GetValue(), Text(scratch / "chosen/data/"));
+    RememberExtractDirectory(wxString());
+}
+
 TEST_F(ExtractDialogTest, FileWithoutDirectoryPartLeadsToTheEmptyDirectoryError)
 {
     ExtractDialog dialog(nullptr, archive, notes, "art/notes.txt", false);
