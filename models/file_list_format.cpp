@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-std::string format_size(std::uint32_t value)
+std::string format_size(std::uint64_t value)
 {
     const std::string digits = std::to_string(value);
     std::string text;

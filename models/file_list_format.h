@@ -7,7 +7,7 @@
 #include "io/range.h"
 
 // Decimal digits grouped by three with a space ("1 234 567"), whatever the locale.
-std::string format_size(std::uint32_t value);
+std::string format_size(std::uint64_t value);
 
 // Two upper-case hexadecimal digits per byte, no separators.
 std::string format_hex(range<const unsigned char*> bytes);

@@ -1,0 +1,21 @@
+// What the status bar says of a directory: counts of its files and sub-directories, their sizes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archive/archive.h"
+
+struct directory_summary {
+    std::uint32_t files = 0;
+    std::uint32_t directories = 0;
+    std::uint64_t size = 0;
+    std::uint64_t packed_size = 0;
+};
+
+// The files and sub-directories directly below `directory`; a file without a readable size
+// adds nothing to the totals.
+directory_summary summarize_directory(const Archive& archive, const void* directory);
+
+// "3 files, 1 sub-directory: 1 234 bytes, 900 packed".
+std::string format_directory_summary(const directory_summary& summary);
