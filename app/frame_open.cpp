@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
 #include "app/make_title.h"
@@ -30,7 +31,9 @@ void TarnwickFrame::ShowOpenDialog()
 {
     wxString path;
     {
-        wxFileDialog dialog(this, "Choose an SGA file", wxString(), wxString(),
+        // Where the last archive came from, while that folder is still there.
+        const wxString folder = wxDirExists(m_archiveFolder) ? m_archiveFolder : wxString();
+        wxFileDialog dialog(this, "Choose an SGA file", folder, wxString(),
                             "SGA files (*.sga)|*.sga|All files (*.*)|*.*",
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
@@ -53,6 +56,7 @@ void TarnwickFrame::OpenArchive(const wxString& path)
         std::shared_ptr<Archive> archive = open_archive(std::move(file));
         ShowArchive(std::move(archive));
         SetTitle(MakeTitle(path));
+        NoteOpenedArchive(path);
     } catch (const std::exception& error) {
         wxMessageBox(message_text(error.what()), "Error opening SGA", wxOK | wxICON_ERROR, this);
     }

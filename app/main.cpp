@@ -1,4 +1,40 @@
-// The program's entry: the wxWidgets application macro.
+// The program's entry: the command line is read first, so --help and --version need no display.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <wx/init.h>
+
+#include "app/command_line.h"
 #include "app/tarnwick_app.h"
 
-wxIMPLEMENT_APP(TarnwickApp);
+wxIMPLEMENT_APP_NO_MAIN(TarnwickApp);
+
+int main(int argc, char** argv)
+{
+    std::error_code failed;
+    const std::filesystem::path here = std::filesystem::current_path(failed);
+    const launch_request request =
+        parse_command_line(argc, argv, failed ? std::string() : here.string());
+    switch (request.what) {
+    case launch_request::action::help:
+        std::fputs(launch_usage, stdout);
+        return 0;
+    case launch_request::action::version:
+        std::printf("tarnwick %s\n", TARNWICK_VERSION);
+        return 0;
+    case launch_request::action::usage_error:
+        std::fprintf(stderr, "tarnwick: %s\n%s", request.problem.c_str(), launch_usage);
+        return 2;
+    case launch_request::action::run:
+        break;
+    }
+
+    wxDISABLE_DEBUG_SUPPORT();
+    auto* app = new TarnwickApp;
+    app->SetStartArchive(request.archive);
+    wxApp::SetInstance(app);
+    // The toolkit gets no arguments of ours to misread.
+    int toolkitArgc = 1;
+    return wxEntry(toolkitArgc, argv);
+}

@@ -1,11 +1,32 @@
-// Application start-up.
+// Application start-up: icon, settings, the main window and the archive asked for on the
+// command line.
 #include "app/tarnwick_app.h"
 
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "app/program_icon.h"
+#include "app/recent_files.h"
+#include "app/settings.h"
 #include "app/tarnwick_frame.h"
 
 bool TarnwickApp::OnInit()
 {
-    auto* frame = new TarnwickFrame();
+    // Beside a program run from the build tree lie copies of the packaged icons.
+    InstallProgramIcon(
+        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/icons");
+
+    auto* frame = new TarnwickFrame(std::make_shared<Settings>(Settings::DefaultPath()));
     frame->Show(true);
+    if (!m_startArchive.empty()) {
+        const wxString path(m_startArchive.c_str(), *wxConvFileName);
+        frame->CallAfter([frame, path] { frame->OpenArchive(path); });
+    }
     return true;
+}
+
+int TarnwickApp::OnExit()
+{
+    FlushRecentFiles();
+    return wxApp::OnExit();
 }

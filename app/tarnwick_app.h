@@ -1,12 +1,21 @@
 // The application object, which builds and shows the one main window.
 #pragma once
 
+#include <string>
+
 #include <wx/app.h>
 
 class TarnwickApp : public wxApp {
 public:
-    // Does not call the base class, so the command line is neither parsed nor used.
+    // The archive to open once the window is up, as the file system names it; the command line
+    // is read before the toolkit starts, so the base class never sees it.
+    void SetStartArchive(std::string path) { m_startArchive = std::move(path); }
+
     bool OnInit() override;
+    int OnExit() override;
+
+private:
+    std::string m_startArchive;
 };
 
 wxDECLARE_APP(TarnwickApp);

@@ -1,12 +1,16 @@
 // Building the main window and wiring its events.
 #include "app/tarnwick_frame.h"
 
+#include <iterator>
+
 #include <wx/menu.h>
 #include <wx/splitter.h>
 
 #include "app/make_title.h"
+#include "app/settings.h"
 
-TarnwickFrame::TarnwickFrame()
+TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
+    : m_settings(settings ? std::move(settings) : std::make_shared<Settings>())
 {
     Create(nullptr, wxID_ANY, MakeTitle(wxString()), wxDefaultPosition, wxSize(800, 600),
            wxDEFAULT_FRAME_STYLE);
@@ -15,6 +19,7 @@ TarnwickFrame::TarnwickFrame()
     m_fileListModel = wxObjectDataPtr<ArchiveFileListModel>(new ArchiveFileListModel);
 
     BuildMenuBar();
+    BuildHelpMenu();
 
     // The only child of the frame, so it fills the client area; the left pane keeps its width
     // when the frame is resized.
@@ -23,6 +28,10 @@ TarnwickFrame::TarnwickFrame()
     const int width = GetClientRect().width;
     BuildFileListView(width);
     m_splitter->SplitVertically(m_treeView, m_fileListView, static_cast<int>(width * 0.25));
+    BuildStatusBar();
+    BuildDropTarget();
+    BindNavigationKeys();
+    RestoreSettings();
 }
 
 TarnwickFrame::~TarnwickFrame()
@@ -77,17 +86,22 @@ void TarnwickFrame::BuildFileListView(int referenceWidth)
         double share;
         wxAlignment alignment;
     };
-    static constexpr ColumnSpec columns[] = {
+    // By model column.
+    static constexpr ColumnSpec specs[] = {
         {"Name", 0.38, wxALIGN_NOT},
         {"Size", 0.12, wxALIGN_RIGHT},
         {"Packed Size", 0.12, wxALIGN_RIGHT},
         {"Modified", 0.18, wxALIGN_RIGHT},
     };
-    unsigned int modelColumn = 0;
-    for (const ColumnSpec& column : columns) {
+    std::vector<ListColumn> columns;
+    for (unsigned int modelColumn = 0; modelColumn < std::size(specs); ++modelColumn)
+        columns.push_back({modelColumn, static_cast<int>(referenceWidth * specs[modelColumn].share)});
+    RestoreFileListColumns(columns);
+    for (const ListColumn& column : columns) {
+        const ColumnSpec& spec = specs[column.modelColumn];
         m_fileListView->AppendTextColumn(
-            column.label, modelColumn++, wxDATAVIEW_CELL_ACTIVATABLE,
-            static_cast<int>(referenceWidth * column.share), column.alignment,
+            spec.label, column.modelColumn, wxDATAVIEW_CELL_ACTIVATABLE, column.width,
+            spec.alignment,
             wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE | wxDATAVIEW_COL_REORDERABLE);
     }
     m_fileListView->AllowMultiColumnSort(true);

@@ -1,7 +1,8 @@
-// The main window: File menu, and a splitter with the directory tree and the file list.
+// The main window: menus, a splitter with the directory tree and the file list, a status bar.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <wx/dataview.h>
 #include <wx/frame.h>
@@ -10,11 +11,14 @@
 #include "models/directory_tree_model.h"
 #include "models/file_list_model.h"
 
+class Settings;
 class wxSplitterWindow;
 
 class TarnwickFrame : public wxFrame {
 public:
-    TarnwickFrame();
+    // The window takes its size, layout and folders from `settings` and writes them back there
+    // when it closes; without settings it starts as on a first run and remembers nothing.
+    explicit TarnwickFrame(std::shared_ptr<Settings> settings = nullptr);
     ~TarnwickFrame() override;
 
     // File > Open: asks for a file and opens it.
@@ -31,11 +35,38 @@ public:
     wxSplitterWindow* GetSplitter() const { return m_splitter; }
     ArchiveDirectoryTreeModel* GetTreeModel() const { return m_treeModel.get(); }
     ArchiveFileListModel* GetFileListModel() const { return m_fileListModel.get(); }
+    Settings& GetSettings() const { return *m_settings; }
 
 private:
+    // A file list column in display order: which model column, how wide.
+    struct ListColumn {
+        unsigned int modelColumn;
+        int width;
+    };
+
     void BuildMenuBar();
+    void BuildHelpMenu();
     void BuildTreeView();
     void BuildFileListView(int referenceWidth);
+    void BuildStatusBar();
+    void BuildDropTarget();
+    void BindNavigationKeys();
+
+    // Remembering (frame_settings.cpp).
+    // Replaces the computed widths and order with the remembered ones, where they are sound.
+    void RestoreFileListColumns(std::vector<ListColumn>& columns) const;
+    void RestoreSettings();
+    void SaveSettings();
+    void NoteOpenedArchive(const wxString& path);
+
+    // Saying where the user is (frame_status.cpp).
+    void RequestStatusUpdate();
+    void UpdateStatusBar();
+    wxString SelectedFilePath(const Archive& archive, const void* file) const;
+
+    // Keyboard in the file list (frame_keys.cpp).
+    void ShowParentDirectory();
+    void JumpToTypedName(wxChar typed);
 
     void ShowSelectedDirectory(const wxDataViewItem& item);
     void ToggleExpansion(const wxDataViewItem& item);
@@ -50,6 +81,17 @@ private:
     wxDataViewCtrl* m_treeView = nullptr;
     wxDataViewCtrl* m_fileListView = nullptr;
     wxDataViewItem m_contextItem;
+
+    std::shared_ptr<Settings> m_settings;
+    // The frame's rectangle while neither maximised nor minimised, to come back to.
+    wxRect m_normalGeometry;
+    // Where the open dialog starts: the folder of the archive opened last.
+    wxString m_archiveFolder;
+    bool m_statusUpdatePending = false;
+    // Type-ahead in the file list: what was typed, when, and the row it found.
+    wxString m_typedPrefix;
+    long m_lastTypedAt = 0;
+    unsigned int m_typedMatchRow = 0;
 
     // The toolkit selects a right-clicked row just before it reports the click; these let the
     // context menu put the earlier selection back.

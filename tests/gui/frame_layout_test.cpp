@@ -28,7 +28,8 @@ TEST_F(FrameLayoutTest, FileMenuHasOpenAndExitWithAccelerators)
 {
     wxMenuBar* bar = frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->GetMenuCount(), 1u);
+    // Other menus follow; File comes first.
+    ASSERT_GE(bar->GetMenuCount(), 1u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
     const wxMenu* menu = bar->GetMenu(0);
     ASSERT_EQ(menu->GetMenuItemCount(), 2u);

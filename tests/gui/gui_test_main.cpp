@@ -7,6 +7,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "gui_test_util.h"
+
 namespace {
 
 class TestApp : public wxApp {
@@ -30,6 +32,10 @@ int main(int argc, char** argv)
     // Times in the file list are local: fix the zone so that the expected texts hold anywhere.
     setenv("TZ", "UTC", 1);
     tzset();
+    // Settings and the recent-files list go to throw-away places, never the user's; set before
+    // the toolkit reads them once for the whole run.
+    setenv("XDG_CONFIG_HOME", gui_test::config_home().c_str(), 1);
+    setenv("XDG_DATA_HOME", gui_test::data_home().c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
 
     wxApp::SetInstance(new TestApp);

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "app/tarnwick_frame.h"
+#include "extract/destination_choice.h"
 #include "archive/open_archive.h"
 #include "io/memory_file.h"
 
@@ -47,6 +48,10 @@ const std::string& temp_dir()
     static const TempDir dir;
     return dir.path;
 }
+
+std::string config_home() { return temp_dir() + "/config"; }
+
+std::string data_home() { return temp_dir() + "/data"; }
 
 std::string write_archive(const sga_test::ArchiveSpec& recipe, const std::string& file_name)
 {
@@ -149,6 +154,8 @@ bool settle_until(const std::function<bool()>& done, int ms)
 
 void FrameTest::SetUp()
 {
+    // A finished extraction elsewhere in the run would change the proposals.
+    RememberExtractDirectory(wxString());
     frame = new TarnwickFrame();
     frame->Show(true);
     settle();

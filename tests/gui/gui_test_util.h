@@ -52,6 +52,9 @@ std::shared_ptr<Archive> open_spec(const sga_test::ArchiveSpec& recipe);
 
 // A fresh directory for this test program's files, made once.
 const std::string& temp_dir();
+// The XDG config and data directories of the tests, inside temp_dir().
+std::string config_home();
+std::string data_home();
 // Writes the archive under temp_dir() and returns its path.
 std::string write_archive(const sga_test::ArchiveSpec& recipe, const std::string& file_name);
 

@@ -1,0 +1,99 @@
+// The status bar: what is selected (a directory's counts and sizes, or a file's archive path)
+// and the archive's version.
+#include "app/tarnwick_frame.h"
+
+#include <functional>
+
+#include <wx/weakref.h>
+
+#include "archive/name_text.h"
+#include "models/directory_summary.h"
+
+namespace {
+
+enum { Field_Selection, Field_Version, Field_Count };
+
+// Hears every change of the file list's rows, whoever makes it: a new directory, a new archive,
+// a new order.
+class RowsChangedNotifier : public wxDataViewModelNotifier {
+public:
+    explicit RowsChangedNotifier(std::function<void()> changed) : m_changed(std::move(changed)) {}
+
+    bool ItemAdded(const wxDataViewItem&, const wxDataViewItem&) override { return true; }
+    bool ItemDeleted(const wxDataViewItem&, const wxDataViewItem&) override { return true; }
+    bool ItemChanged(const wxDataViewItem&) override { return true; }
+    bool ValueChanged(const wxDataViewItem&, unsigned int) override { return true; }
+    bool Cleared() override
+    {
+        m_changed();
+        return true;
+    }
+    void Resort() override {}
+
+private:
+    std::function<void()> m_changed;
+};
+
+} // namespace
+
+void TarnwickFrame::BuildStatusBar()
+{
+    CreateStatusBar(Field_Count);
+    const int widths[Field_Count] = {-3, -1};
+    SetStatusWidths(Field_Count, widths);
+
+    // The model may outlive the window by a moment: the views hold it too.
+    wxWeakRef<TarnwickFrame> self(this);
+    m_fileListModel->AddNotifier(new RowsChangedNotifier([self] {
+        if (self)
+            self->RequestStatusUpdate();
+    }));
+    m_fileListView->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent& event) {
+        RequestStatusUpdate();
+        event.Skip();
+    });
+}
+
+void TarnwickFrame::RequestStatusUpdate()
+{
+    // After the change is complete: a sort resets the rows first and selects the file again
+    // afterwards. Many requests in one go make one update.
+    if (m_statusUpdatePending)
+        return;
+    m_statusUpdatePending = true;
+    CallAfter([this] {
+        m_statusUpdatePending = false;
+        UpdateStatusBar();
+    });
+}
+
+void TarnwickFrame::UpdateStatusBar()
+{
+    wxString selection;
+    wxString version;
+    const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
+    if (archive) {
+        version = wxString::Format("SGA version %u", unsigned{archive->info().version});
+        const void* file = m_fileListModel->GetHandle(m_fileListView->GetSelection());
+        const void* directory = m_fileListModel->GetDirectory();
+        if (file != nullptr)
+            selection = SelectedFilePath(*archive, file);
+        else if (directory != nullptr)
+            selection = format_directory_summary(summarize_directory(*archive, directory));
+    }
+    SetStatusText(selection, Field_Selection);
+    SetStatusText(version, Field_Version);
+}
+
+wxString TarnwickFrame::SelectedFilePath(const Archive& archive, const void* file) const
+{
+    // Named as tarnwick-cli takes it: the entry point, the directories, the file, joined by '/'.
+    const void* directory = m_fileListModel->GetDirectory();
+    const void* entryPoint = directory;
+    for (wxDataViewItem up = m_treeModel->GetParent(wxDataViewItem(const_cast<void*>(directory)));
+         up.IsOk(); up = m_treeModel->GetParent(up))
+        entryPoint = up.GetID();
+    return wxString(name_text(archive.name(entryPoint))) + "/" +
+           wxString(name_text(m_fileListModel->GetDirectoryPath())) +
+           wxString(name_text(archive.name(file)));
+}

@@ -1,0 +1,101 @@
+// The status bar: a directory's counts and sizes, a file's archive path, the archive's version.
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
+
+#include "app/tarnwick_frame.h"
+#include "models/directory_summary.h"
+#include "gui_test_util.h"
+
+using namespace gui_test;
+using sga_test::ArchiveSpec;
+using sga_test::DirSpec;
+
+namespace {
+
+TEST(DirectorySummary, CountsAndTotalsReadAsEnglish)
+{
+    struct Case {
+        directory_summary summary;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, "0 files, 0 sub-directories: 0 bytes, 0 packed"},
+        {{1, 1, 1, 1}, "1 file, 1 sub-directory: 1 byte, 1 packed"},
+        {{2, 3, 1234567, 1000}, "2 files, 3 sub-directories: 1 234 567 bytes, 1 000 packed"},
+        {{4000, 0, 9000000000, 8999999999},
+         "4 000 files, 0 sub-directories: 9 000 000 000 bytes, 8 999 999 999 packed"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(format_directory_summary(c.summary), c.text);
+}
+
+// ep > data (files big1, big2 of 3 GB each, by their records; sub-directories a, b) > a (file x).
+ArchiveSpec status_spec()
+{
+    sga_test::FileSpec big1 = file("big1", 10);
+    big1.size = 3000000000u;
+    big1.packed_size = 10;
+    sga_test::FileSpec big2 = file("big2", 20);
+    big2.size = 3000000000u;
+    big2.packed_size = 20;
+    DirSpec a{.name = "a", .files = {file("x", 5)}};
+    DirSpec data{.name = "data", .files = {big1, big2}, .dirs = {a, DirSpec{.name = "b"}}};
+    return ArchiveSpec{.version = 5, .entry_points = {{.name = "ep", .root = {.dirs = {data}}}}};
+}
+
+class FrameStatusTest : public FrameTest {
+protected:
+    wxString Field(int i) const { return frame->GetStatusBar()->GetStatusText(i); }
+};
+
+TEST_F(FrameStatusTest, EmptyUntilAnArchiveIsShown)
+{
+    ASSERT_NE(frame->GetStatusBar(), nullptr);
+    EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 2);
+    EXPECT_EQ(Field(0), "");
+    EXPECT_EQ(Field(1), "");
+}
+
+TEST_F(FrameStatusTest, SaysWhatIsSelectedAndTheVersion)
+{
+    frame->Raise();
+    frame->ShowArchive(open_spec(status_spec()));
+    const wxString directory = "2 files, 2 sub-directories: 6 000 000 000 bytes, 30 packed";
+    EXPECT_TRUE(settle_until([&] { return Field(0) == directory; })) << Field(0);
+    EXPECT_EQ(Field(1), "SGA version 5");
+
+    // A file clicked in the list: its path as the command-line tool takes it.
+    wxDataViewCtrl* list = frame->GetFileListView();
+    const void* big2 = frame->GetFileListModel()->GetItem(1).GetID();
+    wxUIActionSimulator input;
+    input.MouseMove(row_point(list, big2));
+    settle(20);
+    input.MouseClick();
+    EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/big2"; })) << Field(0);
+
+    // The selection gone, the directory is what is selected again.
+    list->UnselectAll();
+    wxDataViewEvent cleared(wxEVT_DATAVIEW_SELECTION_CHANGED, list, wxDataViewItem());
+    list->ProcessWindowEvent(cleared);
+    EXPECT_TRUE(settle_until([&] { return Field(0) == directory; })) << Field(0);
+
+    // Another directory, by whatever road the list gets there.
+    const auto archive = frame->GetTreeModel()->GetArchive();
+    const void* data = child_dir(*archive, child_dir(*archive, nullptr, "ep"), "data");
+    frame->GetTreeView()->Expand(item_of(data));
+    settle();
+    frame->GetFileListModel()->SetDirectory(archive, child_dir(*archive, data, "a"));
+    EXPECT_TRUE(settle_until([&] {
+        return Field(0) == "1 file, 0 sub-directories: 5 bytes, 5 packed";
+    })) << Field(0);
+    frame->GetFileListView()->Select(frame->GetFileListModel()->GetItem(0));
+    wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list,
+                             frame->GetFileListModel()->GetItem(0));
+    list->ProcessWindowEvent(selected);
+    EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/a/x"; })) << Field(0);
+}
+
+} // namespace
