@@ -38,7 +38,7 @@ listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 outside=$(grep -v -e '^\./$' -e '^\./usr/' <<<"$listing" || true)
 [ -z "$outside" ] || fail "files outside /usr: $outside"
 
-expected=(./usr/share/mime/packages/tarnwick.xml)
+expected=(./usr/share/mime/packages/tarnwick.xml ./usr/share/doc/tarnwick/copyright)
 for program in "${programs[@]}"; do
   expected+=("./usr/bin/$program")
 done

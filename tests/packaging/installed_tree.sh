@@ -23,6 +23,9 @@ for program in "${programs[@]}"; do
 done
 
 expect_file "$usr/share/mime/packages/tarnwick.xml"
+copyright=$usr/share/doc/tarnwick/copyright
+expect_file "$copyright"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
 
 if [ $has_gui -eq 1 ]; then
   expect_file "$usr/share/applications/$app_id.desktop"

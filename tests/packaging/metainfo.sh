@@ -16,6 +16,7 @@ field() {
 }
 [ "$(field /component/id)" = "$app_id" ] || fail "component id is not $app_id"
 [ "$(field /component/name)" = "Brannox's Tarnwick" ] || fail "name is not the program title"
+[ "$(field /component/project_license)" = MIT ] || fail "project licence is not MIT"
 launchable=$(field '/component/launchable[@type="desktop-id"]')
 expect_file "$usr/share/applications/$launchable"
 # Software centres show the first release as the current one.
