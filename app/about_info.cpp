@@ -3,6 +3,7 @@
 
 #include "app/licence_text.h"
 #include "app/make_title.h"
+#include "app/program_icon.h"
 
 wxAboutDialogInfo MakeAboutInfo()
 {
@@ -12,5 +13,9 @@ wxAboutDialogInfo MakeAboutInfo()
     info.SetDescription("Looks inside SGA archives and extracts files from them.");
     info.SetCopyright("Copyright (c) 2026 The Brannox's Tarnwick developers");
     info.SetLicence(wxString::FromUTF8(licence_text));
+    // Without one the toolkit shrinks the window icon to a logo too small to see.
+    const wxIcon logo = ProgramLogo();
+    if (logo.IsOk())
+        info.SetIcon(logo);
     return info;
 }

@@ -129,6 +129,9 @@ TEST(ProgramIcon, ThemeIconFirstThePackagedImagesWithoutIt)
     GList* icons = gtk_window_get_default_icon_list();
     EXPECT_EQ(g_list_length(icons), 6u);
     g_list_free(icons);
+    ASSERT_TRUE(ProgramLogo().IsOk());
+    EXPECT_EQ(ProgramLogo().GetWidth(), 128);
+    EXPECT_EQ(MakeAboutInfo().GetIcon().GetWidth(), 128);
 
     // An icon the theme can find wins, by name, so that it follows the user's theme.
     const std::string themeDir = temp_dir() + "/icons";
