@@ -99,12 +99,12 @@ void TarnwickFrame::RestoreSettings()
     Bind(wxEVT_SIZE, noteNormalGeometry);
     Bind(wxEVT_MOVE, noteNormalGeometry);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        SaveSettings();
+        StoreSettings();
         event.Skip();
     });
 }
 
-void TarnwickFrame::SaveSettings()
+void TarnwickFrame::StoreSettings()
 {
     Settings& settings = *m_settings;
     const bool maximized = IsMaximized();
@@ -140,7 +140,6 @@ void TarnwickFrame::SaveSettings()
 
     settings.Write("Folders/LastArchive", m_archiveFolder);
     settings.Write("Folders/LastExtract", RememberedExtractDirectory());
-    settings.Save();
 }
 
 void TarnwickFrame::NoteOpenedArchive(const wxString& path)

@@ -36,6 +36,7 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
 
 TarnwickFrame::~TarnwickFrame()
 {
+    m_settings->Save();
     m_fileListModel.reset(nullptr);
     m_treeModel.reset(nullptr);
 }

@@ -35,6 +35,8 @@ public:
     wxSplitterWindow* GetSplitter() const { return m_splitter; }
     ArchiveDirectoryTreeModel* GetTreeModel() const { return m_treeModel.get(); }
     ArchiveFileListModel* GetFileListModel() const { return m_fileListModel.get(); }
+    // Whatever part of the window remembers something reads it from here while it is built and
+    // writes it back when the window closes; the file is written as the window goes.
     Settings& GetSettings() const { return *m_settings; }
 
 private:
@@ -56,7 +58,7 @@ private:
     // Replaces the computed widths and order with the remembered ones, where they are sound.
     void RestoreFileListColumns(std::vector<ListColumn>& columns) const;
     void RestoreSettings();
-    void SaveSettings();
+    void StoreSettings();
     void NoteOpenedArchive(const wxString& path);
 
     // Saying where the user is (frame_status.cpp).
