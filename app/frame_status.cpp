@@ -79,10 +79,22 @@ void TarnwickFrame::UpdateStatusBar()
         if (file != nullptr)
             selection = SelectedFilePath(*archive, file);
         else if (directory != nullptr)
-            selection = format_directory_summary(summarize_directory(*archive, directory));
+            selection = DirectorySummaryText(archive, directory);
     }
     SetStatusText(selection, Field_Selection);
     SetStatusText(version, Field_Version);
+}
+
+wxString TarnwickFrame::DirectorySummaryText(const std::shared_ptr<Archive>& archive,
+                                            const void* directory)
+{
+    // Every sort announces new rows: a directory of a million files is not counted again.
+    if (m_summaryArchive.lock() != archive || m_summaryDirectory != directory) {
+        m_summaryText = format_directory_summary(summarize_directory(*archive, directory));
+        m_summaryArchive = archive;
+        m_summaryDirectory = directory;
+    }
+    return m_summaryText;
 }
 
 wxString TarnwickFrame::SelectedFilePath(const Archive& archive, const void* file) const

@@ -64,6 +64,7 @@ private:
     // Saying where the user is (frame_status.cpp).
     void RequestStatusUpdate();
     void UpdateStatusBar();
+    wxString DirectorySummaryText(const std::shared_ptr<Archive>& archive, const void* directory);
     wxString SelectedFilePath(const Archive& archive, const void* file) const;
 
     // Keyboard in the file list (frame_keys.cpp).
@@ -90,6 +91,10 @@ private:
     // Where the open dialog starts: the folder of the archive opened last.
     wxString m_archiveFolder;
     bool m_statusUpdatePending = false;
+    // The status text of the listed directory, kept while only the rows' order changes.
+    std::weak_ptr<Archive> m_summaryArchive;
+    const void* m_summaryDirectory = nullptr;
+    wxString m_summaryText;
     // Type-ahead in the file list: what was typed, when, and the row it found.
     wxString m_typedPrefix;
     long m_lastTypedAt = 0;
