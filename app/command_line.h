@@ -1,4 +1,4 @@
-// What the window program's arguments ask for, decided before the toolkit starts (no display needed).
+// What the window program's arguments ask for, decided before the toolkit starts (no display).
 #pragma once
 
 #include <string>

@@ -55,7 +55,8 @@ void TarnwickFrame::ShowParentDirectory()
     const void* directory = m_fileListModel->GetDirectory();
     if (directory == nullptr)
         return;
-    const wxDataViewItem parent = m_treeModel->GetParent(wxDataViewItem(const_cast<void*>(directory)));
+    const wxDataViewItem parent =
+        m_treeModel->GetParent(wxDataViewItem(const_cast<void*>(directory)));
     // Above an entry point there is only the list of entry points, which holds no files.
     if (!parent.IsOk())
         return;

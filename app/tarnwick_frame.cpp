@@ -95,8 +95,10 @@ void TarnwickFrame::BuildFileListView(int referenceWidth)
         {"Modified", 0.18, wxALIGN_RIGHT},
     };
     std::vector<ListColumn> columns;
-    for (unsigned int modelColumn = 0; modelColumn < std::size(specs); ++modelColumn)
-        columns.push_back({modelColumn, static_cast<int>(referenceWidth * specs[modelColumn].share)});
+    for (unsigned int modelColumn = 0; modelColumn < std::size(specs); ++modelColumn) {
+        const int width = static_cast<int>(referenceWidth * specs[modelColumn].share);
+        columns.push_back({modelColumn, width});
+    }
     RestoreFileListColumns(columns);
     for (const ListColumn& column : columns) {
         const ColumnSpec& spec = specs[column.modelColumn];

@@ -50,7 +50,8 @@ TEST_F(FrameDesktopTest, DroppedFilesOpenTheFirstArchive)
     names.Add(second);
     EXPECT_TRUE(target->OnDropFiles(10, 10, names));
     EXPECT_TRUE(settle_until([&] {
-        return frame->GetTitle() == "dropped first.sga (" + wxString(temp_dir()) + ") - Brannox's Tarnwick";
+        return frame->GetTitle() ==
+               "dropped first.sga (" + wxString(temp_dir()) + ") - Brannox's Tarnwick";
     })) << frame->GetTitle();
     ASSERT_TRUE(frame->GetTreeModel()->GetArchive());
 

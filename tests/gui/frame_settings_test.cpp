@@ -207,7 +207,8 @@ TEST_F(FrameSettingsTest, ColumnOrderAndFoldersComeFromTheFile)
     Close(frame);
     const Settings saved(path);
     EXPECT_EQ(saved.ReadIntList("FileList/Order", 4, 0, 3), (std::vector<int>{3, 0, 2, 1}));
-    EXPECT_EQ(saved.ReadIntList("FileList/Widths", 4, 0, 1000), (std::vector<int>{311, 260, 270, 280}));
+    EXPECT_EQ(saved.ReadIntList("FileList/Widths", 4, 0, 1000),
+              (std::vector<int>{311, 260, 270, 280}));
     EXPECT_EQ(saved.ReadString("Folders/LastArchive"), wxString(directory));
     EXPECT_EQ(saved.ReadString("Folders/LastExtract"), wxString(extractedTo));
 
