@@ -1,5 +1,5 @@
 // The status bar: what is selected (a directory's counts and sizes, or a file's archive path)
-// and the archive's version.
+// and the archive's version with its stored name.
 #include "app/tarnwick_frame.h"
 
 #include <functional>
@@ -73,7 +73,11 @@ void TarnwickFrame::UpdateStatusBar()
     wxString version;
     const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
     if (archive) {
-        version = wxString::Format("SGA version %u", unsigned{archive->info().version});
+        const archive_info info = archive->info();
+        version = wxString::Format("SGA version %u", unsigned{info.version});
+        const wxString name = wxString::FromUTF8(info.name);
+        if (!name.empty())
+            version += ": " + name;
         const void* file = m_fileListModel->GetHandle(m_fileListView->GetSelection());
         const void* directory = m_fileListModel->GetDirectory();
         if (file != nullptr)

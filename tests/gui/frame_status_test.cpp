@@ -1,4 +1,5 @@
-// The status bar: a directory's counts and sizes, a file's archive path, the archive's version.
+// The status bar: a directory's counts and sizes, a file's archive path, the archive's version and
+// stored name.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -43,7 +44,9 @@ ArchiveSpec status_spec()
     big2.packed_size = 20;
     DirSpec a{.name = "a", .files = {file("x", 5)}};
     DirSpec data{.name = "data", .files = {big1, big2}, .dirs = {a, DirSpec{.name = "b"}}};
-    return ArchiveSpec{.version = 5, .entry_points = {{.name = "ep", .root = {.dirs = {data}}}}};
+    return ArchiveSpec{.version = 5,
+                       .entry_points = {{.name = "ep", .root = {.dirs = {data}}}},
+                       .name = u"Status \u00e9t\u00e9"};
 }
 
 class FrameStatusTest : public FrameTest {
@@ -65,7 +68,7 @@ TEST_F(FrameStatusTest, SaysWhatIsSelectedAndTheVersion)
     frame->ShowArchive(open_spec(status_spec()));
     const wxString directory = "2 files, 2 sub-directories: 6 000 000 000 bytes, 30 packed";
     EXPECT_TRUE(settle_until([&] { return Field(0) == directory; })) << Field(0);
-    EXPECT_EQ(Field(1), "SGA version 5");
+    EXPECT_EQ(Field(1), wxString(L"SGA version 5: Status \u00e9t\u00e9"));
 
     // A file clicked in the list: its path as the command-line tool takes it.
     wxDataViewCtrl* list = frame->GetFileListView();
