@@ -39,7 +39,7 @@ private:
 void TarnwickFrame::BuildStatusBar()
 {
     CreateStatusBar(Field_Count);
-    const int widths[Field_Count] = {-3, -1};
+    const int widths[Field_Count] = {-3, -2};
     SetStatusWidths(Field_Count, widths);
 
     // The model may outlive the window by a moment: the views hold it too.
