@@ -13,6 +13,9 @@
 // archive's data header mapping. This one stands for a damaged index range.
 inline const void* const corrupt_item = reinterpret_cast<const void*>(~std::uintptr_t{0});
 
+// What a reader says when the archive file changed under its mappings while it was read.
+inline constexpr char archive_changed_message[] = "The archive changed on disk while it was read";
+
 struct item_range {
     const void* first;
     std::uint32_t count;

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "archive/archive.h"
 #include "archive/inflate.h"
 #include "archive/name_text.h"
 
@@ -132,7 +133,13 @@ std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
     if (size == 0)
         return content;
 
-    if (!inflate_packed(*archive_file, absolute_offset, packed_size, content->data(), size))
+    const bool inflated =
+        inflate_packed(*archive_file, absolute_offset, packed_size, content->data(), size);
+    // Packed bytes cut away by another process read as zeros: whatever came of them, it is not
+    // the entry's content.
+    if (archive_file->changed_on_disk())
+        throw std::runtime_error(archive_changed_message);
+    if (!inflated)
         throw std::runtime_error("Could not fully decompress data");
     return content;
 }

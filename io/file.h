@@ -3,11 +3,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "io/range.h"
 
 using byte_range = range<const unsigned char*>;
 using shared_bytes = std::shared_ptr<byte_range>;
+
+// Which file on which device: two paths name the same file when their identities are equal.
+struct file_identity {
+    std::uint64_t device;
+    std::uint64_t inode;
+
+    bool operator==(const file_identity&) const = default;
+};
 
 class File {
 public:
@@ -23,6 +32,9 @@ public:
     // rewrote it): bytes read since then may not be the file's, so no reader may report what it
     // read as good after this turned true.
     virtual bool changed_on_disk() const { return false; }
+
+    // The disk file behind the bytes, for files that have one.
+    virtual std::optional<file_identity> identity() const { return std::nullopt; }
 
     enum class copy_result { copied, not_supported, source_unavailable, write_failed };
 

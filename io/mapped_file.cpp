@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <stdexcept>
+
+#include "io/view_guard.h"
 
 namespace {
 
@@ -17,9 +20,54 @@ constexpr std::uint64_t view_granularity = 65536;
 
 const unsigned char no_bytes[1] = {};
 
+using change_mark = std::shared_ptr<std::atomic<bool>>;
+
+// One mmap view; a fault in it after the file shrank reads zeros and sets the file's mark.
+struct mapped_view {
+    mapped_view(void* base, std::size_t length, std::uint64_t delta, std::uint32_t wanted,
+                change_mark mark)
+        : base(base), length(length), mark(std::move(mark)),
+          guard(base, length, this->mark.get())
+    {
+        auto* first = static_cast<const unsigned char*>(base) + delta;
+        bytes = {first, first + wanted};
+    }
+    mapped_view(const mapped_view&) = delete;
+    mapped_view& operator=(const mapped_view&) = delete;
+    ~mapped_view()
+    {
+        guard.release(); // before the addresses can be reused by another mapping
+        ::munmap(base, length);
+    }
+
+    void* base;
+    std::size_t length;
+    change_mark mark; // views may outlive their file, so they share the mark
+    view_guard guard;
+    byte_range bytes;
+};
+
+struct timespec_pair {
+    long long seconds;
+    long nanoseconds;
+    bool operator==(const timespec_pair&) const = default;
+};
+
+timespec_pair modification_time(const struct stat& st)
+{
+    return {static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
+}
+
 class PosixFile final : public File {
 public:
-    PosixFile(int fd, std::uint64_t size_at_open) : fd_(fd), size_at_open_(size_at_open) {}
+    PosixFile(int fd, const struct stat& at_open)
+        : fd_(fd), identity_{static_cast<std::uint64_t>(at_open.st_dev),
+                             static_cast<std::uint64_t>(at_open.st_ino)},
+          size_at_open_(static_cast<std::uint64_t>(at_open.st_size)),
+          modified_at_open_(modification_time(at_open)),
+          changed_(std::make_shared<std::atomic<bool>>(false))
+    {
+    }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
     ~PosixFile() override { ::close(fd_); }
@@ -40,19 +88,17 @@ public:
         if (view == MAP_FAILED)
             return {};
 
-        auto* base = static_cast<const unsigned char*>(view);
-        byte_range* bytes = nullptr;
+        // Archive tables and entries are read in no particular order; for a mapping this, not
+        // the descriptor's advice, governs the read-ahead of page faults.
+        ::madvise(view, view_length, MADV_RANDOM);
+        std::shared_ptr<mapped_view> owner;
         try {
-            bytes = new byte_range{base + delta, base + delta + length};
+            owner = std::make_shared<mapped_view>(view, view_length, delta, length, changed_);
         } catch (...) {
             ::munmap(view, view_length);
             throw;
         }
-        // Should the control block fail to allocate, shared_ptr runs the deleter itself.
-        return shared_bytes(bytes, [view, view_length](byte_range* r) {
-            ::munmap(view, view_length);
-            delete r;
-        });
+        return shared_bytes(owner, &owner->bytes);
     }
 
     // copy_file_range moves page-cache pages without the map, fault and unmap of a view per
@@ -69,8 +115,10 @@ public:
                 left -= static_cast<std::size_t>(copied);
                 continue;
             }
-            if (copied == 0) // the file ended early: another process truncated it
+            if (copied == 0) { // the file ended early: another process truncated it
+                changed_->store(true);
                 return copy_result::source_unavailable;
+            }
             if (errno == EINTR)
                 continue;
             // Kernels, file systems or targets (pipes, devices) that cannot copy this way.
@@ -91,38 +139,63 @@ public:
         return static_cast<std::uint64_t>(st.st_size);
     }
 
+    // A fault in a view sets the mark; a file rewritten without a fault (same length, or only
+    // pages not yet touched) shows in its length or modification time.
+    bool changed_on_disk() const override
+    {
+        if (changed_->load(std::memory_order_acquire))
+            return true;
+        struct stat st{};
+        if (::fstat(fd_, &st) == 0 && static_cast<std::uint64_t>(st.st_size) == size_at_open_ &&
+            modification_time(st) == modified_at_open_)
+            return false;
+        changed_->store(true);
+        return true;
+    }
+
+    std::optional<file_identity> identity() const override { return identity_; }
+
 private:
     // Another process may have truncated the file since it was opened; touching a mapped page
     // past the new end would fault, so such a range is refused like any other outside one.
     bool still_inside(std::uint64_t offset, std::uint64_t length) const
     {
         struct stat st{};
-        return ::fstat(fd_, &st) == 0 &&
-               range_inside(offset, length, static_cast<std::uint64_t>(st.st_size));
+        if (::fstat(fd_, &st) != 0)
+            return false;
+        if (range_inside(offset, length, static_cast<std::uint64_t>(st.st_size)))
+            return true;
+        changed_->store(true); // inside the file as opened, so it shrank since
+        return false;
     }
 
     int fd_;
+    file_identity identity_;
     std::uint64_t size_at_open_;
+    timespec_pair modified_at_open_;
+    change_mark changed_;
 };
 
 } // namespace
 
 std::shared_ptr<File> open_mapped_file(const char* native_path)
 {
-    const int fd = ::open(native_path, O_RDONLY | O_CLOEXEC);
+    // A named pipe would block the open and a device node may act on being opened, so the type
+    // is looked at first. Should the path change in between, the flags keep the open from
+    // blocking or taking a terminal, and the second look refuses it.
+    struct stat st{};
+    if (::stat(native_path, &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    const int fd = ::open(native_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return {};
-
-    struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
         ::close(fd);
         return {};
     }
-    // Archive tables and entries are read in no particular order.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
 
     try {
-        return std::make_shared<PosixFile>(fd, static_cast<std::uint64_t>(st.st_size));
+        return std::make_shared<PosixFile>(fd, st);
     } catch (...) {
         ::close(fd);
         throw;
