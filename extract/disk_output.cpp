@@ -26,13 +26,14 @@ void make_directory(const std::string& path)
 
 std::vector<std::string> missing_directories(std::string path)
 {
-    if (!path.empty() && (path.back() == '/' || path.back() == '\\'))
+    if (!path.empty() && path.back() == '/')
         path.pop_back();
 
     std::vector<std::string> chain;
     do {
         chain.push_back(path);
-        const auto cut = path.find_last_of("/\\");
+        // A '\' is an ordinary character in a Linux path.
+        const auto cut = path.rfind('/');
         if (cut == std::string::npos || cut == 0)
             break;
         path.resize(cut);

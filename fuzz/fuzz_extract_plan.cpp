@@ -1,12 +1,15 @@
-// Fuzz target: the extraction walk turns archive names into output paths; none may leave the
-// destination, whatever the archive holds.
+// Fuzz target: the extraction walk turns archive names into output paths, and the extract
+// dialog proposes destinations from them; none may leave its base, whatever the archive holds.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "archive/name_text.h"
 #include "archive/open_archive.h"
+#include "extract/path_component.h"
 #include "extract/tree_walk.h"
 #include "io/memory_file.h"
 
@@ -33,19 +36,71 @@ bool stays_inside(const std::string& path)
     return true;
 }
 
+const std::wstring proposal_base = L"/home/u/Documents/";
+
+// What the window proposes for an item: from the stored directory path as the list model
+// forms it, and for a file its own stored name.
+void check_proposal(const std::wstring& directory, const std::wstring* file_name)
+{
+    const std::wstring proposal = proposed_destination(
+        proposal_base, directory,
+        file_name ? std::optional<std::wstring_view>(*file_name) : std::nullopt);
+    if (!lies_inside(proposal_base, proposal))
+        std::abort();
+    if (file_name && !is_single_path_component(safe_path_component(*file_name)))
+        std::abort();
+}
+
+std::wstring stored_directory_path(const Archive& archive, const void* item)
+{
+    const char* stored = archive.directory_path(item);
+    return stored ? name_text(std::string_view(stored, std::strlen(stored))) : std::wstring();
+}
+
+// The walk stops at the first name it refuses, but the window proposes a destination for any
+// item the user can click: every directory and file is checked, a bounded number of them.
+void check_every_proposal(const Archive& archive)
+{
+    std::vector<const void*> queue{nullptr};
+    for (std::size_t next = 0; next < queue.size() && queue.size() < 2000; ++next) {
+        const void* directory = queue[next];
+        const std::wstring path = stored_directory_path(archive, directory);
+        check_proposal(path, nullptr);
+        const item_range files = archive.files(directory);
+        for (std::uint32_t i = 0; i < files.count && i < 2000; ++i) {
+            const std::wstring name = name_text(archive.name(files.at(i)));
+            check_proposal(path, &name);
+        }
+        const item_range dirs = archive.directories(directory);
+        for (std::uint32_t i = 0; i < dirs.count && queue.size() < 2000; ++i)
+            if (dirs.at(i) != corrupt_item)
+                queue.push_back(dirs.at(i));
+    }
+}
+
 class checking_visitor final : public tree_visitor {
 public:
-    void directory(const void*, const std::string& path, const std::wstring&, const item_range&,
-                   const item_range&) override
+    explicit checking_visitor(const Archive& archive) : archive_(archive) {}
+
+    void directory(const void* item, const std::string& path, const std::wstring&,
+                   const item_range&, const item_range&) override
     {
         if (!path.empty() && (path.back() != '/' || !stays_inside(path.substr(0, path.size() - 1))))
             std::abort();
+        directory_ = stored_directory_path(archive_, item);
+        check_proposal(directory_, nullptr);
     }
-    void file(const void*, const std::string& path, const std::wstring&) override
+    void file(const void* item, const std::string& path, const std::wstring&) override
     {
         if (path.empty() || path.back() == '/' || !stays_inside(path))
             std::abort();
+        const std::wstring name = name_text(archive_.name(item));
+        check_proposal(directory_, &name);
     }
+
+private:
+    const Archive& archive_;
+    std::wstring directory_;
 };
 
 } // namespace
@@ -58,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         return 0;
     }
-    checking_visitor visitor;
+    check_every_proposal(*archive);
+    checking_visitor visitor(*archive);
     try {
         walk_tree(*archive, nullptr, visitor);
     } catch (const std::runtime_error&) {

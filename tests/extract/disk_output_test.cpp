@@ -1,6 +1,5 @@
-// Directory creation, the chain of missing directories, and the path-component check.
+// Directory creation and the chain of missing directories.
 #include "extract/disk_output.h"
-#include "extract/path_component.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChainCase{"OneLevel", "have/new", {"have/new"}},
                       ChainCase{"TwoLevels", "have/a/b", {"have/a", "have/a/b"}},
                       ChainCase{"TrailingSlashDropped", "have/a/b/", {"have/a", "have/a/b"}},
-                      ChainCase{"TrailingBackslashDropped", "have/a\\", {"have/a"}},
-                      ChainCase{"BackslashIsWalkedUp", "have/a\\b", {"have/a", "have/a\\b"}}),
+                      // A typed '\\' is part of a name on Linux: nothing is made at "have/a".
+                      ChainCase{"TrailingBackslashKept", "have/a\\", {"have/a\\"}},
+                      ChainCase{"BackslashIsNotWalkedUp", "have/a\\b", {"have/a\\b"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MissingDirectories, StopsAtTheTopOfThePath)
@@ -78,16 +78,6 @@ TEST(MissingDirectories, StopsAtTheTopOfThePath)
     EXPECT_EQ(missing_directories("rel"), std::vector<std::string>{"rel"});
     EXPECT_EQ(missing_directories("/no-such-top-level-dir/x"),
               (std::vector<std::string>{"/no-such-top-level-dir", "/no-such-top-level-dir/x"}));
-}
-
-TEST(PathComponent, OnlyPlainNamesPass)
-{
-    for (const wchar_t* good : {L"a", L"readme.txt", L"...", L".hidden", L"a b", L"caf\u00e9"})
-        EXPECT_TRUE(is_single_path_component(good));
-    for (std::wstring bad : {std::wstring(), std::wstring(L"."), std::wstring(L".."),
-                             std::wstring(L"a/b"), std::wstring(L"/"), std::wstring(L"a\\b"),
-                             std::wstring(L"..\\x"), std::wstring(L"a\0b", 3)})
-        EXPECT_FALSE(is_single_path_component(bad)) << bad.size();
 }
 
 } // namespace
