@@ -17,5 +17,5 @@ extract_counts extract_first_entry_point(const std::string& archive_path,
     if (entry_points.count == 0)
         throw std::runtime_error("No entry point in " + archive_path);
     silent_progress progress;
-    return extract_directory(*archive, entry_points.at(0), destination, archive_path, progress);
+    return extract_directory(*archive, entry_points.at(0), destination, progress);
 }

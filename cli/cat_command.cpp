@@ -14,6 +14,7 @@ int run_cat(const Archive& archive, const std::string& path)
     if (!found.is_file)
         throw std::runtime_error("Not a file in the archive: " + path);
     std::fflush(stdout); // nothing buffered may land after the content
-    write_entry_to_descriptor(archive, found.item, STDOUT_FILENO, "standard output", path);
+    write_entry_to_descriptor(archive, found.item, STDOUT_FILENO, "standard output",
+                              normalized_path(path));
     return 0;
 }

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 
 #include "archive/name_text.h"
 #include "cli/archive_path.h"
@@ -42,18 +41,16 @@ int run_extract(const Archive& archive, const std::string& path, const std::stri
         progress = std::make_unique<silent_progress>();
 
     if (found.is_file) {
-        const std::wstring name = name_text(archive.name(found.item));
-        if (!is_single_path_component(name))
-            throw std::runtime_error("Cannot extract the item named '" + native_path_text(name) +
-                                     "': it is not a usable file name");
+        // The output name is chosen for the user, like the window's proposal: from the same rule.
+        const std::wstring name = safe_path_component(name_text(archive.name(found.item)));
         std::string output = destination;
         if (output.back() != '/')
             output.push_back('/');
         output += native_path_text(name);
         progress->status(name);
-        progress->written(write_entry_to_file(archive, found.item, output, path));
+        progress->written(write_entry_to_file(archive, found.item, output, normalized_path(path)));
         return 0;
     }
-    extract_directory(archive, found.item, destination, path, *progress);
+    extract_directory(archive, found.item, destination, *progress);
     return 0;
 }

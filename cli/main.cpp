@@ -63,28 +63,49 @@ arguments parse(int argc, char** argv)
     return args;
 }
 
-std::shared_ptr<Archive> load(const std::string& path)
+// The archive file being read, so that any outcome can be checked against a change on disk.
+struct loaded {
+    std::string path;
+    std::shared_ptr<File> file;
+};
+
+std::shared_ptr<Archive> load(const std::string& path, loaded& into)
 {
     std::shared_ptr<File> file = open_mapped_file(path.c_str());
     if (!file)
         throw std::runtime_error("Could not open " + path);
+    into = {path, file};
     return open_archive(std::move(file));
 }
 
-int dispatch(const arguments& args)
+int dispatch(const arguments& args, loaded& archive_file)
 {
     const auto& p = args.positional;
     const std::string path = p.size() > 1 ? p[1] : std::string();
     if (args.command == "info" && p.size() == 1)
-        return run_info(*load(p[0]));
+        return run_info(*load(p[0], archive_file));
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
-        return run_list(*load(p[0]), path, args.long_format);
+        return run_list(*load(p[0], archive_file), path, args.long_format);
     if (args.command == "extract" && (p.size() == 1 || p.size() == 2) && args.has_destination &&
         !args.destination.empty())
-        return run_extract(*load(p[0]), path, args.destination);
+        return run_extract(*load(p[0], archive_file), path, args.destination);
     if (args.command == "cat" && p.size() == 2)
-        return run_cat(*load(p[0]), path);
+        return run_cat(*load(p[0], archive_file), path);
     throw usage_error{};
+}
+
+int fail(const std::string& message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "tarnwick-cli: %s\n", message.c_str());
+    return 1;
+}
+
+// Whatever a command made of an archive that another process truncated or rewrote meanwhile
+// (an error, or output from zeroed tables), the change is what the user is told.
+std::string changed_message(const loaded& archive_file)
+{
+    return "The archive " + archive_file.path + " changed on disk while it was read";
 }
 
 } // namespace
@@ -99,14 +120,17 @@ int main(int argc, char** argv)
         std::printf("tarnwick-cli %s\n", TARNWICK_VERSION);
         return 0;
     }
+    loaded archive_file;
+    const auto changed = [&] { return archive_file.file && archive_file.file->changed_on_disk(); };
     try {
-        return dispatch(parse(argc, argv));
+        const int status = dispatch(parse(argc, argv), archive_file);
+        if (changed())
+            return fail(changed_message(archive_file));
+        return status;
     } catch (const usage_error&) {
         std::fputs(usage, stderr);
         return 2;
     } catch (const std::exception& error) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "tarnwick-cli: %s\n", error.what());
-        return 1;
+        return fail(changed() ? changed_message(archive_file) : std::string(error.what()));
     }
 }

@@ -158,8 +158,7 @@ void ExtractDialog::ExtractDirectory()
         m_state = RunState::running;
         ShowProgressDisplay();
         GaugeProgress progress(this, m_gauge, m_status);
-        extract_directory(*m_archive, m_item, NativePath(destination),
-                          native_path_text(name_text(m_name)), progress);
+        extract_directory(*m_archive, m_item, NativePath(destination), progress);
         RememberExtractDirectory(ChosenBaseDirectory(destination, name_text(m_name), true));
         ReportCompletion();
     } catch (const std::exception& error) {

@@ -14,12 +14,13 @@ struct extract_counts {
 };
 
 // Recreates `item` (a directory, an entry point, or null for every entry point) under the
-// directory `destination` (UTF-8; a trailing '/' is added when missing, a trailing '\' is
-// taken as one). All files of a directory are written before any of its sub-directories is
-// entered. `item_name_for_messages` (UTF-8) is what map failures name. Throws
-// std::runtime_error at the first failure and leaves everything written before it in place:
-// a directory or file that cannot be made, a name that is not a single path component, a
-// damaged list, a hierarchy that loops or is too large to be a real one.
+// directory `destination` (UTF-8; a trailing '/' is added when missing). All files of a
+// directory are written before any of its sub-directories is entered; each file is written
+// whole or not at all (write_entry_to_file). Throws std::runtime_error at the first failure,
+// naming the item it concerns, and leaves everything written before it in place: a directory or
+// file that cannot be made, a name that is not a single path component, a damaged list or
+// start item, a hierarchy that loops or is too large to be a real one, an archive that changed
+// on disk while it was read (checked once more after the last item, so a run over tables that
+// vanished never ends as a success).
 extract_counts extract_directory(const Archive& archive, const void* item, std::string destination,
-                                 const std::string& item_name_for_messages,
                                  extract_progress& progress);

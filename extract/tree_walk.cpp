@@ -93,6 +93,9 @@ std::int64_t item_limit(const Archive& archive)
 
 void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor)
 {
+    // The marker of a damaged list has no contents: extracting it would write nothing and
+    // claim success.
+    refuse_corrupt(start, std::wstring());
     const std::int64_t limit = item_limit(archive);
     std::int64_t listed = 1;
 

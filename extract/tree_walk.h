@@ -22,6 +22,6 @@ public:
 // Visits `start` (a directory, an entry point, or null for the archive root) and everything
 // below it: all files of a directory before any of its sub-directories, sub-directories in the
 // order they were queued. Names become path components through name_text. Throws
-// std::runtime_error for a name that is not a single path component, a damaged list, a
-// hierarchy that loops, or one that lists far more items than the archive holds records.
+// std::runtime_error for a name that is not a single path component, a damaged list (or its
+// marker as `start`), a hierarchy that loops, or one that lists far more items than the archive holds records.
 void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor);

@@ -1,7 +1,6 @@
 // Copying an entry's content into a file or descriptor chunk by chunk, in the kernel where possible.
 #include "extract/write_entry.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "archive/entry_content.h"
+#include "extract/staged_file.h"
 
 namespace {
 
@@ -31,77 +31,68 @@ bool write_all(int fd, const unsigned char* bytes, std::size_t length)
     return true;
 }
 
-// Owns the descriptor so that every error path closes it; close() reports its own failure.
-class output_file {
-public:
-    explicit output_file(const std::string& path)
-        : m_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
-    {
-    }
-    output_file(const output_file&) = delete;
-    output_file& operator=(const output_file&) = delete;
-    ~output_file()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+bool archive_changed(const Archive& archive)
+{
+    const std::shared_ptr<File> file = archive.archive_file();
+    return file && file->changed_on_disk();
+}
 
-    bool is_open() const { return m_fd >= 0; }
-    int descriptor() const { return m_fd; }
+[[noreturn]] void throw_changed(const std::string& item_path)
+{
+    throw std::runtime_error("The archive changed on disk while " + item_path + " was read");
+}
 
-    // Delayed write errors (quota, network file systems) show only here. The descriptor is
-    // gone afterwards whatever the result, so it is never closed twice.
-    bool close()
+struct chunk_failure {
+    const Archive& archive;
+    const std::string& item_path;
+
+    [[noreturn]] void operator()(const char* what, std::uint32_t length, std::uint64_t offset,
+                                 const char* preposition, const std::string& name) const
     {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
+        // Bytes that vanished under a mapping are the archive's change, not this chunk's.
+        if (archive_changed(archive))
+            throw_changed(item_path);
+        throw std::runtime_error(std::string(what) + std::to_string(length) + " bytes at " +
+                                 std::to_string(offset) + preposition + name);
     }
-
-private:
-    int m_fd;
 };
 
-std::uint64_t copy_content(const Archive& archive, const void* item, int out,
-                           const std::string& output_name, const std::string& item_name)
+std::uint64_t copy_content(const Archive& archive, File& content, int out,
+                           const std::string& output_name, const std::string& item_path)
 {
-    std::shared_ptr<File> content = archive.open_file(item);
-    if (!content)
-        throw std::runtime_error("The archive holds no file content for " + item_name);
-
-    const std::uint64_t size = content->size();
+    const std::uint64_t size = content.size();
+    const chunk_failure fail{archive, item_path};
     bool kernel_copy = true; // until the content or the output says it cannot
     std::uint64_t offset = 0;
     while (offset < size) {
         const auto length =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(size - offset, extract_chunk_size));
-        const std::string map_failure = "Could not map " + std::to_string(length) + " bytes at " +
-                                        std::to_string(offset) + " of " + item_name;
-        const std::string write_failure = "Could not write " + std::to_string(length) +
-                                          " bytes at " + std::to_string(offset) + " for " +
-                                          output_name;
         if (kernel_copy) {
-            switch (content->copy_to(out, offset, length)) {
+            switch (content.copy_to(out, offset, length)) {
             case File::copy_result::copied:
                 offset += length;
                 continue;
             case File::copy_result::source_unavailable:
-                throw std::runtime_error(map_failure);
+                fail("Could not map ", length, offset, " of ", item_path);
             case File::copy_result::write_failed:
-                throw std::runtime_error(write_failure);
+                fail("Could not write ", length, offset, " for ", output_name);
             case File::copy_result::not_supported:
                 kernel_copy = false;
                 break;
             }
         }
-        shared_bytes chunk = content->map(offset, length);
+        shared_bytes chunk = content.map(offset, length);
         if (!chunk || chunk->length() != length)
-            throw std::runtime_error(map_failure);
+            fail("Could not map ", length, offset, " of ", item_path);
         if (!write_all(out, chunk->begin, length))
-            throw std::runtime_error(write_failure);
+            fail("Could not write ", length, offset, " for ", output_name);
         chunk.reset(); // one chunk mapped at a time
         offset += length;
     }
+    // Stored bytes are read straight from the archive's pages: if those went away meanwhile,
+    // what was written is zeros or another file's bytes.
+    if (archive_changed(archive))
+        throw_changed(item_path);
     return size;
 }
 
@@ -109,35 +100,60 @@ std::uint64_t copy_content(const Archive& archive, const void* item, int out,
 
 // Only a file record has content; anything else (the marker of a damaged list among them) is
 // never read. Encrypted content has no bytes we can read either.
-void require_file_content(const Archive& archive, const void* item, const std::string& item_name)
+void require_file_content(const Archive& archive, const void* item, const std::string& item_path)
 {
     if (!archive.property(item, file_property::size))
-        throw std::runtime_error("The archive holds no file content for " + item_name);
+        throw std::runtime_error("The archive holds no file content for " + item_path);
     if (const auto where = archive.locate(item); where && where->encrypted)
         throw std::runtime_error(encrypted_content_message(archive.name(item)));
 }
 
-std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
-                                  const std::string& output_path,
-                                  const std::string& item_name_for_messages)
+std::shared_ptr<File> open_entry(const Archive& archive, const void* item,
+                                 const std::string& item_path)
 {
-    // No output file is created for an item without content.
-    require_file_content(archive, item, item_name_for_messages);
+    require_file_content(archive, item, item_path);
+    std::shared_ptr<File> content;
+    try {
+        content = archive.open_file(item);
+    } catch (const std::runtime_error& error) {
+        if (archive_changed(archive))
+            throw_changed(item_path);
+        throw std::runtime_error(std::string(error.what()) + " of " + item_path);
+    }
+    if (!content)
+        throw std::runtime_error("The archive holds no file content for " + item_path);
+    return content;
+}
 
-    output_file output(output_path);
-    if (!output.is_open())
-        throw std::runtime_error("Could not open " + output_path + " for writing");
+std::uint64_t write_content_to_file(const Archive& archive, File& content,
+                                    const std::string& output_path, const std::string& item_path)
+{
+    const std::shared_ptr<File> archive_file = archive.archive_file();
+    staged_file output(output_path, archive_file ? archive_file->identity() : std::nullopt);
     const std::uint64_t size =
-        copy_content(archive, item, output.descriptor(), output_path, item_name_for_messages);
-    if (!output.close())
-        throw std::runtime_error("Could not finish writing " + output_path);
+        copy_content(archive, content, output.descriptor(), output_path, item_path);
+    output.commit();
+    return size;
+}
+
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const std::string& output_path, const std::string& item_path)
+{
+    require_file_content(archive, item, item_path);
+    // The destination is checked first: nothing is inflated for an output that is refused.
+    const std::shared_ptr<File> archive_file = archive.archive_file();
+    staged_file output(output_path, archive_file ? archive_file->identity() : std::nullopt);
+    const std::shared_ptr<File> content = open_entry(archive, item, item_path);
+    const std::uint64_t size =
+        copy_content(archive, *content, output.descriptor(), output_path, item_path);
+    output.commit();
     return size;
 }
 
 std::uint64_t write_entry_to_descriptor(const Archive& archive, const void* item, int out,
                                         const std::string& output_name,
-                                        const std::string& item_name_for_messages)
+                                        const std::string& item_path)
 {
-    require_file_content(archive, item, item_name_for_messages);
-    return copy_content(archive, item, out, output_name, item_name_for_messages);
+    const std::shared_ptr<File> content = open_entry(archive, item, item_path);
+    return copy_content(archive, *content, out, output_name, item_path);
 }

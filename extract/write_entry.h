@@ -1,7 +1,8 @@
-// Writing one archive file's content to a disk file, chunk by chunk.
+// Writing one archive file's content to a disk file or a descriptor, chunk by chunk.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "archive/archive.h"
@@ -9,21 +10,33 @@
 // The most bytes of an entry mapped and written in one step.
 inline constexpr std::uint32_t extract_chunk_size = 1048576;
 
+// `item_path` (UTF-8) is always the item's own path inside the archive: every failure names it
+// or the output file.
+
 // Throws what the writers below throw, before they create anything, for an item whose
 // content cannot be read at all: not a file, or encrypted. Callers that prepare a destination
 // ask first, so that nothing is made for such an item.
-void require_file_content(const Archive& archive, const void* item,
-                          const std::string& item_name_for_messages);
+void require_file_content(const Archive& archive, const void* item, const std::string& item_path);
 
-// Creates or truncates `output_path` and writes the content of the file `item` into it.
-// `item_name_for_messages` (UTF-8) names the extraction in the "Could not map" message.
-// Returns the number of bytes written. Throws std::runtime_error on the first failure; what
-// was written before it stays on disk.
+// The content of the file `item`; throws std::runtime_error naming `item_path` when the item has
+// none, cannot be inflated, or the archive changed on disk while it was read. Safe to call on
+// another thread than the one that writes the content.
+std::shared_ptr<File> open_entry(const Archive& archive, const void* item,
+                                 const std::string& item_path);
+
+// Writes `content` (from open_entry) to `output_path` as staged_file does: complete or not at
+// all, never over the archive itself. Returns the number of bytes written; throws
+// std::runtime_error at the first failure, with whatever was at `output_path` left untouched.
+std::uint64_t write_content_to_file(const Archive& archive, File& content,
+                                    const std::string& output_path, const std::string& item_path);
+
+// open_entry and write_content_to_file in one, with the destination checked before anything of
+// the entry is read.
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
-                                  const std::string& output_path,
-                                  const std::string& item_name_for_messages);
+                                  const std::string& output_path, const std::string& item_path);
 
-// The same into an open descriptor (standard output, say), named `output_name` in messages.
+// The content of `item` into an open descriptor (standard output, say), named `output_name` in
+// messages. What was written before a failure stays written.
 std::uint64_t write_entry_to_descriptor(const Archive& archive, const void* item, int out,
                                         const std::string& output_name,
-                                        const std::string& item_name_for_messages);
+                                        const std::string& item_path);

@@ -1,10 +1,15 @@
 // tarnwick-cli end to end: the built executable run on fixture archives of every version.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "../extract/run_fixture.h"
 #include "../extract/sample_tree.h"
@@ -209,6 +214,77 @@ TEST(CliErrors, HostileNamesWriteNothingOutsideTheDestination)
             EXPECT_TRUE(p == scratch / "fixture.sga" || p.rfind(scratch / "inside", 0) == 0) << p;
         }
     }
+}
+
+// A file's own name is chosen for the user, as the window's proposal is: an unusable one gets
+// the same safe placeholder instead of stopping the extraction.
+TEST(CliExtract, AFileWithAnUnusableNameGetsASafeOne)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe = sample_archive(7);
+    recipe.entry_points[0].root.files.push_back({.name = "..", .content = sga_test::to_bytes("dots")});
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+
+    const run_result r = run_cli({"extract", archive, "data/..", "-o", scratch / "out"}, scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_tree(scratch / "out"), (disk_tree{{"__", "dots"}}));
+}
+
+// The extraction is held at its first progress line (its terminal's output is stopped, as
+// Ctrl+S does), the archive file is emptied meanwhile, and the run goes on over tables that
+// are gone: one error line naming the archive, status 1, nothing written.
+TEST(CliExtract, AnArchiveTruncatedDuringTheRunIsReportedAsChanged)
+{
+    scratch_dir scratch;
+    const std::string archive = write_archive(scratch, sga_test::build_archive(sample_archive(7)));
+    const std::string dest = scratch / "out";
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::write(master, "\x13", 1), 1); // stop output
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(terminal, STDERR_FILENO);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(TARNWICK_CLI, TARNWICK_CLI, "extract", archive.c_str(), "-o", dest.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(terminal);
+
+    // Held once it sits in a write to standard error.
+    bool held = false;
+    for (int i = 0; i < 1000 && !held; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::string syscall = read_file("/proc/" + std::to_string(child) + "/syscall");
+        held = syscall.rfind("1 0x2 ", 0) == 0;
+    }
+    EXPECT_TRUE(held);
+    ASSERT_EQ(::truncate(archive.c_str(), 0), 0);
+    ASSERT_EQ(::write(master, "\x11", 1), 1); // start output again
+
+    std::string shown;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+        shown.append(buffer, static_cast<std::size_t>(n));
+    ::close(master);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(shown.find("tarnwick-cli: The archive " + archive + " changed on disk while it was read"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(read_tree(dest), disk_tree{});
 }
 
 } // namespace

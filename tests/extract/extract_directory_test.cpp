@@ -8,6 +8,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "run_fixture.h"
 #include "sample_tree.h"
 
@@ -38,8 +40,7 @@ TEST_P(ExtractDirectoryVersions, EntryPointGoesIntoTheDestinationItself)
     silent_progress quiet;
 
     const extract_counts counts =
-        extract_directory(*archive, child_directory(*archive, nullptr, "data"), out.path(), "",
-                          quiet);
+        extract_directory(*archive, child_directory(*archive, nullptr, "data"), out.path(), quiet);
 
     EXPECT_EQ(read_tree(out.path()), expected_tree(recipe.entry_points[0].root));
     EXPECT_EQ(counts.directories, 4u);
@@ -54,7 +55,7 @@ TEST_P(ExtractDirectoryVersions, DirectoryGoesBelowTheDestinationWithItsEmptyDir
     scratch_dir out;
     silent_progress quiet;
 
-    extract_directory(*archive, art, out.path() + "/", "art/", quiet);
+    extract_directory(*archive, art, out.path() + "/", quiet);
 
     const sga_test::DirSpec& art_spec = recipe.entry_points[0].root.dirs[0];
     EXPECT_EQ(read_tree(out.path()), expected_tree(art_spec));
@@ -74,7 +75,7 @@ TEST(ExtractDirectory, ArchiveRootWritesEachEntryPointAsADirectory)
     scratch_dir out;
     silent_progress quiet;
 
-    extract_directory(*archive, nullptr, out.path(), "", quiet);
+    extract_directory(*archive, nullptr, out.path(), quiet);
 
     EXPECT_EQ(read_file(out / "more/x"), "x");
     EXPECT_EQ(read_file(out / "data/art/notes.txt"), "notes\n");
@@ -91,14 +92,27 @@ TEST_P(DestinationForms, AllLandInTheSameDirectory)
     silent_progress quiet;
 
     extract_directory(*archive, child_directory(*archive, nullptr, "data"),
-                      out.path() + "/dest" + GetParam(), "", quiet);
+                      out.path() + "/dest" + GetParam(), quiet);
 
     EXPECT_EQ(read_file(out / "dest/readme.txt"), "Read me\n");
     EXPECT_EQ(read_file(out / "dest/art/notes.txt"), "notes\n");
     EXPECT_FALSE(fs::exists(out / "destreadme.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(TrailingSeparator, DestinationForms, ::testing::Values("", "/", "\\"));
+INSTANTIATE_TEST_SUITE_P(TrailingSeparator, DestinationForms, ::testing::Values("", "/"));
+
+// On Linux '\\' is part of a name: a destination ending in one is its own directory.
+TEST(ExtractDirectory, ABackslashInTheDestinationIsPartOfItsName)
+{
+    const auto archive = open_built(sga_test::build_archive(sample_archive()));
+    scratch_dir out;
+    silent_progress quiet;
+
+    extract_directory(*archive, child_directory(*archive, nullptr, "data"), out / "dest\\", quiet);
+
+    EXPECT_EQ(read_file(out / "dest\\/readme.txt"), "Read me\n");
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"dest\\"});
+}
 
 TEST(ExtractDirectory, OverwritesExistingFilesAndLeavesOthersAlone)
 {
@@ -108,8 +122,7 @@ TEST(ExtractDirectory, OverwritesExistingFilesAndLeavesOthersAlone)
     write_text_file(out / "mine.txt", "kept");
     silent_progress quiet;
 
-    extract_directory(*archive, child_directory(*archive, nullptr, "data"), out.path(), "",
-                      quiet);
+    extract_directory(*archive, child_directory(*archive, nullptr, "data"), out.path(), quiet);
 
     EXPECT_EQ(read_file(out / "readme.txt"), "Read me\n");
     EXPECT_EQ(read_file(out / "mine.txt"), "kept");
@@ -154,7 +167,7 @@ TEST_P(ProgressSequence, FollowsTheWalk)
     scratch_dir out;
     recording_progress progress;
 
-    extract_directory(*archive, item, out.path(), "", progress);
+    extract_directory(*archive, item, out.path(), progress);
 
     const std::string p = c.prefix;
     const std::vector<std::string> expected{
@@ -197,8 +210,7 @@ TEST(ExtractDirectory, YieldsBeforeEachFileIsWritten)
     } progress;
     progress.dir = out.path();
 
-    extract_directory(*archive, child_directory(*archive, nullptr, "data"), out.path(), "",
-                      progress);
+    extract_directory(*archive, child_directory(*archive, nullptr, "data"), out.path(), progress);
 
     // Only directories exist when announced, since they are made right after their yield.
     EXPECT_EQ(progress.present_at_yield, std::vector<std::string>{}) << "written before yield";
@@ -231,7 +243,7 @@ TEST_P(RunErrors, StopWithTheirTextAndKeepWhatWasWritten)
 
     EXPECT_EQ(run_error([&] {
                   extract_directory(*archive, child_directory(*archive, nullptr, "data"),
-                                    destination, "data/", quiet);
+                                    destination, quiet);
               }),
               c.message(scratch));
 
@@ -273,7 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
                       recipe.entry_points[0].root.files[1].packed = sga_test::to_bytes("not zlib");
                   },
                   [](const scratch_dir& s) { return s / "out"; },
-                  [](const scratch_dir&) { return std::string("Could not fully decompress data"); },
+                  [](const scratch_dir&) {
+                      return std::string("Could not fully decompress data of packed.bin");
+                  },
                   {"out/readme.txt"}},
         ErrorCase{"EncryptedEntry",
                   [](sga_test::ArchiveSpec& recipe) {
@@ -285,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"out/readme.txt"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExtractDirectory, FailedInflationLeavesTheOutputFileEmpty)
+TEST(ExtractDirectory, FailedInflationLeavesNoFile)
 {
     sga_test::ArchiveSpec recipe = sample_archive();
     recipe.entry_points[0].root.files[1].packed = sga_test::to_bytes("not zlib");
@@ -294,10 +308,9 @@ TEST(ExtractDirectory, FailedInflationLeavesTheOutputFileEmpty)
     silent_progress quiet;
 
     EXPECT_THROW(extract_directory(*archive, child_directory(*archive, nullptr, "data"),
-                                   out.path(), "", quiet),
+                                   out.path(), quiet),
                  std::runtime_error);
-    EXPECT_TRUE(fs::is_regular_file(out / "packed.bin"));
-    EXPECT_EQ(fs::file_size(out / "packed.bin"), 0u);
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"readme.txt"});
 }
 
 // --- Names that are not one path component ---------------------------------------------------
@@ -324,7 +337,7 @@ TEST_P(HostileNames, StopTheRunAndWriteNothingOutside)
     silent_progress quiet;
 
     const void* item = c.from_archive_root ? nullptr : child_directory(*archive, nullptr, "data");
-    EXPECT_EQ(run_error([&] { extract_directory(*archive, item, scratch / "a/b/out", "", quiet); }),
+    EXPECT_EQ(run_error([&] { extract_directory(*archive, item, scratch / "a/b/out", quiet); }),
               c.message);
 
     disk_tree outside = read_tree(scratch.path());
@@ -393,7 +406,7 @@ TEST_P(DamagedHierarchy, EndsTheRunWithoutReadingTheDamage)
 
     EXPECT_EQ(run_error([&] {
                   extract_directory(*archive, child_directory(*archive, nullptr, "data"),
-                                    out.path(), "", quiet);
+                                    out.path(), quiet);
               }),
               c.message);
     for (const auto& [path, content] : read_tree(out.path()))
@@ -433,7 +446,7 @@ TEST(ExtractDirectory, SharedDirectoryIsExtractedUnderEachParent)
     scratch_dir out;
     silent_progress quiet;
 
-    extract_directory(*archive, child_directory(*archive, nullptr, "data"), out.path(), "", quiet);
+    extract_directory(*archive, child_directory(*archive, nullptr, "data"), out.path(), quiet);
 
     const std::string deep_text = read_file(out / "art/deep/deep.txt");
     EXPECT_EQ(deep_text.size(), 5000u);
@@ -467,13 +480,61 @@ TEST(ExtractDirectory, MultiplyingHierarchyIsBounded)
     silent_progress quiet;
 
     const std::string message = run_error([&] {
-        extract_directory(*archive, child_directory(*archive, nullptr, "e"), out.path(), "",
-                          quiet);
+        extract_directory(*archive, child_directory(*archive, nullptr, "e"), out.path(), quiet);
     });
 
     EXPECT_TRUE(message.starts_with("The file hierarchy of the archive is too large to extract"))
         << message;
     EXPECT_LT(read_tree(out.path()).size(), 3000u);
+}
+
+// --- Start items without content, archives that change under the run -----------------------
+
+TEST(ExtractDirectory, TheMarkerOfADamagedListIsRefused)
+{
+    const auto archive = open_built(sga_test::build_archive(sample_archive()));
+    scratch_dir out;
+    silent_progress quiet;
+
+    EXPECT_EQ(run_error([&] { extract_directory(*archive, corrupt_item, out.path(), quiet); }),
+              "The file hierarchy of the archive is corrupt in <root>");
+    EXPECT_TRUE(names_in(out.path()).empty());
+}
+
+// Another process empties the archive file (as a copy over its name does) once the run has
+// begun: the tables it reads next are gone from under their mapping.
+class truncating_progress final : public extract_progress {
+public:
+    explicit truncating_progress(std::string path) : m_path(std::move(path)) {}
+    void range(int) override {}
+    void value(int) override {}
+    void status(const std::wstring&) override {}
+    void yield() override
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        EXPECT_EQ(::truncate(m_path.c_str(), 0), 0);
+    }
+
+private:
+    std::string m_path;
+    bool m_done = false;
+};
+
+TEST(ExtractDirectory, AnArchiveTruncatedDuringTheRunFailsNamingTheChange)
+{
+    scratch_dir scratch;
+    const auto archive =
+        open_on_disk(sga_test::build_archive(sample_archive()), scratch / "a.sga");
+    const void* data = child_directory(*archive, nullptr, "data");
+    fs::create_directory(scratch / "out");
+    truncating_progress progress(scratch / "a.sga");
+
+    EXPECT_EQ(run_error([&] { extract_directory(*archive, data, scratch / "out", progress); }),
+              "The archive changed on disk while <root> was read");
+    EXPECT_TRUE(names_in(scratch / "out").empty());
+    EXPECT_TRUE(archive->archive_file()->changed_on_disk());
 }
 
 } // namespace

@@ -62,8 +62,7 @@ TEST(GaugeProgress, ShowsTheRunOfADirectoryWithASubDirectory)
     Snapshots progress(shown, gauge, status);
     scratch_dir out;
 
-    extract_directory(*archive, child_directory(*archive, nullptr, "e"), out.path(), "",
-                      progress);
+    extract_directory(*archive, child_directory(*archive, nullptr, "e"), out.path(), progress);
 
     EXPECT_EQ(progress.seen, (std::vector<std::string>{
                                  "4 1 <root>",

@@ -11,7 +11,13 @@
 
 #include "archive/name_text.h"
 #include "archive/open_archive.h"
+#include "io/mapped_file.h"
 #include "io/memory_file.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 
 namespace fs = std::filesystem;
 
@@ -34,6 +40,43 @@ scratch_dir::~scratch_dir()
 std::shared_ptr<Archive> open_built(const sga_test::BuiltArchive& built)
 {
     return open_archive(make_memory_file(built.bytes));
+}
+
+std::shared_ptr<Archive> open_on_disk(const sga_test::BuiltArchive& built, const std::string& path)
+{
+    sga_test::write_file(path, built);
+    std::shared_ptr<File> file = open_mapped_file(path.c_str());
+    if (!file)
+        throw std::runtime_error("cannot open " + path);
+    return open_archive(std::move(file));
+}
+
+file_size_limit::file_size_limit(unsigned long bytes)
+{
+    m_previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    m_previous_soft = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+file_size_limit::~file_size_limit()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_previous_soft;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_previous_handler);
+}
+
+std::vector<std::string> names_in(const std::string& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 disk_tree read_tree(const std::string& root)

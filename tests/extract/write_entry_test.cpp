@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -150,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChunkCase{2 * MiB + 7, sga_test::Storage::gzip,
                                 {{0, MiB}, {MiB, MiB}, {2 * MiB, 7}}}));
 
-TEST(WriteEntry, TruncatesALongerExistingFile)
+TEST(WriteEntry, ReplacesALongerExistingFileAndLeavesNoTemporary)
 {
     one_file f = archive_with({.name = "f.bin", .content = sga_test::to_bytes("short")});
     scratch_dir out;
@@ -159,46 +162,128 @@ TEST(WriteEntry, TruncatesALongerExistingFile)
     write_entry_to_file(*f.archive, f.item, out / "f.bin", "e/f.bin");
 
     EXPECT_EQ(read_file(out / "f.bin"), "short");
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"f.bin"});
+}
+
+// A symbolic link at the output is replaced by the file; what it pointed to is left alone.
+TEST(WriteEntry, ReplacesASymbolicLinkInsteadOfWritingThroughIt)
+{
+    one_file f = archive_with({.name = "f.bin", .content = sga_test::to_bytes("new")});
+    scratch_dir out;
+    write_text_file(out / "target", "kept");
+    fs::create_symlink(out / "target", out / "f.bin");
+
+    write_entry_to_file(*f.archive, f.item, out / "f.bin", "e/f.bin");
+
+    EXPECT_FALSE(fs::is_symlink(out / "f.bin"));
+    EXPECT_EQ(read_file(out / "f.bin"), "new");
+    EXPECT_EQ(read_file(out / "target"), "kept");
 }
 
 // --- Failures -------------------------------------------------------------------------------
 
-TEST(WriteEntry, OutputThatCannotBeOpened)
+// Outputs that are not a place for a regular file are refused before anything is read.
+TEST(WriteEntry, OutputsThatCannotBeOpened)
 {
     one_file f = archive_with({.name = "f.bin", .content = sga_test::to_bytes("x")});
     scratch_dir out;
+    fs::create_directory(out / "dir");
+    ASSERT_EQ(::mkfifo((out / "fifo").c_str(), 0600), 0);
+    fs::create_directory_symlink(out / "dir", out / "dir-link");
 
-    EXPECT_EQ(write_error(f, out / "missing/f.bin"),
-              "Could not open " + out / "missing/f.bin" + " for writing");
+    for (const std::string& path : {out / "missing/f.bin", out / "dir", out / "dir/",
+                                    out / "fifo", out / "dir-link", std::string()})
+        EXPECT_EQ(write_error(f, path), "Could not open " + path + " for writing");
+    EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"dir", "dir-link", "fifo"}));
+    EXPECT_TRUE(names_in(out / "dir").empty());
 }
 
-TEST(WriteEntry, WriteFailureNamesTheChunk)
-{
-    one_file f = archive_with({.name = "f.bin", .content = pattern(MiB + 1)});
+// A failure at any step leaves what was at the output as it was, and no temporary beside it.
+struct KeptCase {
+    const char* name;
+    sga_test::FileSpec file;
+    unsigned long size_limit; // 0 for none
+    std::string message;
 
-    EXPECT_EQ(write_error(f, "/dev/full"), "Could not write 1048576 bytes at 0 for /dev/full");
-}
+    friend void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+};
 
-TEST(WriteEntry, UnmappableChunkNamesTheExtractedItem)
+class FailedWrites : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(FailedWrites, KeepTheOldFileAndNameTheItem)
 {
-    // A stored entry whose bytes lie past the end of the archive file.
-    one_file f = archive_with({.name = "f.bin", .content = pattern(10), .data_offset = 1u << 30});
+    const KeptCase& c = GetParam();
+    one_file f = archive_with(c.file);
     scratch_dir out;
+    write_text_file(out / "f.bin", "the old content");
 
-    EXPECT_EQ(write_error(f, out / "f.bin"), "Could not map 10 bytes at 0 of e/f.bin");
-    EXPECT_EQ(fs::file_size(out / "f.bin"), 0u);
+    std::string message;
+    {
+        std::optional<file_size_limit> limit;
+        if (c.size_limit)
+            limit.emplace(c.size_limit);
+        message = write_error(f, out / "f.bin");
+    }
+
+    EXPECT_EQ(message, c.message == "write" ? "Could not write 1048576 bytes at 0 for " + out / "f.bin"
+                                            : c.message);
+    EXPECT_EQ(read_file(out / "f.bin"), "the old content");
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"f.bin"});
 }
 
-TEST(WriteEntry, FailedInflationLeavesAnEmptyFile)
-{
-    one_file f = archive_with({.name = "f.bin",
-                               .content = pattern(100),
-                               .storage = sga_test::Storage::zlib,
-                               .packed = sga_test::to_bytes("garbage!")});
-    scratch_dir out;
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailedWrites,
+    ::testing::Values(
+        // A stored entry whose bytes lie past the end of the archive file: the map failure names
+        // the entry itself.
+        KeptCase{"UnmappableChunk",
+                 {.name = "f.bin", .content = pattern(10), .data_offset = 1u << 30},
+                 0,
+                 "Could not map 10 bytes at 0 of e/f.bin"},
+        KeptCase{"FailedInflation",
+                 {.name = "f.bin",
+                  .content = pattern(100),
+                  .storage = sga_test::Storage::zlib,
+                  .packed = sga_test::to_bytes("garbage!")},
+                 0,
+                 "Could not fully decompress data of e/f.bin"},
+        KeptCase{"DiskFullStored", {.name = "f.bin", .content = pattern(MiB + 1)}, 4096, "write"},
+        KeptCase{"DiskFullInflated",
+                 {.name = "f.bin", .content = pattern(MiB + 1), .storage = sga_test::Storage::zlib},
+                 4096,
+                 "write"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-    EXPECT_EQ(write_error(f, out / "f.bin"), "Could not fully decompress data");
-    EXPECT_EQ(fs::file_size(out / "f.bin"), 0u);
+// The archive itself, under its own name or another one that reaches it, is never an output:
+// replacing it would lose the archive.
+TEST(WriteEntry, RefusesToWriteOverTheArchiveBeingRead)
+{
+    scratch_dir out;
+    const sga_test::BuiltArchive built = sga_test::build_archive(
+        {.entry_points = {{.name = "e", .root = {.files = {{.name = "a.sga", .content = pattern(64)}}}}}});
+    const auto archive = open_on_disk(built, out / "a.sga");
+    const void* item = archive->files(archive->directories(nullptr).at(0)).at(0);
+    fs::create_hard_link(out / "a.sga", out / "hard.sga");
+    fs::create_symlink(out / "a.sga", out / "soft.sga");
+    fs::create_directory(out / "sub");
+    const std::string before = read_file(out / "a.sga");
+
+    for (const std::string& path : {out / "a.sga", out / "hard.sga", out / "soft.sga",
+                                    out / "sub/../a.sga"}) {
+        try {
+            write_entry_to_file(*archive, item, path, "e/a.sga");
+            ADD_FAILURE() << "wrote " << path;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), "Could not write " + path + ": it is the archive being read");
+        }
+    }
+    EXPECT_EQ(read_file(out / "a.sga"), before);
+    EXPECT_TRUE(fs::is_symlink(out / "soft.sga"));
+    EXPECT_EQ(names_in(out.path()),
+              (std::vector<std::string>{"a.sga", "hard.sga", "soft.sga", "sub"}));
+    // The archive is still whole and readable.
+    EXPECT_EQ(archive->files(archive->directories(nullptr).at(0)).count, 1u);
+    EXPECT_FALSE(archive->archive_file()->changed_on_disk());
 }
 
 // Encrypted content is refused before the output is opened: no file, not even an empty one, may

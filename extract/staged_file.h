@@ -1,0 +1,35 @@
+// A disk file written under a temporary name beside its destination and renamed into place only when complete.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "io/file.h"
+
+// Checks the destination and opens the temporary file; throws std::runtime_error, before
+// anything on disk is changed, when `path` is an existing directory or other non-regular file
+// ("Could not open PATH for writing"), when it is the file `keep` (under any name: a hard or a
+// symbolic link to it counts), or when the temporary cannot be created. An existing file at
+// `path` stays as it was until commit() replaces it; a symbolic link there is replaced, not
+// followed. Without commit() the temporary is removed.
+class staged_file {
+public:
+    staged_file(const std::string& path, std::optional<file_identity> keep);
+    staged_file(const staged_file&) = delete;
+    staged_file& operator=(const staged_file&) = delete;
+    ~staged_file();
+
+    int descriptor() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+    // Closes the temporary and renames it over the destination; throws "Could not finish
+    // writing PATH" when either fails, and the destination is then left as it was.
+    void commit();
+
+private:
+    void discard() noexcept;
+
+    std::string path_;
+    std::string temporary_;
+    int fd_ = -1;
+};
