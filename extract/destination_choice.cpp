@@ -4,6 +4,7 @@
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 wxString WithTrailingSeparator(const wxString& directory)
 {
@@ -60,9 +61,21 @@ wxString ChosenBaseDirectory(const wxString& destination, const wxString& name, 
     return isDirectory ? chosen : wxFileName(chosen).GetPath(wxPATH_GET_VOLUME);
 }
 
+wxString ExpandHome(const wxString& typed)
+{
+    if (typed == "~")
+        return wxGetHomeDir();
+    if (typed.StartsWith("~/"))
+        return WithTrailingSeparator(wxGetHomeDir()) + typed.Mid(2);
+    return typed;
+}
+
+// The labels keep their familiar "(*.*)" forms; the patterns are the ones that mean the same
+// to the toolkit's literal matching ("*.*" would hide names without a dot, "*." match nothing).
 wxString SaveFileWildcard(const wxString& path)
 {
     const wxString lower = wxFileName(path).GetExt().Lower();
     const wxString upper = lower.Upper();
-    return upper + " files (*." + lower + ")|*." + lower + "|All files (*.*)|*.*";
+    const wxString pattern = lower.empty() ? wxString("*") : "*." + lower;
+    return upper + " files (*." + lower + ")|" + pattern + "|All files (*.*)|*";
 }

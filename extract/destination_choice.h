@@ -17,10 +17,14 @@ void RememberExtractDirectory(const wxString& directory);
 wxString RememberedExtractDirectory();
 
 // The folder a finished extraction went into, as a base for later proposals: `destination`
-// without the item's own archive path `name` where it ends with it, else the chosen directory
-// itself (a directory extraction) or the chosen file's directory.
+// without what the proposal added for the item (`name`) where it ends with it, else the
+// chosen directory itself (a directory extraction) or the chosen file's directory.
 wxString ChosenBaseDirectory(const wxString& destination, const wxString& name, bool isDirectory);
 
+// A typed path with a leading "~" (alone or before '/') standing for the home directory, as in
+// every Linux path field; anything else is returned as it is.
+wxString ExpandHome(const wxString& typed);
+
 // The save chooser's filters for the proposed file `path`: its own extension first (described
-// in upper case, matched in lower case), then every file.
+// in upper case, matched in lower case; every file when it has none), then every file.
 wxString SaveFileWildcard(const wxString& path);

@@ -20,6 +20,7 @@
 #include "extract/disk_output.h"
 #include "extract/extract_directory.h"
 #include "extract/gauge_progress.h"
+#include "extract/path_component.h"
 #include "extract/write_entry.h"
 
 namespace {
@@ -34,6 +35,27 @@ wxString MessageText(const char* text)
     if (message.empty() && *text)
         message = wxString(text, wxConvISO8859_1);
     return message;
+}
+
+// What a proposal adds to its base: `name` is the caller's archive path of the item; for a file
+// it ends with the file's own name, which is one component even if it holds a separator.
+wxString ProposedTail(const Archive& archive, const void* item, const std::string& name,
+                      bool isDirectory)
+{
+    if (isDirectory)
+        return wxString(proposed_destination(L"", name_text(name), std::nullopt));
+    const range<const char*> stored = archive.name(item);
+    std::string_view fileName(stored.begin, stored.length());
+    std::string_view directory(name);
+    if (!fileName.empty() && directory.size() >= fileName.size() &&
+        directory.substr(directory.size() - fileName.size()) == fileName) {
+        directory.remove_suffix(fileName.size());
+    } else {
+        const std::size_t cut = directory.rfind('/');
+        fileName = cut == std::string_view::npos ? directory : directory.substr(cut + 1);
+        directory = directory.substr(0, directory.size() - fileName.size());
+    }
+    return wxString(proposed_destination(L"", name_text(directory), name_text(fileName)));
 }
 
 } // namespace
@@ -73,7 +95,9 @@ ExtractDialog::ExtractDialog(wxWindow* parent, std::shared_ptr<Archive> archive,
     else
         browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFile(); });
 
-    m_destination->SetValue(DefaultExtractDirectory() + shownName);
+    // Made of safe names only, so it lies inside the base (the default directory ends in '/').
+    m_proposedTail = ProposedTail(*m_archive, m_item, m_name, isDirectory);
+    m_destination->SetValue(DefaultExtractDirectory() + m_proposedTail);
     // The control's default width shows only a dozen characters of the proposed path: make room
     // for it, within reason.
     const int charWidth = m_destination->GetCharWidth();
@@ -134,13 +158,13 @@ void ExtractDialog::ExtractFile()
         m_state = RunState::choosing;
         // Nothing is asked or created for an entry whose content cannot be read.
         require_file_content(*m_archive, m_item, native_path_text(name_text(m_name)));
-        const wxString destination = m_destination->GetValue();
+        const wxString destination = ExpandHome(m_destination->GetValue());
         if (!EnsureDirectoryExists(wxFileName(destination).GetPath(wxPATH_GET_VOLUME)))
             return;
         m_state = RunState::running;
         write_entry_to_file(*m_archive, m_item, NativePath(destination),
                             native_path_text(name_text(m_name)));
-        RememberExtractDirectory(ChosenBaseDirectory(destination, name_text(m_name), false));
+        RememberExtractDirectory(ChosenBaseDirectory(destination, m_proposedTail, false));
         ReportCompletion();
     } catch (const std::exception& error) {
         ReportFailure(error);
@@ -152,14 +176,14 @@ void ExtractDialog::ExtractDirectory()
     try {
         m_state = RunState::choosing;
         // Read once: editing the field while the run yields changes nothing for this run.
-        const wxString destination = m_destination->GetValue();
+        const wxString destination = ExpandHome(m_destination->GetValue());
         if (!EnsureDirectoryExists(destination))
             return;
         m_state = RunState::running;
         ShowProgressDisplay();
         GaugeProgress progress(this, m_gauge, m_status);
         extract_directory(*m_archive, m_item, NativePath(destination), progress);
-        RememberExtractDirectory(ChosenBaseDirectory(destination, name_text(m_name), true));
+        RememberExtractDirectory(ChosenBaseDirectory(destination, m_proposedTail, true));
         ReportCompletion();
     } catch (const std::exception& error) {
         ReportFailure(error);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <wx/dialog.h>
+#include <wx/string.h>
 
 #include "archive/archive.h"
 
@@ -42,6 +43,8 @@ private:
     std::shared_ptr<Archive> m_archive;
     const void* m_item;
     std::string m_name;
+    // What the proposal added to its base: the item's archive path made of safe names.
+    wxString m_proposedTail;
 
     wxGauge* m_gauge = nullptr;
     wxStaticText* m_status = nullptr;

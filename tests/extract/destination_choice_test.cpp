@@ -6,6 +6,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -26,11 +27,23 @@ TEST_P(Wildcards, OfferTheFilesOwnExtensionThenEveryFile)
 INSTANTIATE_TEST_SUITE_P(
     Extensions, Wildcards,
     ::testing::Values(
-        WildcardCase{"/home/u/Documents/art/logo.Ucs", "UCS files (*.ucs)|*.ucs|All files (*.*)|*.*"},
-        WildcardCase{"notes.TXT", "TXT files (*.txt)|*.txt|All files (*.*)|*.*"},
-        WildcardCase{"/home/u/readme", " files (*.)|*.|All files (*.*)|*.*"},
-        WildcardCase{"/home/u/v1.2/readme", " files (*.)|*.|All files (*.*)|*.*"},
-        WildcardCase{"", " files (*.)|*.|All files (*.*)|*.*"}));
+        // Patterns as the toolkit reads them: "*" for every file, and for a name without an
+        // extension (where "*." would show nothing at all).
+        WildcardCase{"/home/u/Documents/art/logo.Ucs", "UCS files (*.ucs)|*.ucs|All files (*.*)|*"},
+        WildcardCase{"notes.TXT", "TXT files (*.txt)|*.txt|All files (*.*)|*"},
+        WildcardCase{"/home/u/readme", " files (*.)|*|All files (*.*)|*"},
+        WildcardCase{"/home/u/v1.2/readme", " files (*.)|*|All files (*.*)|*"},
+        WildcardCase{"", " files (*.)|*|All files (*.*)|*"}));
+
+TEST(TypedPaths, ALeadingTildeIsTheHomeDirectory)
+{
+    const wxString home = WithTrailingSeparator(wxGetHomeDir());
+    EXPECT_EQ(ExpandHome("~"), wxGetHomeDir());
+    EXPECT_EQ(ExpandHome("~/"), home);
+    EXPECT_EQ(ExpandHome("~/out/a.txt"), home + "out/a.txt");
+    for (const char* kept : {"", "/tmp/~/x", "~user/x", "~x", "rel/~/", "/abs"})
+        EXPECT_EQ(ExpandHome(kept), kept);
+}
 
 TEST(DefaultDirectory, GetsExactlyOneTrailingSeparator)
 {

@@ -9,9 +9,12 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
+#include <wx/filename.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "extract/destination_choice.h"
+#include "extract/path_component.h"
 #include "modal_testing.h"
 #include "run_fixture.h"
 #include "sample_tree.h"
@@ -94,7 +97,7 @@ TEST_F(ExtractDialogTest, SaveChooserOffersTheProposedFileAndItsExtension)
     wxTEST_DIALOG(Click(dialog.FindWindow("browse")), ExpectFileChooser(seen, wxID_CANCEL));
 
     EXPECT_EQ(seen.message, "Choose where to extract file:");
-    EXPECT_EQ(seen.wildcard, "UCS files (*.ucs)|*.ucs|All files (*.*)|*.*");
+    EXPECT_EQ(seen.wildcard, "UCS files (*.ucs)|*.ucs|All files (*.*)|*");
     EXPECT_EQ(seen.filename, "logo.Ucs");
     EXPECT_EQ(seen.directory + "/logo.Ucs", proposed);
     EXPECT_TRUE(seen.style & wxFD_SAVE);
@@ -331,9 +334,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](const scratch_dir& s) { return "Could not open " + s / "taken" + " for writing"; },
                   false, false, Leave::closeBox, {}},
-        ErrorCase{"FileOnAFullDevice", false, [](const scratch_dir&) { return std::string("/dev/full"); },
+        // Extraction replaces files by renaming a complete one over them: never a device.
+        ErrorCase{"FileOverADeviceNode", false, [](const scratch_dir&) { return std::string("/dev/full"); },
                   [](const scratch_dir&) {
-                      return std::string("Could not write 6 bytes at 0 for /dev/full");
+                      return std::string("Could not open /dev/full for writing");
                   },
                   false, false, Leave::escape, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -349,14 +353,93 @@ TEST_F(ExtractDialogTest, InflateFailureIsShownWithItsText)
 
     const int result = RunModal(dialog, [&] {
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
-                      ExpectMessage("Could not fully decompress data", "Extract Directory",
-                                    wxICON_ERROR));
+                      ExpectMessage("Could not fully decompress data of packed.bin",
+                                    "Extract Directory", wxICON_ERROR));
         dialog.Close();
     });
 
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(read_file(scratch / "readme.txt"), "Read me\n");
-    EXPECT_EQ(fs::file_size(scratch / "packed.bin"), 0u);
+    EXPECT_FALSE(fs::exists(scratch / "packed.bin"));
+}
+
+// --- Names from the archive, paths from the user ------------------------------------------------
+
+// The two ways an archive reached outside the documents directory: a directory stored as
+// "..\.ssh" (shown as ".ssh") and a file whose stored name holds '/'. Extract on the proposal
+// writes below the documents directory and nowhere else.
+TEST_F(ExtractDialogTest, HostileNamesAreProposedAndWrittenInsideTheDocumentsDirectory)
+{
+    sga_test::DirSpec ssh{.name = ".ssh",
+                          .files = {{.name = "authorized_keys", .content = sga_test::to_bytes("key")}},
+                          .stored_name = "..\\.ssh"};
+    sga_test::DirSpec root{.files = {{.name = "../../.bashrc", .content = sga_test::to_bytes("rc")}},
+                           .dirs = {ssh}};
+    archive = open_built(sga_test::build_archive({.entry_points = {{.name = "e", .root = root}}}));
+    const void* entry = child_directory(*archive, nullptr, "e");
+    const std::string home = wxGetHomeDir().utf8_string();
+    const wxString documents = WithTrailingSeparator(wxStandardPaths::Get().GetDocumentsDir());
+    ASSERT_TRUE(documents.StartsWith(wxString::FromUTF8(home + "/")));
+
+    struct Case {
+        const void* item;
+        std::string name; // as the window passes it
+        bool isDirectory;
+        const char* belowDocuments;
+        const char* written; // below the documents directory
+        const char* expected;
+    };
+    const Case cases[] = {
+        {child_directory(*archive, entry, ".ssh"), "../.ssh/", true, "__/.ssh/",
+         "__/.ssh/authorized_keys", "key"},
+        {child_file(*archive, entry, "../../.bashrc"), "../../.bashrc", false, ".._.._.bashrc",
+         ".._.._.bashrc", "rc"},
+    };
+    for (const Case& c : cases) {
+        ExtractDialog dialog(nullptr, archive, c.item, c.name, c.isDirectory);
+        const wxString proposed = Destination(dialog)->GetValue();
+        EXPECT_EQ(proposed, documents + c.belowDocuments);
+        EXPECT_TRUE(lies_inside(documents.ToStdWstring(), proposed.ToStdWstring()));
+
+        const wxString caption = dialog.GetTitle();
+        const wxString prompted =
+            c.isDirectory ? proposed : wxFileName(proposed).GetPath(wxPATH_GET_VOLUME);
+        RunModal(dialog, [&] {
+            if (wxFileName::DirExists(prompted)) {
+                wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                              ExpectExtracted(Text(c.name), caption));
+            } else {
+                wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                              ExpectCreatePrompt(prompted, caption, wxOK),
+                              ExpectExtracted(Text(c.name), caption));
+            }
+        });
+        EXPECT_EQ(read_file((documents + c.written).utf8_string()), c.expected);
+    }
+    EXPECT_FALSE(fs::exists(home + "/.ssh"));
+    EXPECT_FALSE(fs::exists(home + "/.bashrc"));
+    // The home directory outlives the test: later proposals must not start in what it made.
+    fs::remove_all((documents + "__").utf8_string());
+    fs::remove((documents + ".._.._.bashrc").utf8_string());
+    RememberExtractDirectory(wxString());
+}
+
+TEST_F(ExtractDialogTest, ATypedTildeIsTheHomeDirectory)
+{
+    ExtractDialog dialog(nullptr, archive, notes, "art/notes.txt", false);
+    Destination(dialog)->SetValue("~/typed/notes.txt");
+    const wxString home = wxGetHomeDir();
+
+    RunModal(dialog, [&] {
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      ExpectCreatePrompt(home + "/typed", "Extract File", wxOK),
+                      ExpectExtracted("art/notes.txt", "Extract File"));
+    });
+
+    EXPECT_EQ(read_file((home + "/typed/notes.txt").utf8_string()), "notes\n");
+    EXPECT_FALSE(fs::exists("~"));
+    fs::remove_all((home + "/typed").utf8_string());
+    RememberExtractDirectory(wxString());
 }
 
 } // namespace

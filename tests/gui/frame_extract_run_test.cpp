@@ -406,10 +406,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](const scratch_dir& s) { return "Could not create directory " + s / "art/"; },
                   Leave::escapeKey, {"readme.txt", "packed.bin"}},
-        ErrorCase{"FileOnAFullDevice", false,
+        ErrorCase{"FileOverADeviceNode", false,
                   [](const scratch_dir&) { return std::string("/dev/full"); },
                   [](const scratch_dir&) {
-                      return std::string("Could not write 8 bytes at 0 for /dev/full");
+                      return std::string("Could not open /dev/full for writing");
                   },
                   Leave::closeBox, {}}),
     [](const auto& info) { return std::string(info.param.name); });
