@@ -9,12 +9,14 @@
 
 void TarnwickFrame::ShowTreeContextMenu(const wxDataViewItem& item)
 {
+    const bool selectedByThePress = m_rightPressPending;
+    m_rightPressPending = false;
     if (!item.IsOk())
         return;
     // The command refers to the item right-clicked, which need not be the selected one: undo
     // the selection that the toolkit made on the press of the button.
-    if (m_inSelectionBurst && m_selectedItem == item && m_selectedBeforeBurst != item) {
-        const wxDataViewItem before = m_selectedBeforeBurst;
+    if (selectedByThePress && m_selectedItem == item) {
+        const wxDataViewItem before = m_selectionAtRightPress;
         if (before.IsOk())
             m_treeView->Select(before);
         else
@@ -22,6 +24,9 @@ void TarnwickFrame::ShowTreeContextMenu(const wxDataViewItem& item)
         m_selectedItem = before;
         m_fileListModel->SetDirectory(m_treeModel->GetArchive(), before.GetID());
     }
+    // The marker of a damaged list has nothing in it to extract.
+    if (item.GetID() == corrupt_item)
+        return;
     m_contextItem = item;
     wxMenu menu;
     menu.Append(wxID_EXECUTE, "&Extract", wxEmptyString, wxITEM_NORMAL);
@@ -36,20 +41,26 @@ void TarnwickFrame::ExtractContextItem()
     const void* directory = m_contextItem.GetID();
     // The list follows the directory being extracted, while the tree's selection stays.
     m_fileListModel->SetDirectory(archive, directory);
-    ExtractDialog dialog(this, std::move(archive), directory, m_fileListModel->GetDirectoryPath(),
-                         true);
-    dialog.ShowModal();
+    {
+        ExtractDialog dialog(this, std::move(archive), directory,
+                             m_fileListModel->GetDirectoryPath(), true);
+        dialog.ShowModal();
+    }
+    CheckArchiveOnDisk();
 }
 
 void TarnwickFrame::ExtractFile(const wxDataViewItem& item)
 {
     std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
     const void* file = m_fileListModel->GetHandle(item);
-    if (!archive || file == nullptr)
+    if (!archive || file == nullptr || file == corrupt_item)
         return;
     const range<const char*> name = archive->name(file);
     std::string path = m_fileListModel->GetDirectoryPath();
     path.append(name.begin, name.length());
-    ExtractDialog dialog(this, std::move(archive), file, std::move(path), false);
-    dialog.ShowModal();
+    {
+        ExtractDialog dialog(this, std::move(archive), file, std::move(path), false);
+        dialog.ShowModal();
+    }
+    CheckArchiveOnDisk();
 }

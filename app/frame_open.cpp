@@ -25,6 +25,10 @@ wxString message_text(const char* message)
     return text;
 }
 
+// The labels keep their familiar forms; the patterns say what they mean to a user of Linux to a
+// toolkit that matches them literally and with case: "*.*" would hide names without a dot.
+wxString OpenWildcard() { return "SGA files (*.sga)|*.[sS][gG][aA]|All files (*.*)|*"; }
+
 } // namespace
 
 void TarnwickFrame::ShowOpenDialog()
@@ -33,8 +37,7 @@ void TarnwickFrame::ShowOpenDialog()
     {
         // Where the last archive came from, while that folder is still there.
         const wxString folder = wxDirExists(m_archiveFolder) ? m_archiveFolder : wxString();
-        wxFileDialog dialog(this, "Choose an SGA file", folder, wxString(),
-                            "SGA files (*.sga)|*.sga|All files (*.*)|*.*",
+        wxFileDialog dialog(this, "Choose an SGA file", folder, wxString(), OpenWildcard(),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
             return;
@@ -57,6 +60,7 @@ void TarnwickFrame::OpenArchive(const wxString& path)
         ShowArchive(std::move(archive));
         SetTitle(MakeTitle(path));
         NoteOpenedArchive(path);
+        m_archivePath = path;
     } catch (const std::exception& error) {
         wxMessageBox(message_text(error.what()), "Error opening SGA", wxOK | wxICON_ERROR, this);
     }
@@ -64,6 +68,8 @@ void TarnwickFrame::OpenArchive(const wxString& path)
 
 void TarnwickFrame::ShowArchive(std::shared_ptr<Archive> archive)
 {
+    m_archivePath.clear(); // OpenArchive sets it for an archive opened from a path
+    m_archiveChangeReported = false;
     m_treeModel->SetArchive(archive);
 
     // Down through a single entry point and directories that hold no files and one

@@ -8,6 +8,7 @@
 
 #include "app/make_title.h"
 #include "app/settings.h"
+#include "app/right_button_press.h"
 
 TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     : m_settings(settings ? std::move(settings) : std::make_shared<Settings>())
@@ -32,6 +33,7 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     BuildDropTarget();
     BindNavigationKeys();
     RestoreSettings();
+    BindArchiveChangeCheck();
 }
 
 TarnwickFrame::~TarnwickFrame()
@@ -119,11 +121,14 @@ void TarnwickFrame::BuildFileListView(int referenceWidth)
 
 void TarnwickFrame::ShowSelectedDirectory(const wxDataViewItem& item)
 {
-    // Changes reported within one dispatch of input form a burst; remember where it started.
-    if (!m_inSelectionBurst) {
-        m_inSelectionBurst = true;
-        m_selectedBeforeBurst = m_selectedItem;
-        CallAfter([this] { m_inSelectionBurst = false; });
+    // The toolkit selects a right-clicked row (clearing the selection first) while it handles
+    // the press of the button, just before it reports the click: remember what the user had
+    // selected before the first of those changes.
+    if (!IsRightButtonPress())
+        m_rightPressPending = false;
+    else if (!m_rightPressPending) {
+        m_rightPressPending = true;
+        m_selectionAtRightPress = m_selectedItem;
     }
     m_selectedItem = item;
     m_fileListModel->SetDirectory(m_treeModel->GetArchive(), item.GetID());

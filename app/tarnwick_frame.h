@@ -29,6 +29,10 @@ public:
     // Hands the archive to both views and walks down to the first directory worth showing.
     void ShowArchive(std::shared_ptr<Archive> archive);
 
+    // When the shown archive changed on disk under its mappings (another process truncated or
+    // rewrote it), says so once and offers to open it again; otherwise does nothing.
+    void CheckArchiveOnDisk();
+
     // For tests and tools that look at the window's parts.
     wxDataViewCtrl* GetTreeView() const { return m_treeView; }
     wxDataViewCtrl* GetFileListView() const { return m_fileListView; }
@@ -70,6 +74,7 @@ private:
     // Keyboard in the file list (frame_keys.cpp).
     void ShowParentDirectory();
     void JumpToTypedName(wxChar typed);
+    void BindArchiveChangeCheck();
 
     void ShowSelectedDirectory(const wxDataViewItem& item);
     void ToggleExpansion(const wxDataViewItem& item);
@@ -100,9 +105,13 @@ private:
     long m_lastTypedAt = 0;
     unsigned int m_typedMatchRow = 0;
 
-    // The toolkit selects a right-clicked row just before it reports the click; these let the
-    // context menu put the earlier selection back.
+    // The toolkit selects a right-clicked row just before it reports the click; the selection
+    // before the press of the button lets the context menu put it back.
     wxDataViewItem m_selectedItem;
-    wxDataViewItem m_selectedBeforeBurst;
-    bool m_inSelectionBurst = false;
+    wxDataViewItem m_selectionAtRightPress;
+    bool m_rightPressPending = false;
+
+    // The path the shown archive was opened from, and whether its change was reported.
+    wxString m_archivePath;
+    bool m_archiveChangeReported = false;
 };

@@ -12,6 +12,7 @@
 #include "archive/name_text.h"
 #include "extract/extract_dialog.h"
 #include "gui_test_util.h"
+#include "quick_clicks.h"
 
 using namespace gui_test;
 using sga_test::ArchiveSpec;
@@ -194,6 +195,45 @@ TEST_F(FrameExtractTest, ActivatingAFileExtractsIt)
         EXPECT_TRUE(shows(seen, c.name));
         EXPECT_TRUE(seen.destination.EndsWith("/" + c.name)) << seen.destination;
     }
+}
+
+// A right click soon after a left click on another row: the left click's selection is the
+// user's, and the context menu must not take it back.
+TEST_F(FrameExtractTest, RightClickRightAfterALeftClickKeepsTheNewSelection)
+{
+    frame->GetTreeView()->Expand(item_of(data));
+    settle(500);
+    ASSERT_EQ(frame->GetTreeView()->GetSelection().GetID(), entry);
+
+    ExtractSeen seen;
+    wxTEST_DIALOG(
+        {
+            QuickClicks({{row_point(frame->GetTreeView(), data), 1},
+                         {row_point(frame->GetTreeView(), art), 3}});
+            settle_until([&] { return seen.count > 0; });
+        },
+        ExpectExtractDialog(seen));
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_TRUE(shows(seen, "data/art/"));
+    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), data);
+}
+
+// A damaged list shows as one marker row; there is nothing in it to extract.
+TEST_F(FrameExtractTest, TheMarkerOfADamagedListOffersNoExtract)
+{
+    DirSpec damaged{.name = "damaged", .first_directory = 1000, .end_directory = 1001};
+    DirSpec root{.files = {file("top.txt", 3)}, .dirs = {damaged}};
+    frame->ShowArchive(open_spec(ArchiveSpec{.version = 7, .entry_points = {{.name = "ep", .root = root}}}));
+    settle();
+    archive = frame->GetTreeModel()->GetArchive();
+    const void* broken = child_dir(*archive, child_dir(*archive, nullptr, "ep"), "damaged");
+    frame->GetTreeView()->Expand(item_of(broken));
+    settle(100);
+    ASSERT_EQ(archive->directories(broken).first, corrupt_item);
+
+    right_click(row_point(frame->GetTreeView(), corrupt_item));
+    settle(100);
+    EXPECT_EQ(menus, 0);
 }
 
 } // namespace

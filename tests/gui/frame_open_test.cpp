@@ -2,12 +2,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/uiaction.h>
 
 #include "app/make_title.h"
 #include "app/tarnwick_frame.h"
+#include "gtk_file_filter.h"
 #include "gui_test_util.h"
 
 using namespace gui_test;
@@ -33,7 +37,11 @@ struct OpenDialogSeen {
     wxString message;
     wxString wildcard;
     long style = 0;
+    // Names the "SGA files" filter shows, then names "All files" shows, among a few samples.
+    std::vector<std::string> sgaShows, allShows;
 };
+
+const char* const sampleNames[] = {"a.sga", "B.SGA", "c.Sga", "readme", "notes.txt", "x.sga.bak"};
 
 class ExpectOpenDialog : public wxExpectModalBase<wxFileDialog, ExpectOpenDialog> {
 public:
@@ -49,6 +57,12 @@ protected:
         m_seen->message = dialog->GetMessage();
         m_seen->wildcard = dialog->GetWildcard();
         m_seen->style = dialog->GetWindowStyle();
+        for (const char* name : sampleNames) {
+            if (FilterShows(*dialog, 0, name))
+                m_seen->sgaShows.push_back(name);
+            if (FilterShows(*dialog, 1, name))
+                m_seen->allShows.push_back(name);
+        }
         if (m_answer == wxID_OK) {
             dialog->SetPath(m_path);
             // The toolkit's chooser selects the file once it has read the folder, in the
@@ -222,7 +236,10 @@ TEST_F(FrameOpenTest, OpenDialogAsksForAnSgaFileAndOpensIt)
     settle();
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.message, "Choose an SGA file");
-    EXPECT_EQ(seen.wildcard, "SGA files (*.sga)|*.sga|All files (*.*)|*.*");
+    EXPECT_EQ(seen.wildcard, "SGA files (*.sga)|*.[sS][gG][aA]|All files (*.*)|*");
+    // As a user of Linux reads the labels: archives in any letter case, and every file.
+    EXPECT_EQ(seen.sgaShows, (std::vector<std::string>{"a.sga", "B.SGA", "c.Sga"}));
+    EXPECT_EQ(seen.allShows, std::vector<std::string>(std::begin(sampleNames), std::end(sampleNames)));
     EXPECT_EQ(seen.style & (wxFD_OPEN | wxFD_SAVE | wxFD_FILE_MUST_EXIST),
               wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     EXPECT_EQ(frame->GetTitle(), "chosen.sga (" + wxString(temp_dir()) + ") - Brannox's Tarnwick");
@@ -264,11 +281,16 @@ TEST_F(FrameOpenTest, FailuresAreReportedAndTheShownArchiveStays)
     const std::string text_file = temp_dir() + "/notes.sga";
     sga_test::write_file(text_file, sga_test::to_bytes("just some text, long enough to be read"));
     const std::string missing = temp_dir() + "/missing.sga";
+    // Opening a named pipe would wait for a writer forever.
+    const std::string pipe = temp_dir() + "/pipe.sga";
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string empty = temp_dir() + "/empty.sga";
     sga_test::write_file(empty, sga_test::byte_buffer{});
     const std::pair<std::string, std::string> cases[] = {
         {missing, "Could not open " + missing},
         {temp_dir(), "Could not open " + temp_dir()},
+        {pipe, "Could not open " + pipe},
         {empty, "Could not open " + empty},
         {text_file, "File is not an SGA archive"},
     };
