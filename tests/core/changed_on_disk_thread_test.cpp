@@ -45,38 +45,35 @@ byte_buffer zlib_fast(const byte_buffer& content)
     return packed;
 }
 
+// Each thread holds a view made before the cut and reads it after: every page faults, on all
+// threads at once, and reads as zeros.
 TEST(ChangedOnDiskThreads, ReadersOnManyThreadsSurviveATruncation)
 {
     TempDir dir;
     const std::string path = dir.path("f");
-    constexpr std::size_t size = 64 * 65536;
-    sga_test::write_file(path, byte_buffer(size, 0x5A));
+    constexpr std::uint32_t per_thread = 16 * 65536;
+    constexpr int threads = 4;
+    sga_test::write_file(path, byte_buffer(threads * per_thread, 0x5A));
     auto file = open_mapped_file(path.c_str());
     ASSERT_TRUE(file);
 
-    std::atomic<bool> start{false};
+    std::atomic<bool> cut{false};
+    std::atomic<std::uint64_t> nonzero{0};
     std::vector<std::jthread> readers;
-    std::atomic<std::uint64_t> sum{0};
-    for (int t = 0; t < 4; ++t) {
-        readers.emplace_back([&, t] {
-            while (!start.load())
+    for (int t = 0; t < threads; ++t) {
+        shared_bytes view = file->map(std::uint64_t{per_thread} * t, per_thread);
+        ASSERT_TRUE(view);
+        readers.emplace_back([&, view] {
+            while (!cut.load())
                 std::this_thread::yield();
-            for (int round = 0; round < 50; ++round) {
-                const std::uint64_t offset = ((round * 4 + t) % 64) * 65536ull;
-                shared_bytes view = file->map(offset, 65536);
-                if (!view)
-                    continue; // refused once the file is shorter
-                std::uint64_t local = 0;
-                for (std::size_t i = 0; i < view->length(); i += 512)
-                    local += view->begin[i];
-                sum += local;
-            }
+            for (std::size_t i = 0; i < view->length(); i += 1024)
+                nonzero += view->begin[i] != 0;
         });
     }
-    start = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    cut = true;
     readers.clear();
+    EXPECT_EQ(nonzero.load(), 0u);
     EXPECT_TRUE(file->changed_on_disk());
 }
 
