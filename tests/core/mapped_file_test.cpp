@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 #include "core_test_util.h"
 #include "io/mapped_file.h"
 #include "io/memory_file.h"
@@ -88,6 +92,32 @@ TEST(MappedFile, RangesPastATruncationGiveNothing)
     EXPECT_EQ(file->map(150000, 1000), nullptr);
     EXPECT_EQ(file->map(99999, 2), nullptr);
     EXPECT_TRUE(file->map(99999, 1));
+}
+
+// Tables and entries are read in no particular order: the views themselves carry that advice,
+// since it is the mapping's, not the descriptor's, that governs read-ahead for page faults.
+TEST(MappedFile, ViewsAreAdvisedRandomReads)
+{
+    TempDir dir;
+    sga_test::write_file(dir.path("f"), numbered(3 * 65536));
+    auto file = open_mapped_file(dir.path("f").c_str());
+    ASSERT_TRUE(file);
+    const shared_bytes view = file->map(70000, 100000);
+    ASSERT_TRUE(view);
+
+    const auto at = reinterpret_cast<std::uintptr_t>(view->begin);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    std::string flags;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t begin = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &begin, &end) == 2)
+            inside = at >= begin && at < end;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            flags = line;
+    }
+    EXPECT_NE(flags.find(" rr"), std::string::npos) << flags;
 }
 
 TEST(MappedFile, RangesOutliveTheFile)
