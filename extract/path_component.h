@@ -15,9 +15,9 @@ bool is_single_path_component(std::wstring_view name);
 // dropped, so that every archive item keeps a name of its own on disk.
 //
 // Everything that proposes or creates a path from archive names goes through this: the extract
-// dialog's proposal, the command-line tool's output name for one file, temporary folders. The
-// extraction run of a directory instead refuses an unusable name with an error, so that what
-// it writes is always the archive's own tree.
+// dialog's proposal and the command-line tool's output name for one file, and whatever else
+// comes to make paths from them. The extraction run of a directory instead refuses an unusable
+// name with an error, so that what it writes is always the archive's own tree.
 std::wstring safe_path_component(std::wstring_view name);
 
 // An archive directory path ('/' or '\' between components) as a relative disk path: empty
