@@ -4,6 +4,7 @@
 
 #include "cli/archive_path.h"
 #include "cli/commands.h"
+#include "cli/terminal_text.h"
 #include "extract/tree_walk.h"
 
 namespace {
@@ -27,7 +28,7 @@ int run_info(const Archive& archive)
 {
     const archive_info info = archive.info();
     std::printf("version: %u.0\n", unsigned{info.version});
-    std::printf("name: %s\n", info.name.c_str());
+    std::printf("name: %s\n", printable(info.name).c_str());
     if (info.platform)
         std::printf("platform: %u\n", *info.platform);
     std::printf("data header: offset %llu, size %u\n",
@@ -39,7 +40,7 @@ int run_info(const Archive& archive)
     const item_range entry_points = archive.directories(nullptr);
     for (std::uint32_t i = 0; i < entry_points.count; ++i) {
         const void* entry = entry_points.at(i);
-        std::printf("entry point \"%s\": ", shown_name(archive, entry).c_str());
+        std::printf("entry point \"%s\": ", printable(shown_name(archive, entry)).c_str());
         counting_visitor counts;
         try {
             walk_tree(archive, entry, counts);
@@ -48,7 +49,7 @@ int run_info(const Archive& archive)
                         static_cast<unsigned long long>(counts.directories - 1),
                         static_cast<unsigned long long>(counts.files));
         } catch (const std::runtime_error& error) {
-            std::printf("damaged: %s\n", error.what());
+            std::printf("damaged: %s\n", printable(error.what()).c_str());
         }
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include "cli/archive_path.h"
 #include "cli/commands.h"
+#include "cli/terminal_text.h"
 #include "extract/tree_walk.h"
 
 namespace {
@@ -45,7 +46,7 @@ public:
             std::printf("%s\t%s\t%s\t", property_text(archive_, item, file_property::size).c_str(),
                         property_text(archive_, item, file_property::packed_size).c_str(),
                         time_text(archive_, item).c_str());
-        std::printf("%s%s\n", prefix_.c_str(), path.c_str());
+        std::printf("%s\n", printable(prefix_ + path).c_str());
     }
 
 private:

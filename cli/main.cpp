@@ -7,6 +7,7 @@
 
 #include "archive/open_archive.h"
 #include "cli/commands.h"
+#include "cli/terminal_text.h"
 #include "io/mapped_file.h"
 
 namespace {
@@ -97,7 +98,7 @@ int dispatch(const arguments& args, loaded& archive_file)
 int fail(const std::string& message)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "tarnwick-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "tarnwick-cli: %s\n", printable(message).c_str());
     return 1;
 }
 

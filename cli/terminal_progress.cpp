@@ -2,6 +2,7 @@
 #include "cli/terminal_progress.h"
 
 #include "archive/name_text.h"
+#include "cli/terminal_text.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ terminal_progress::~terminal_progress()
     }
 }
 
-void terminal_progress::status(const std::wstring& text) { current_ = native_path_text(text); }
+void terminal_progress::status(const std::wstring& text) { current_ = printable(native_path_text(text)); }
 
 void terminal_progress::yield() { draw(false); }
 

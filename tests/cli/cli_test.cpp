@@ -216,6 +216,30 @@ TEST(CliErrors, HostileNamesWriteNothingOutsideTheDestination)
     }
 }
 
+// Names are bytes from the archive: a terminal must never receive their control sequences
+// (here one that would set the window title and one that clears the screen), in any output.
+TEST(CliErrors, ControlCharactersInNamesArePrintedAsEscapes)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe = sample_archive(7);
+    recipe.name = u"evil\x1b]0;owned\x07\u009b";
+    recipe.entry_points[0].root.files.push_back(
+        {.name = "x\x1b[2J\x9b.txt", .content = sga_test::to_bytes("x")});
+    recipe.entry_points[0].root.files.push_back(
+        {.name = "bad\x1b[2J/x", .content = sga_test::to_bytes("y")});
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+
+    const run_result list = run_cli({"list", archive}, scratch);
+    const run_result info = run_cli({"info", archive}, scratch);
+    for (const run_result* r : {&list, &info})
+        for (const std::string& text : {r->out, r->err})
+            EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    // Windows-1252 0x9B is U+203A, not a control; the escapes name the bytes that were there.
+    EXPECT_NE(list.out.find("data/x\\x1B[2J"), std::string::npos) << list.out;
+    EXPECT_NE(list.err.find("bad\\x1B[2J"), std::string::npos) << list.err;
+    EXPECT_NE(info.out.find("name: evil\\x1B]0;owned\\x07\\u009B"), std::string::npos) << info.out;
+}
+
 // A file's own name is chosen for the user, as the window's proposal is: an unusable one gets
 // the same safe placeholder instead of stopping the extraction.
 TEST(CliExtract, AFileWithAnUnusableNameGetsASafeOne)
