@@ -55,9 +55,7 @@ void TarnwickFrame::ExtractFile(const wxDataViewItem& item)
     const void* file = m_fileListModel->GetHandle(item);
     if (!archive || file == nullptr || file == corrupt_item)
         return;
-    const range<const char*> name = archive->name(file);
-    std::string path = m_fileListModel->GetDirectoryPath();
-    path.append(name.begin, name.length());
+    std::string path = m_fileListModel->GetFileArchivePath(item);
     {
         ExtractDialog dialog(this, std::move(archive), file, std::move(path), false);
         dialog.ShowModal();

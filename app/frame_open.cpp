@@ -70,6 +70,7 @@ void TarnwickFrame::ShowArchive(std::shared_ptr<Archive> archive)
 {
     m_archivePath.clear(); // OpenArchive sets it for an archive opened from a path
     m_archiveChangeReported = false;
+    ResetSearch(archive);
     m_treeModel->SetArchive(archive);
 
     // Down through a single entry point and directories that hold no files and one

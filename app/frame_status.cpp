@@ -80,8 +80,19 @@ void TarnwickFrame::UpdateStatusBar()
             version += ": " + name;
         const void* file = m_fileListModel->GetHandle(m_fileListView->GetSelection());
         const void* directory = m_fileListModel->GetDirectory();
-        if (file != nullptr)
+        if (m_fileListModel->IsShowingResults()) {
+            const int selected = m_fileListView->GetSelectedItemsCount();
+            if (file != nullptr)
+                selection = ShownPath(m_fileListView->GetSelection());
+            else if (selected > 1)
+                selection = wxString::Format("%d files selected", selected);
+            else
+                selection = wxString::Format("%u files found", m_fileListModel->GetCount());
+        } else if (file != nullptr)
             selection = SelectedFilePath(*archive, file);
+        else if (m_fileListView->GetSelectedItemsCount() > 1)
+            selection = wxString::Format("%d files selected",
+                                         m_fileListView->GetSelectedItemsCount());
         else if (directory != nullptr)
             selection = DirectorySummaryText(archive, directory);
     }

@@ -4,11 +4,15 @@
 #include <iterator>
 
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/textctrl.h>
 
 #include "app/make_title.h"
 #include "app/settings.h"
 #include "app/right_button_press.h"
+#include "search/search_worker.h"
 
 TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     : m_settings(settings ? std::move(settings) : std::make_shared<Settings>())
@@ -21,6 +25,7 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
 
     BuildMenuBar();
     BuildHelpMenu();
+    BuildEditMenu();
 
     // The only child of the frame, so it fills the client area; the left pane keeps its width
     // when the frame is resized.
@@ -28,16 +33,21 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     BuildTreeView();
     const int width = GetClientRect().width;
     BuildFileListView(width);
-    m_splitter->SplitVertically(m_treeView, m_fileListView, static_cast<int>(width * 0.25));
+    m_splitter->SplitVertically(m_treeView, m_fileListView->GetParent(),
+                                static_cast<int>(width * 0.25));
     BuildStatusBar();
     BuildDropTarget();
     BindNavigationKeys();
+    BindSelectionCommands();
     RestoreSettings();
     BindArchiveChangeCheck();
 }
 
 TarnwickFrame::~TarnwickFrame()
 {
+    // Results are handed over from the search thread: it ends before the window does.
+    m_searchWorker.reset();
+    RemoveOpenFolder();
     m_settings->Save();
     m_fileListModel.reset(nullptr);
     m_treeModel.reset(nullptr);
@@ -81,8 +91,16 @@ void TarnwickFrame::BuildTreeView()
 
 void TarnwickFrame::BuildFileListView(int referenceWidth)
 {
-    m_fileListView = new wxDataViewCtrl(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+    // The right pane: the search field above the list.
+    auto* pane = new wxPanel(m_splitter, wxID_ANY);
+    BuildSearchField(pane);
+    m_fileListView =
+        new wxDataViewCtrl(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_MULTIPLE);
     m_fileListView->AssociateModel(m_fileListModel.get());
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_searchField, 0, wxEXPAND | wxBOTTOM, 2);
+    sizer->Add(m_fileListView, 1, wxEXPAND);
+    pane->SetSizer(sizer);
 
     struct ColumnSpec {
         const char* label;
@@ -112,7 +130,7 @@ void TarnwickFrame::BuildFileListView(int referenceWidth)
     m_fileListView->AllowMultiColumnSort(true);
 
     m_fileListView->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED,
-                         [this](wxDataViewEvent& event) { ExtractFile(event.GetItem()); });
+                         [this](wxDataViewEvent& event) { ActivateFileListRow(event.GetItem()); });
     // A virtual list is never sorted by the control: it only moves the header's indicator.
     m_fileListView->Bind(wxEVT_DATAVIEW_COLUMN_SORTED, [this](wxDataViewEvent& event) {
         SortFileList(event.GetDataViewColumn());

@@ -1,6 +1,8 @@
 // The main window: menus, a splitter with the directory tree and the file list, a status bar.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,7 +14,10 @@
 #include "models/file_list_model.h"
 
 class Settings;
+class search_worker;
+struct search_results;
 class wxSplitterWindow;
+class wxTextCtrl;
 
 class TarnwickFrame : public wxFrame {
 public:
@@ -42,6 +47,25 @@ public:
     // Whatever part of the window remembers something reads it from here while it is built and
     // writes it back when the window closes; the file is written as the window goes.
     Settings& GetSettings() const { return *m_settings; }
+    wxTextCtrl* GetSearchField() const { return m_searchField; }
+
+    // Find (frame_search.cpp). Searches the whole archive for `text` as the field does;
+    // empty text returns to the directory selected in the tree.
+    void StartSearch(const wxString& text);
+    // Shows the directory of a result row in the tree and the file selected in the list.
+    void GoToResult(const wxDataViewItem& item);
+
+    // The selected files of the list (frame_selection.cpp).
+    // Opens files with the desktop's default application; tests replace it. Returns false
+    // when nothing could be started.
+    using Launcher = std::function<bool(const wxString& path)>;
+    void SetLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+    // The program's private folder for opened files (mode 0700), made on first use and removed
+    // with the window; empty until then.
+    const wxString& GetOpenFolder() const { return m_openFolder; }
+    void ExtractSelectedFiles();
+    void OpenSelectedFiles();
+    void CopySelectedPaths();
 
 private:
     // A file list column in display order: which model column, how wide.
@@ -57,6 +81,17 @@ private:
     void BuildStatusBar();
     void BuildDropTarget();
     void BindNavigationKeys();
+    void BuildEditMenu();
+    void BuildSearchField(wxWindow* parent);
+    void BindSelectionCommands();
+    void ShowSearchResults(search_results results);
+    void EndSearch();
+    void ResetSearch(std::shared_ptr<Archive> archive);
+    void ShowFileListContextMenu();
+    void ActivateFileListRow(const wxDataViewItem& item);
+    std::vector<wxDataViewItem> SelectedFileRows() const;
+    wxString ShownPath(const wxDataViewItem& item) const;
+    void RemoveOpenFolder();
 
     // Remembering (frame_settings.cpp).
     // Replaces the computed widths and order with the remembered ones, where they are sound.
@@ -88,6 +123,12 @@ private:
     wxSplitterWindow* m_splitter = nullptr;
     wxDataViewCtrl* m_treeView = nullptr;
     wxDataViewCtrl* m_fileListView = nullptr;
+    wxTextCtrl* m_searchField = nullptr;
+    std::unique_ptr<search_worker> m_searchWorker;
+    // The request whose results the list is waiting for; older ones are dropped on arrival.
+    std::uint64_t m_searchGeneration = 0;
+    Launcher m_launcher;
+    wxString m_openFolder;
     wxDataViewItem m_contextItem;
 
     std::shared_ptr<Settings> m_settings;

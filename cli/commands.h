@@ -3,10 +3,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "archive/archive.h"
 
 int run_info(const Archive& archive);
 int run_list(const Archive& archive, const std::string& path, bool long_format);
 int run_extract(const Archive& archive, const std::string& path, const std::string& destination);
+// Several PATHs and patterns (text holding '*' or '?', matched as find matches): every matching
+// or named file goes straight into DEST, side by side; every named directory into DEST/NAME/.
+int run_extract(const Archive& archive, const std::vector<std::string>& arguments,
+                const std::string& destination);
+// Prints the archive path of every file matching `pattern`; 1 when none does.
+int run_find(const Archive& archive, const std::string& pattern);
 int run_cat(const Archive& archive, const std::string& path);

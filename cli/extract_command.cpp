@@ -10,8 +10,11 @@
 #include "cli/terminal_progress.h"
 #include "extract/disk_output.h"
 #include "extract/extract_directory.h"
+#include "extract/extract_files.h"
 #include "extract/path_component.h"
 #include "extract/write_entry.h"
+#include "search/search_index.h"
+#include "search/search_match.h"
 
 namespace {
 
@@ -23,7 +26,73 @@ void ensure_directory(const std::string& destination)
         make_directory(missing);
 }
 
+std::unique_ptr<extract_progress> make_progress()
+{
+    // Scripts get nothing but errors; a person at a terminal sees the run move.
+    if (::isatty(STDERR_FILENO))
+        return std::make_unique<terminal_progress>(stderr);
+    return std::make_unique<silent_progress>();
+}
+
+bool is_pattern(const std::string& argument)
+{
+    return argument.find_first_of("*?") != std::string::npos;
+}
+
 } // namespace
+
+int run_extract(const Archive& archive, const std::vector<std::string>& arguments,
+                const std::string& destination)
+{
+    if (arguments.size() <= 1 && (arguments.empty() || !is_pattern(arguments[0])))
+        return run_extract(archive, arguments.empty() ? std::string() : arguments[0],
+                           destination);
+
+    // Everything is looked up before anything is written: a typing mistake in the last
+    // argument leaves the disk as it was.
+    std::vector<chosen_file> files;
+    std::vector<std::pair<const void*, std::string>> directories;
+    std::unique_ptr<search_index> index;
+    const auto add_file = [&files](const void* item, std::string path) {
+        for (const chosen_file& file : files)
+            if (file.item == item)
+                return;
+        files.push_back({item, std::move(path)});
+    };
+    for (const std::string& argument : arguments) {
+        if (is_pattern(argument)) {
+            if (!index)
+                index = std::make_unique<search_index>(archive);
+            const auto hits = search_files(*index, search_query(name_text(argument)));
+            if (hits->empty())
+                throw std::runtime_error("No file matches " + argument);
+            for (const std::uint32_t hit : *hits)
+                add_file(index->item(hit), index->path(hit));
+            continue;
+        }
+        const found_item found = find_item(archive, argument);
+        if (found.is_file) {
+            require_file_content(archive, found.item, argument);
+            add_file(found.item, normalized_path(argument));
+        } else {
+            directories.emplace_back(found.item, normalized_path(argument));
+        }
+    }
+    ensure_directory(destination);
+    std::string base = destination;
+    if (base.back() != '/')
+        base.push_back('/');
+
+    const std::unique_ptr<extract_progress> progress = make_progress();
+    extract_files(archive, files, base, *progress);
+    // Several directories each keep their own name, so their trees do not merge into one.
+    for (const auto& [item, path] : directories) {
+        const std::wstring name =
+            item ? safe_path_component(name_text(archive.name(item))) : std::wstring();
+        extract_directory(archive, item, base + native_path_text(name), *progress);
+    }
+    return 0;
+}
 
 int run_extract(const Archive& archive, const std::string& path, const std::string& destination)
 {
@@ -33,12 +102,7 @@ int run_extract(const Archive& archive, const std::string& path, const std::stri
         require_file_content(archive, found.item, path);
     ensure_directory(destination);
 
-    // Scripts get nothing but errors; a person at a terminal sees the run move.
-    std::unique_ptr<extract_progress> progress;
-    if (::isatty(STDERR_FILENO))
-        progress = std::make_unique<terminal_progress>(stderr);
-    else
-        progress = std::make_unique<silent_progress>();
+    const std::unique_ptr<extract_progress> progress = make_progress();
 
     if (found.is_file) {
         // The output name is chosen for the user, like the window's proposal: from the same rule.

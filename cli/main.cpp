@@ -15,7 +15,8 @@ namespace {
 const char usage[] =
     "usage: tarnwick-cli info ARCHIVE\n"
     "       tarnwick-cli list [-l] ARCHIVE [PATH]\n"
-    "       tarnwick-cli extract ARCHIVE [PATH] -o DEST\n"
+    "       tarnwick-cli extract ARCHIVE [PATH|PATTERN]... -o DEST\n"
+    "       tarnwick-cli find ARCHIVE PATTERN\n"
     "       tarnwick-cli cat ARCHIVE PATH\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
@@ -25,6 +26,11 @@ const char usage[] =
     "  list     one line per file below PATH; -l adds size, packed size and time (UTC)\n"
     "  extract  writes the files below PATH under DEST (each entry point into DEST/NAME/\n"
     "           without PATH; one file as DEST/NAME)\n"
+    "           several PATHs or PATTERNs: matching and named files side by side in DEST,\n"
+    "           named directories as DEST/NAME/\n"
+    "  find     the path of every file whose name holds PATTERN, ignoring case, in archive\n"
+    "           order; with '*' or '?' PATTERN is a glob for the whole name; with '/' it\n"
+    "           is matched against the whole path. Exit status 1 when nothing matches\n"
     "  cat      writes one file's content to standard output\n";
 
 struct usage_error {};
@@ -87,9 +93,12 @@ int dispatch(const arguments& args, loaded& archive_file)
         return run_info(*load(p[0], archive_file));
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
         return run_list(*load(p[0], archive_file), path, args.long_format);
-    if (args.command == "extract" && (p.size() == 1 || p.size() == 2) && args.has_destination &&
+    if (args.command == "extract" && !p.empty() && args.has_destination &&
         !args.destination.empty())
-        return run_extract(*load(p[0], archive_file), path, args.destination);
+        return run_extract(*load(p[0], archive_file),
+                           std::vector<std::string>(p.begin() + 1, p.end()), args.destination);
+    if (args.command == "find" && p.size() == 2)
+        return run_find(*load(p[0], archive_file), p[1]);
     if (args.command == "cat" && p.size() == 2)
         return run_cat(*load(p[0], archive_file), path);
     throw usage_error{};

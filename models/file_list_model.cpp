@@ -46,7 +46,10 @@ void ArchiveFileListModel::GetValueByRow(wxVariant& variant, unsigned int row,
         const void* file = m_rows[row];
         switch (col) {
         case 0:
-            text = wxString(name_text(m_archive->name(file)));
+            if (m_index)
+                text = wxString::FromUTF8(m_index->path(m_rowHits[row]));
+            else
+                text = wxString(name_text(m_archive->name(file)));
             break;
         case 1:
         case 2:
@@ -99,9 +102,53 @@ int ArchiveFileListModel::CompareHandles(const void* a, const void* b, unsigned 
 
 void ArchiveFileListModel::SetDirectory(std::shared_ptr<Archive> archive, const void* directory)
 {
+    m_index.reset();
+    m_rowHits.clear();
     m_archive = std::move(archive);
     m_directory = directory;
     LoadRows();
+}
+
+void ArchiveFileListModel::ShowResults(std::shared_ptr<Archive> archive,
+                                       std::shared_ptr<const search_index> index,
+                                       std::vector<std::uint32_t> hits)
+{
+    m_archive = std::move(archive);
+    m_index = std::move(index);
+    m_rowHits = std::move(hits);
+    LoadRows();
+}
+
+std::size_t ArchiveFileListModel::GetResult(const wxDataViewItem& item) const
+{
+    if (!m_index || !item.IsOk())
+        return m_index ? m_index->size() : 0;
+    const unsigned int row = GetRow(item);
+    return row < m_rowHits.size() ? m_rowHits[row] : m_index->size();
+}
+
+std::string ArchiveFileListModel::GetFileArchivePath(const wxDataViewItem& item) const
+{
+    const void* file = GetHandle(item);
+    if (!m_archive || file == nullptr)
+        return std::string();
+    std::string path = GetDirectoryPath();
+    if (m_index) {
+        const std::size_t hit = GetResult(item);
+        const void* directory = m_index->directory_at(m_index->directory_of(hit)).item;
+        path = StoredDirectoryPath(m_archive.get(), directory);
+    }
+    const range<const char*> name = m_archive->name(file);
+    path.append(name.begin, name.length());
+    return path;
+}
+
+wxString ArchiveFileListModel::GetShownPath(const wxDataViewItem& item) const
+{
+    const void* file = GetHandle(item);
+    if (!m_archive || !m_index || file == nullptr)
+        return wxString();
+    return wxString::FromUTF8(m_index->path(GetResult(item)));
 }
 
 void ArchiveFileListModel::SortByColumn(unsigned int col, bool ascending)
@@ -115,7 +162,13 @@ void ArchiveFileListModel::LoadRows()
 {
     // Always from the archive's order, so that ties stay in it whatever the previous sort was.
     m_rows.clear();
-    if (m_archive) {
+    if (m_index) {
+        // Results come in the index's order; ties keep it.
+        std::sort(m_rowHits.begin(), m_rowHits.end());
+        m_rows.reserve(m_rowHits.size());
+        for (const std::uint32_t hit : m_rowHits)
+            m_rows.push_back(m_index->item(hit));
+    } else if (m_archive) {
         const item_range files = m_archive->files(m_directory);
         m_rows.reserve(files.count);
         for (std::uint32_t i = 0; i < files.count; ++i)
@@ -134,6 +187,10 @@ void ArchiveFileListModel::SortRows(unsigned int col, bool ascending)
 {
     if (!m_archive)
         return;
+    if (m_index) {
+        SortResults(col, ascending);
+        return;
+    }
     if (col == 0) {
         std::vector<std::pair<range<const char*>, const void*>> keyed;
         keyed.reserve(m_rows.size());
@@ -161,9 +218,53 @@ void ArchiveFileListModel::SortRows(unsigned int col, bool ascending)
         m_rows[i] = keyed[i].second;
 }
 
+// Results sort through a permutation of the rows, so that rows and index positions move
+// together; column 0 orders by the shown path, byte by byte.
+void ArchiveFileListModel::SortResults(unsigned int col, bool ascending)
+{
+    std::vector<std::size_t> order(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (col == 0) {
+        std::vector<std::string> paths;
+        paths.reserve(m_rows.size());
+        for (const std::uint32_t hit : m_rowHits)
+            paths.push_back(m_index->path(hit));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int result = compare_names({paths[a].data(), paths[a].data() + paths[a].size()},
+                                             {paths[b].data(), paths[b].data() + paths[b].size()});
+            return (ascending ? result : -result) < 0;
+        });
+    } else {
+        std::vector<std::uint64_t> keys;
+        keys.reserve(m_rows.size());
+        for (const void* row : m_rows) {
+            const auto value = m_archive->property(row, file_property(col));
+            keys.push_back(value ? std::uint64_t{*value} + 1 : 0);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return ascending ? keys[a] < keys[b] : keys[a] > keys[b];
+        });
+    }
+    std::vector<const void*> rows(order.size());
+    std::vector<std::uint32_t> hits(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        rows[i] = m_rows[order[i]];
+        hits[i] = m_rowHits[order[i]];
+    }
+    m_rows = std::move(rows);
+    m_rowHits = std::move(hits);
+}
+
 std::string ArchiveFileListModel::GetDirectoryPath() const
 {
-    const char* stored = m_archive ? m_archive->directory_path(m_directory) : nullptr;
+    return StoredDirectoryPath(m_archive.get(), m_directory);
+}
+
+std::string ArchiveFileListModel::StoredDirectoryPath(const Archive* archive,
+                                                      const void* directory)
+{
+    const char* stored = archive ? archive->directory_path(directory) : nullptr;
     std::string path = stored ? stored : "";
     std::replace(path.begin(), path.end(), '\\', '/');
     // Version 10 stores "\scar" for scar: the path is below the destination all the same.

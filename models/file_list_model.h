@@ -8,6 +8,7 @@
 #include <wx/dataview.h>
 
 #include "archive/archive.h"
+#include "search/search_index.h"
 
 // A virtual list, because the control's general tree models slow down with the square of the row
 // count and directories of tens of thousands of files are ordinary. The control then numbers the
@@ -34,6 +35,23 @@ public:
     // in the order of the current sort, and tells the views to rebuild.
     void SetDirectory(std::shared_ptr<Archive> archive, const void* directory);
 
+    // Lists found files in place of a directory's: `hits` are positions in `index` (which reads
+    // `archive`). Column 0 then shows each file's whole archive path, entry point first, and
+    // sorting by it orders by that path. SetDirectory ends the results.
+    void ShowResults(std::shared_ptr<Archive> archive, std::shared_ptr<const search_index> index,
+                     std::vector<std::uint32_t> hits);
+    bool IsShowingResults() const { return m_index != nullptr; }
+    const search_index* GetIndex() const { return m_index.get(); }
+    // The index position of a result row's file; search_index::size() for anything else.
+    std::size_t GetResult(const wxDataViewItem& item) const;
+
+    // A row's file as the extract dialog names it: its directory's stored path (as
+    // GetDirectoryPath gives it) followed by the file's name; for results too.
+    std::string GetFileArchivePath(const wxDataViewItem& item) const;
+    // A result row's path as shown: entry point, directories and name, '/' between them;
+    // empty while a directory is listed.
+    wxString GetShownPath(const wxDataViewItem& item) const;
+
     // Puts the rows in the order Compare gives for `col`; equal rows keep the archive's order.
     void SortByColumn(unsigned int col, bool ascending);
     // The column the rows are sorted by, or -1 while they are in the archive's order.
@@ -51,13 +69,18 @@ public:
     wxDataViewItem FindHandle(const void* handle) const;
 
 private:
+    static std::string StoredDirectoryPath(const Archive* archive, const void* directory);
     int CompareHandles(const void* a, const void* b, unsigned int col, bool ascending) const;
     void LoadRows();
     void SortRows(unsigned int col, bool ascending);
+    void SortResults(unsigned int col, bool ascending);
 
     std::shared_ptr<Archive> m_archive;
     const void* m_directory = nullptr;
     std::vector<const void*> m_rows;
+    // While results are shown: the index they come from and each row's position in it.
+    std::shared_ptr<const search_index> m_index;
+    std::vector<std::uint32_t> m_rowHits;
     int m_sortColumn = -1;
     bool m_sortAscending = true;
 };

@@ -1,0 +1,93 @@
+// Files side by side: unique safe names, then one staged write each.
+#include "extract/extract_files.h"
+
+#include <climits>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "archive/name_text.h"
+#include "extract/path_component.h"
+#include "extract/write_entry.h"
+
+namespace {
+
+std::wstring numbered(const std::wstring& name, std::size_t n)
+{
+    // "a.dds" becomes "a (2).dds"; a leading dot starts no extension (".hidden (2)").
+    const std::size_t dot = name.rfind(L'.');
+    const std::wstring suffix = L" (" + std::to_wstring(n) + L")";
+    if (dot == std::wstring::npos || dot == 0)
+        return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+// Paths arrive as UTF-8; the progress display takes wide text.
+std::wstring wide_text(const std::string& utf8)
+{
+    std::wstring out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        std::size_t j = i + 1;
+        for (int k = 0; k < extra && j < utf8.size(); ++k, ++j)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
+        out.push_back(static_cast<wchar_t>(c));
+        i = j;
+    }
+    return out;
+}
+
+bool archive_changed(const Archive& archive)
+{
+    const std::shared_ptr<File> file = archive.archive_file();
+    return file && file->changed_on_disk();
+}
+
+} // namespace
+
+std::vector<std::wstring> side_by_side_names(const Archive& archive,
+                                             const std::vector<chosen_file>& files)
+{
+    std::vector<std::wstring> names;
+    names.reserve(files.size());
+    std::unordered_set<std::wstring> taken;
+    for (const chosen_file& file : files) {
+        const std::wstring name = safe_path_component(name_text(archive.name(file.item)));
+        std::wstring unique = name;
+        for (std::size_t n = 2; !taken.insert(unique).second; ++n)
+            unique = numbered(name, n);
+        names.push_back(std::move(unique));
+    }
+    return names;
+}
+
+extract_counts extract_files(const Archive& archive, const std::vector<chosen_file>& files,
+                             std::string destination, extract_progress& progress)
+{
+    if (!destination.empty() && destination.back() != '/')
+        destination.push_back('/');
+    const std::vector<std::wstring> names = side_by_side_names(archive, files);
+    extract_counts counts;
+    progress.range(files.size() > INT_MAX ? INT_MAX : static_cast<int>(files.size()));
+    std::string current;
+    try {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            current = files[i].archive_path;
+            progress.value(i >= INT_MAX ? INT_MAX : static_cast<int>(i + 1));
+            progress.status(wide_text(current));
+            progress.yield();
+            const std::uint64_t bytes = write_entry_to_file(
+                archive, files[i].item, destination + native_path_text(names[i]), current);
+            progress.written(bytes);
+            ++counts.files;
+            counts.bytes += bytes;
+        }
+    } catch (const std::runtime_error&) {
+        if (!archive_changed(archive))
+            throw;
+    }
+    if (archive_changed(archive))
+        throw std::runtime_error("The archive changed on disk while " + current + " was read");
+    return counts;
+}

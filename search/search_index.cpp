@@ -1,0 +1,147 @@
+// Walking an archive once into a flat table of folded names.
+#include "search/search_index.h"
+
+#include <algorithm>
+#include <climits>
+#include <cwctype>
+#include <deque>
+
+#include "archive/name_text.h"
+
+namespace {
+
+// Two handles stand for the same directory when they list the same children.
+struct directory_key {
+    const void* first_directory;
+    std::uint32_t directory_count;
+    const void* first_file;
+    std::uint32_t file_count;
+
+    bool operator==(const directory_key&) const = default;
+};
+
+directory_key key_of(const Archive& archive, const void* item)
+{
+    const item_range dirs = archive.directories(item);
+    const item_range files = archive.files(item);
+    return {dirs.first, dirs.count, files.first, files.count};
+}
+
+std::int64_t item_limit(const Archive& archive)
+{
+    const archive_info info = archive.info();
+    const std::int64_t records = std::int64_t{info.entry_points} + info.directories + info.files;
+    return std::min<std::int64_t>(records * 16 + 1024, INT_MAX / 2);
+}
+
+// Checked this often, so that a cancelled walk of a million names ends at once.
+constexpr std::uint32_t cancel_check_interval = 4096;
+
+} // namespace
+
+std::string folded_text(std::wstring_view text)
+{
+    std::wstring lower(text);
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return native_path_text(lower);
+}
+
+search_index::search_index(const Archive& archive, const std::atomic<bool>* cancel)
+    : archive_(archive)
+{
+    const std::int64_t limit = item_limit(archive);
+    std::int64_t listed = 0;
+    std::uint32_t since_check = 0;
+    std::vector<directory_key> keys;
+
+    const item_range entry_points = archive.directories(nullptr);
+    std::deque<std::uint32_t> queue;
+    for (std::uint32_t i = 0; i < entry_points.count && listed < limit; ++i, ++listed) {
+        const void* item = entry_points.at(i);
+        if (item == corrupt_item)
+            continue;
+        const std::string path = native_path_text(name_text(archive.name(item)));
+        directories_.push_back({item, no_directory, path, folded_text(name_text(archive.name(item)))});
+        keys.push_back(key_of(archive, item));
+        queue.push_back(static_cast<std::uint32_t>(directories_.size() - 1));
+    }
+
+    std::wstring name;
+    while (!queue.empty()) {
+        const std::uint32_t current = queue.front();
+        queue.pop_front();
+        const void* item = directories_[current].item;
+        const item_range files = archive.files(item);
+        for (std::uint32_t i = 0; i < files.count && listed < limit; ++i, ++listed) {
+            if (++since_check == cancel_check_interval) {
+                since_check = 0;
+                if (cancel && cancel->load(std::memory_order_relaxed))
+                    return;
+            }
+            const void* file = files.at(i);
+            if (file == corrupt_item)
+                continue;
+            // Name offsets are 32-bit; an archive whose names would pass that is cut short.
+            if (names_.size() > std::uint32_t{0xF0000000})
+                return;
+            files_.push_back({file, current, static_cast<std::uint32_t>(names_.size())});
+            names_ += folded_text(name_text(archive.name(file)));
+        }
+        const item_range dirs = archive.directories(item);
+        for (std::uint32_t i = 0; i < dirs.count && listed < limit; ++i, ++listed) {
+            const void* sub = dirs.at(i);
+            if (sub == corrupt_item)
+                continue;
+            // A directory that stands for one of its own ancestors would be entered forever.
+            const directory_key key = key_of(archive, sub);
+            bool loops = false;
+            for (std::uint32_t a = current; a != no_directory; a = directories_[a].parent)
+                if (keys[a] == key) {
+                    loops = true;
+                    break;
+                }
+            if (loops)
+                continue;
+            const std::wstring shown = name_text(archive.name(sub));
+            const directory& parent = directories_[current];
+            directories_.push_back({sub, current, parent.path + '/' + native_path_text(shown),
+                                    parent.folded + '/' + folded_text(shown)});
+            keys.push_back(key);
+            queue.push_back(static_cast<std::uint32_t>(directories_.size() - 1));
+        }
+    }
+}
+
+std::string search_index::name(std::size_t file) const
+{
+    return native_path_text(name_text(archive_.name(files_[file].item)));
+}
+
+std::string search_index::path(std::size_t file) const
+{
+    return directories_[files_[file].directory].path + '/' + name(file);
+}
+
+void search_index::folded_path(std::size_t file, std::string& out) const
+{
+    out = directories_[files_[file].directory].folded;
+    out += '/';
+    out += folded_name(file);
+}
+
+std::vector<const void*> search_index::directory_chain(std::size_t file) const
+{
+    std::vector<const void*> chain;
+    for (std::uint32_t d = files_[file].directory; d != no_directory; d = directories_[d].parent)
+        chain.push_back(directories_[d].item);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+std::size_t search_index::find(const void* item) const
+{
+    const auto found = std::find_if(files_.begin(), files_.end(),
+                                    [item](const file& f) { return f.item == item; });
+    return static_cast<std::size_t>(found - files_.begin());
+}
