@@ -54,11 +54,19 @@ void TarnwickFrame::BuildEditMenu()
 {
     auto* editMenu = new wxMenu;
     editMenu->Append(wxID_FIND, "&Find...\tCtrl+F", wxEmptyString, wxITEM_NORMAL);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    const auto focusField = [this] {
         m_searchField->SetFocus();
         m_searchField->SelectAll();
-    }, wxID_FIND);
+    };
+    Bind(wxEVT_MENU, [focusField](wxCommandEvent&) { focusField(); }, wxID_FIND);
     GetMenuBar()->Insert(1, editMenu, "&Edit");
+    // The toolkit's tree views take Ctrl+F for their own type-ahead before the menu sees it.
+    Bind(wxEVT_CHAR_HOOK, [focusField](wxKeyEvent& event) {
+        if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'F')
+            focusField();
+        else
+            event.Skip();
+    });
 }
 
 void TarnwickFrame::StartSearch(const wxString& text)
