@@ -55,60 +55,62 @@ search_index::search_index(const Archive& archive, const std::atomic<bool>* canc
     std::uint32_t since_check = 0;
     std::vector<directory_key> keys;
 
+    // Each entry point is walked to its end before the next one, as `tarnwick-cli list` does.
     const item_range entry_points = archive.directories(nullptr);
     std::deque<std::uint32_t> queue;
-    for (std::uint32_t i = 0; i < entry_points.count && listed < limit; ++i, ++listed) {
-        const void* item = entry_points.at(i);
-        if (item == corrupt_item)
+    for (std::uint32_t e = 0; e < entry_points.count && listed < limit; ++e, ++listed) {
+        const void* entry_point = entry_points.at(e);
+        if (entry_point == corrupt_item)
             continue;
-        const std::string path = native_path_text(name_text(archive.name(item)));
-        directories_.push_back({item, no_directory, path, folded_text(name_text(archive.name(item)))});
-        keys.push_back(key_of(archive, item));
+        const std::wstring shown = name_text(archive.name(entry_point));
+        directories_.push_back(
+            {entry_point, no_directory, native_path_text(shown), folded_text(shown)});
+        keys.push_back(key_of(archive, entry_point));
         queue.push_back(static_cast<std::uint32_t>(directories_.size() - 1));
-    }
 
-    std::wstring name;
-    while (!queue.empty()) {
-        const std::uint32_t current = queue.front();
-        queue.pop_front();
-        const void* item = directories_[current].item;
-        const item_range files = archive.files(item);
-        for (std::uint32_t i = 0; i < files.count && listed < limit; ++i, ++listed) {
-            if (++since_check == cancel_check_interval) {
-                since_check = 0;
-                if (cancel && cancel->load(std::memory_order_relaxed))
-                    return;
-            }
-            const void* file = files.at(i);
-            if (file == corrupt_item)
-                continue;
-            // Name offsets are 32-bit; an archive whose names would pass that is cut short.
-            if (names_.size() > std::uint32_t{0xF0000000})
-                return;
-            files_.push_back({file, current, static_cast<std::uint32_t>(names_.size())});
-            names_ += folded_text(name_text(archive.name(file)));
-        }
-        const item_range dirs = archive.directories(item);
-        for (std::uint32_t i = 0; i < dirs.count && listed < limit; ++i, ++listed) {
-            const void* sub = dirs.at(i);
-            if (sub == corrupt_item)
-                continue;
-            // A directory that stands for one of its own ancestors would be entered forever.
-            const directory_key key = key_of(archive, sub);
-            bool loops = false;
-            for (std::uint32_t a = current; a != no_directory; a = directories_[a].parent)
-                if (keys[a] == key) {
-                    loops = true;
-                    break;
+        while (!queue.empty()) {
+            const std::uint32_t current = queue.front();
+            queue.pop_front();
+            const void* item = directories_[current].item;
+            const item_range files = archive.files(item);
+            for (std::uint32_t i = 0; i < files.count && listed < limit; ++i, ++listed) {
+                if (++since_check == cancel_check_interval) {
+                    since_check = 0;
+                    if (cancel && cancel->load(std::memory_order_relaxed))
+                        return;
                 }
-            if (loops)
-                continue;
-            const std::wstring shown = name_text(archive.name(sub));
-            const directory& parent = directories_[current];
-            directories_.push_back({sub, current, parent.path + '/' + native_path_text(shown),
-                                    parent.folded + '/' + folded_text(shown)});
-            keys.push_back(key);
-            queue.push_back(static_cast<std::uint32_t>(directories_.size() - 1));
+                const void* file = files.at(i);
+                if (file == corrupt_item)
+                    continue;
+                // Name offsets are 32-bit; an archive whose names would pass that is cut short.
+                if (names_.size() > std::uint32_t{0xF0000000})
+                    return;
+                files_.push_back({file, current, static_cast<std::uint32_t>(names_.size())});
+                names_ += folded_text(name_text(archive.name(file)));
+            }
+            const item_range dirs = archive.directories(item);
+            for (std::uint32_t i = 0; i < dirs.count && listed < limit; ++i, ++listed) {
+                const void* sub = dirs.at(i);
+                if (sub == corrupt_item)
+                    continue;
+                // A directory that stands for one of its own ancestors would be entered forever.
+                const directory_key key = key_of(archive, sub);
+                bool loops = false;
+                for (std::uint32_t a = current; a != no_directory; a = directories_[a].parent)
+                    if (keys[a] == key) {
+                        loops = true;
+                        break;
+                    }
+                if (loops)
+                    continue;
+                const std::wstring sub_name = name_text(archive.name(sub));
+                const directory& parent = directories_[current];
+                directories_.push_back({sub, current,
+                                        parent.path + '/' + native_path_text(sub_name),
+                                        parent.folded + '/' + folded_text(sub_name)});
+                keys.push_back(key);
+                queue.push_back(static_cast<std::uint32_t>(directories_.size() - 1));
+            }
         }
     }
 }
