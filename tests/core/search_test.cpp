@@ -177,6 +177,19 @@ TEST(SearchIndex, DirectoryStandingForItsParentIsNotEnteredAgain)
     EXPECT_EQ(index.path(0), "Main/top.txt");
 }
 
+TEST(SearchIndex, ACancelledBuildStopsEarly)
+{
+    DirSpec root;
+    for (int i = 0; i < 10000; ++i)
+        root.files.push_back(named("f" + std::to_string(i)));
+    sga_test::ArchiveSpec recipe;
+    recipe.entry_points = {{"Main", root}};
+    auto archive = open_built(sga_test::build_archive(recipe));
+    EXPECT_EQ(search_index(*archive).size(), 10000u);
+    const std::atomic<bool> cancel{true};
+    EXPECT_LT(search_index(*archive, &cancel).size(), 10000u);
+}
+
 TEST(SideBySideNames, SharedNamesGetNumbersAndUnusableNamesAreReplaced)
 {
     DirSpec a{.name = "a", .files = {named("same.txt"), named(".hidden"), named("x/y")}};
