@@ -112,6 +112,67 @@ TEST_P(CliVersions, ExtractsEverythingByteForByteAndCatsOneFile)
     EXPECT_EQ(cat.out, std::string(packed.begin(), packed.end()));
 }
 
+TEST_P(CliVersions, FindPrintsMatchingPathsInArchiveOrder)
+{
+    scratch_dir scratch;
+    const std::string archive =
+        write_archive(scratch, sga_test::build_archive(sample_archive(GetParam())));
+    const struct {
+        const char* pattern;
+        std::string out;
+    } cases[] = {
+        {"*.txt", "data/readme.txt\ndata/caf\xC3\xA9.txt\ndata/art/notes.txt\n"
+                  "data/art/deep/deep.txt\n"},
+        {"NOTES", "data/art/notes.txt\n"},
+        {"art/", "data/art/logo.ucs\ndata/art/notes.txt\ndata/art/deep/deep.txt\n"},
+        {"deep/*", "data/art/deep/deep.txt\n"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run_cli({"find", archive, c.pattern}, scratch);
+        EXPECT_EQ(r.status, 0) << c.pattern << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.pattern;
+    }
+    // Nothing found is no error, but scripts can tell.
+    const run_result none = run_cli({"find", archive, "zzz"}, scratch);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out + none.err, "");
+}
+
+TEST(CliExtract, SeveralPathsAndPatterns)
+{
+    scratch_dir scratch;
+    const sga_test::ArchiveSpec recipe = sample_archive(7);
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const sga_test::DirSpec& art = recipe.entry_points[0].root.dirs[0];
+
+    // Files named or matched side by side, a named directory under its own name.
+    const std::string dest = scratch / "several";
+    const run_result r = run_cli(
+        {"extract", archive, "data/art/deep", "*.ucs", "data/readme.txt", "-o", dest}, scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const disk_tree art_tree = expected_tree(art);
+    disk_tree expected;
+    expected["deep/"] = "<dir>";
+    expected["deep/deep.txt"] = art_tree.at("deep/deep.txt");
+    expected["logo.ucs"] = art_tree.at("logo.ucs");
+    expected["readme.txt"] = expected_tree(recipe.entry_points[0].root).at("readme.txt");
+    EXPECT_EQ(read_tree(dest), expected);
+
+    // A lone pattern writes its files side by side.
+    const std::string texts = scratch / "texts";
+    ASSERT_EQ(run_cli({"extract", archive, "*notes*", "-o", texts}, scratch).status, 0);
+    EXPECT_EQ(read_tree(texts),
+              (disk_tree{{"notes.txt", art_tree.at("notes.txt")}}));
+
+    // Every argument is looked up before anything is made.
+    const std::string untouched = scratch / "untouched";
+    const run_result bad =
+        run_cli({"extract", archive, "data/readme.txt", "zzz*", "-o", untouched}, scratch);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "tarnwick-cli: No file matches zzz*\n");
+    EXPECT_FALSE(fs::exists(untouched));
+}
+
 TEST_P(CliVersions, InfoNamesVersionAndCounts)
 {
     scratch_dir scratch;
