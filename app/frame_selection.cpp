@@ -49,6 +49,10 @@ private:
 void TarnwickFrame::BindSelectionCommands()
 {
     m_launcher = [](const wxString& path) { return wxLaunchDefaultApplication(path); };
+    m_chooseFolder = [this](const wxString& proposed) {
+        wxDirDialog chooser(this, "Extract files to", proposed, wxDD_DEFAULT_STYLE);
+        return chooser.ShowModal() == wxID_OK ? chooser.GetPath() : wxString();
+    };
 
     m_fileListView->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU,
                          [this](wxDataViewEvent&) { ShowFileListContextMenu(); });
@@ -139,10 +143,9 @@ void TarnwickFrame::ExtractSelectedFiles()
     const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
     if (rows.empty() || !archive)
         return;
-    wxDirDialog chooser(this, "Extract files to", DefaultExtractDirectory(), wxDD_DEFAULT_STYLE);
-    if (chooser.ShowModal() != wxID_OK)
+    const wxString folder = m_chooseFolder(DefaultExtractDirectory());
+    if (folder.empty())
         return;
-    const wxString folder = chooser.GetPath();
 
     std::vector<chosen_file> files;
     for (const wxDataViewItem& item : rows)

@@ -60,6 +60,10 @@ public:
     // when nothing could be started.
     using Launcher = std::function<bool(const wxString& path)>;
     void SetLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+    // Asks where several files go, starting at `proposed`; empty when the user cancels. A
+    // directory chooser by default; tests replace it.
+    using FolderChooser = std::function<wxString(const wxString& proposed)>;
+    void SetFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
     // The program's private folder for opened files (mode 0700), made on first use and removed
     // with the window; empty until then.
     const wxString& GetOpenFolder() const { return m_openFolder; }
@@ -128,6 +132,7 @@ private:
     // The request whose results the list is waiting for; older ones are dropped on arrival.
     std::uint64_t m_searchGeneration = 0;
     Launcher m_launcher;
+    FolderChooser m_chooseFolder;
     wxString m_openFolder;
     wxDataViewItem m_contextItem;
 

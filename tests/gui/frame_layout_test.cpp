@@ -77,9 +77,12 @@ TEST_F(FrameLayoutTest, TreeHasOneHeaderlessColumn)
 TEST_F(FrameLayoutTest, FileListColumnsFollowTheClientWidth)
 {
     wxDataViewCtrl* list = frame->GetFileListView();
-    EXPECT_EQ(list->GetParent(), frame->GetSplitter());
+    // The right pane holds the search field above the list.
+    EXPECT_EQ(list->GetParent()->GetParent(), frame->GetSplitter());
+    EXPECT_EQ(frame->GetSearchField()->GetParent(), list->GetParent());
+    EXPECT_LT(frame->GetSearchField()->GetPosition().y, list->GetPosition().y);
     EXPECT_FALSE(list->HasFlag(wxDV_NO_HEADER));
-    EXPECT_FALSE(list->HasFlag(wxDV_MULTIPLE));
+    EXPECT_TRUE(list->HasFlag(wxDV_MULTIPLE));
     EXPECT_EQ(list->GetModel(), frame->GetFileListModel());
 
     const int width = frame->GetClientRect().width;
@@ -115,7 +118,7 @@ TEST_F(FrameLayoutTest, SashStandsAtAQuarterOfTheClientWidth)
     EXPECT_EQ(splitter->GetParent(), frame);
     EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
     EXPECT_EQ(splitter->GetWindow1(), frame->GetTreeView());
-    EXPECT_EQ(splitter->GetWindow2(), frame->GetFileListView());
+    EXPECT_EQ(splitter->GetWindow2(), frame->GetFileListView()->GetParent());
     EXPECT_EQ(splitter->GetSashPosition(), static_cast<int>(frame->GetClientRect().width * 0.25));
     EXPECT_EQ(splitter->GetSize(), frame->GetClientSize());
 }
