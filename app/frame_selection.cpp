@@ -4,10 +4,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dnd.h>
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -17,6 +20,7 @@
 
 #include "archive/name_text.h"
 #include "extract/destination_choice.h"
+#include "extract/extract_directory.h"
 #include "extract/extract_files.h"
 #include "extract/path_component.h"
 
@@ -60,6 +64,7 @@ void TarnwickFrame::BindSelectionCommands()
                          wxID_EXECUTE);
     m_fileListView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSelectedFiles(); },
                          ID_OPEN_SELECTED);
+    BindDragOut();
     m_fileListView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedPaths(); }, wxID_COPY);
     m_fileListView->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
@@ -168,36 +173,36 @@ void TarnwickFrame::ExtractSelectedFiles()
     CheckArchiveOnDisk();
 }
 
-void TarnwickFrame::OpenSelectedFiles()
+std::string TarnwickFrame::NewPrivateFolder()
 {
-    const std::vector<wxDataViewItem> rows = SelectedFileRows();
-    const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
-    if (rows.empty() || !archive)
-        return;
-    const wxString caption = "Open";
     // Private to the user (mkdtemp makes it 0700), one folder per program run, and a fresh one
-    // inside it for each Open, so that a file still open in an application is never replaced.
-    std::string batch;
+    // inside it for each use, so that a file still open in an application is never replaced.
     if (m_openFolder.empty()) {
         std::string pattern = wxFileName::GetTempDir().utf8_string() + "/tarnwick-XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr)
             m_openFolder = wxString::FromUTF8(pattern);
     }
-    if (!m_openFolder.empty()) {
-        std::string pattern = m_openFolder.utf8_string() + "/open-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            batch = pattern;
-    }
-    if (batch.empty()) {
-        wxMessageBox("Could not create a temporary folder to open the files in", caption,
-                     wxOK | wxICON_ERROR | wxCENTRE, this);
-        return;
-    }
+    if (m_openFolder.empty())
+        return std::string();
+    std::string pattern = m_openFolder.utf8_string() + "/open-XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
 
+std::optional<std::vector<wxString>>
+TarnwickFrame::ExtractPrivately(const std::vector<wxDataViewItem>& rows, const wxString& caption)
+{
+    const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
+    if (rows.empty() || !archive)
+        return std::nullopt;
+    const std::string batch = NewPrivateFolder();
+    if (batch.empty()) {
+        wxMessageBox("Could not create a temporary folder for the files", caption,
+                     wxOK | wxICON_ERROR | wxCENTRE, this);
+        return std::nullopt;
+    }
     std::vector<chosen_file> files;
     for (const wxDataViewItem& item : rows)
         files.push_back({m_fileListModel->GetHandle(item), ShownPath(item).utf8_string()});
-    const std::vector<std::wstring> names = side_by_side_names(*archive, files);
     try {
         DialogProgress progress(caption, this);
         extract_files(*archive, files, batch, progress);
@@ -205,14 +210,94 @@ void TarnwickFrame::OpenSelectedFiles()
         wxMessageBox(wxString::FromUTF8(error.what()), caption, wxOK | wxICON_ERROR | wxCENTRE,
                      this);
         CheckArchiveOnDisk();
+        return std::nullopt;
+    }
+    std::vector<wxString> paths;
+    for (const std::wstring& name : side_by_side_names(*archive, files))
+        paths.push_back(wxString::FromUTF8(batch + "/" + native_path_text(name)));
+    return paths;
+}
+
+void TarnwickFrame::OpenSelectedFiles()
+{
+    const auto paths = ExtractPrivately(SelectedFileRows(), "Open");
+    if (!paths)
         return;
-    }
-    for (const std::wstring& name : names) {
-        const wxString path = wxString::FromUTF8(batch + "/" + native_path_text(name));
+    for (const wxString& path : *paths)
         if (!m_launcher(path))
-            wxMessageBox("No application could open " + path, caption,
+            wxMessageBox("No application could open " + path, "Open",
                          wxOK | wxICON_ERROR | wxCENTRE, this);
+}
+
+wxFileDataObject* TarnwickFrame::MakeDragData(const std::vector<wxDataViewItem>& rows)
+{
+    const auto paths = ExtractPrivately(rows, "Extract Files");
+    if (!paths)
+        return nullptr;
+    auto* data = new wxFileDataObject;
+    for (const wxString& path : *paths)
+        data->AddFile(path);
+    return data;
+}
+
+wxFileDataObject* TarnwickFrame::MakeDirectoryDragData(const void* directory)
+{
+    const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
+    if (!archive || directory == nullptr || directory == corrupt_item)
+        return nullptr;
+    const wxString caption = "Extract Directory";
+    const std::string batch = NewPrivateFolder();
+    if (batch.empty()) {
+        wxMessageBox("Could not create a temporary folder for the files", caption,
+                     wxOK | wxICON_ERROR | wxCENTRE, this);
+        return nullptr;
     }
+    const std::string path =
+        batch + "/" + native_path_text(safe_path_component(name_text(archive->name(directory))));
+    try {
+        DialogProgress progress(caption, this);
+        extract_directory(*archive, directory, path, progress);
+    } catch (const std::exception& error) {
+        wxMessageBox(wxString::FromUTF8(error.what()), caption, wxOK | wxICON_ERROR | wxCENTRE,
+                     this);
+        CheckArchiveOnDisk();
+        return nullptr;
+    }
+    auto* data = new wxFileDataObject;
+    data->AddFile(wxString::FromUTF8(path));
+    return data;
+}
+
+void TarnwickFrame::BindDragOut()
+{
+    // Files are written when the drag starts: the file manager copies them from there.
+    m_fileListView->EnableDragSource(wxDF_FILENAME);
+    m_fileListView->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, [this](wxDataViewEvent& event) {
+        std::vector<wxDataViewItem> rows = SelectedFileRows();
+        if (std::find(rows.begin(), rows.end(), event.GetItem()) == rows.end())
+            rows = {event.GetItem()};
+        if (m_fileListModel->GetHandle(event.GetItem()) == nullptr) {
+            event.Veto();
+            return;
+        }
+        wxFileDataObject* data = MakeDragData(rows);
+        if (!data) {
+            event.Veto();
+            return;
+        }
+        event.SetDataObject(data);
+        event.SetDragFlags(wxDrag_CopyOnly);
+    });
+    m_treeView->EnableDragSource(wxDF_FILENAME);
+    m_treeView->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, [this](wxDataViewEvent& event) {
+        wxFileDataObject* data = MakeDirectoryDragData(event.GetItem().GetID());
+        if (!data) {
+            event.Veto();
+            return;
+        }
+        event.SetDataObject(data);
+        event.SetDragFlags(wxDrag_CopyOnly);
+    });
 }
 
 void TarnwickFrame::RemoveOpenFolder()

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <wx/dataview.h>
@@ -17,6 +19,7 @@ class Settings;
 class search_worker;
 struct search_results;
 class wxSplitterWindow;
+class wxFileDataObject;
 class wxTextCtrl;
 
 class TarnwickFrame : public wxFrame {
@@ -70,6 +73,11 @@ public:
     void ExtractSelectedFiles();
     void OpenSelectedFiles();
     void CopySelectedPaths();
+    // What a drag out of the window offers: the files of `rows`, or the directory `directory`
+    // with everything below it, extracted into a fresh private folder. Null (after saying why)
+    // when the extraction failed.
+    wxFileDataObject* MakeDragData(const std::vector<wxDataViewItem>& rows);
+    wxFileDataObject* MakeDirectoryDragData(const void* directory);
 
 private:
     // A file list column in display order: which model column, how wide.
@@ -96,6 +104,12 @@ private:
     std::vector<wxDataViewItem> SelectedFileRows() const;
     wxString ShownPath(const wxDataViewItem& item) const;
     void RemoveOpenFolder();
+    std::string NewPrivateFolder();
+    // Extracts `rows` into a fresh private folder; the written files' paths, or none (after
+    // saying why, with `caption`) on failure.
+    std::optional<std::vector<wxString>> ExtractPrivately(const std::vector<wxDataViewItem>& rows,
+                                                          const wxString& caption);
+    void BindDragOut();
 
     // Remembering (frame_settings.cpp).
     // Replaces the computed widths and order with the remembered ones, where they are sound.

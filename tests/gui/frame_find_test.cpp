@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -323,6 +324,37 @@ TEST_F(FrameFindTest, OpenHandsAPrivateCopyToTheLauncherAndTheCopyGoesWithTheWin
     frame = new TarnwickFrame();
     frame->Show(true);
     settle();
+}
+
+TEST_F(FrameFindTest, DragSourcesOfferTheExtractedFilesAsUris)
+{
+    ASSERT_TRUE(show(art));
+    const std::vector<wxDataViewItem> rows{
+        model->FindHandle(file_in(*archive, art, "red.dds")),
+        model->FindHandle(file_in(*archive, art, "readme.txt"))};
+    std::unique_ptr<wxFileDataObject> files(frame->MakeDragData(rows));
+    ASSERT_TRUE(files);
+    const wxArrayString names = files->GetFilenames();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(extract_test::read_file(names[0].utf8_string()), "red pixels");
+    EXPECT_EQ(extract_test::read_file(names[1].utf8_string()), "about art");
+    EXPECT_TRUE(names[0].StartsWith(frame->GetOpenFolder() + "/"));
+
+    // What a file manager receives: a URI list.
+    const wxDataFormat uris(wxDF_FILENAME);
+    std::string offered(files->GetDataSize(uris), '\0');
+    ASSERT_TRUE(files->GetDataHere(uris, offered.data()));
+    EXPECT_NE(offered.find("file://" + names[0].utf8_string()), std::string::npos) << offered;
+    EXPECT_NE(offered.find("file://" + names[1].utf8_string()), std::string::npos) << offered;
+
+    // A directory from the tree comes with everything below it.
+    std::unique_ptr<wxFileDataObject> tree(frame->MakeDirectoryDragData(text));
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->GetFilenames().size(), 1u);
+    const wxString folder = tree->GetFilenames()[0];
+    EXPECT_TRUE(folder.EndsWith("/text")) << folder;
+    EXPECT_EQ(extract_test::read_tree(folder.utf8_string()),
+              (extract_test::disk_tree{{"story.txt", "once upon"}, {"readme.txt", "about text"}}));
 }
 
 } // namespace
