@@ -23,6 +23,12 @@ void TarnwickFrame::BuildSearchField(wxWindow* parent)
         });
     });
 
+    // Building the index of a large archive takes a moment: it starts when the user comes to
+    // the field, so the first key press rarely waits for it.
+    m_searchField->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        m_searchWorker->prepare();
+        event.Skip();
+    });
     m_searchField->Bind(wxEVT_TEXT,
                         [this](wxCommandEvent&) { StartSearch(m_searchField->GetValue()); });
     // Enter (or Down) moves into the results, where Enter again goes to one.

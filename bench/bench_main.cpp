@@ -1,5 +1,5 @@
-// The benchmark program for figures 1, 2, 3 and 5, and the memory figure's child roles.
-// Figures named on the command line run alone; with none, all four run.
+// The benchmark program for figures 1, 2, 3, 5 and 6, and the memory figure's child roles.
+// Figures named on the command line run alone; with none, all five run.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +66,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (wanted(5))
             figure_memory(scratch, archives);
+        std::fflush(stdout);
+        if (wanted(6))
+            figure_search(scratch);
         std::printf("load average at end %.2f\n", load_average());
         return 0;
     } catch (const std::exception& e) {

@@ -56,6 +56,15 @@ std::uint64_t search_worker::request(std::wstring text)
     return mine;
 }
 
+void search_worker::prepare()
+{
+    {
+        std::lock_guard lock(mutex_);
+        prepare_ = true;
+    }
+    wake_.notify_one();
+}
+
 void search_worker::cancel()
 {
     std::lock_guard lock(mutex_);
@@ -70,12 +79,12 @@ void search_worker::run()
     std::vector<std::uint32_t> last_hits;
 
     for (;;) {
-        std::wstring text;
-        std::uint64_t mine;
+        std::optional<std::wstring> text;
+        std::uint64_t mine = 0;
         std::shared_ptr<Archive> archive;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return quit_ || pending_ || archive_changed_; });
+            wake_.wait(lock, [this] { return quit_ || pending_ || archive_changed_ || prepare_; });
             if (quit_)
                 return;
             if (archive_changed_) {
@@ -85,11 +94,15 @@ void search_worker::run()
                 last_hits.clear();
                 stop_building_ = false;
             }
-            if (!pending_)
+            const bool build_only = prepare_ && !pending_;
+            prepare_ = false;
+            if (!pending_ && !build_only)
                 continue;
-            text = std::move(*pending_);
-            pending_.reset();
-            mine = pending_generation_;
+            if (pending_) {
+                text = std::move(*pending_);
+                pending_.reset();
+                mine = pending_generation_;
+            }
             archive = archive_;
         }
         if (!archive)
@@ -102,8 +115,10 @@ void search_worker::run()
             index = std::shared_ptr<const search_index>(built, &built->index);
             last_query.reset();
         }
+        if (!text)
+            continue;
 
-        search_query query(text);
+        search_query query(*text);
         const bool narrow = last_query && query.refines(*last_query);
         auto hits = search_files(*index, query, narrow ? &last_hits : nullptr, &generation_, mine);
         if (!hits)
@@ -111,6 +126,6 @@ void search_worker::run()
         last_query = query;
         last_hits = *hits;
         if (generation_.load() == mine)
-            deliver_({mine, std::move(text), index, std::move(*hits)});
+            deliver_({mine, std::move(*text), index, std::move(*hits)});
     }
 }

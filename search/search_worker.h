@@ -44,6 +44,9 @@ public:
     void set_archive(std::shared_ptr<Archive> archive);
     // Searches for `text` and returns the number its results will carry.
     std::uint64_t request(std::wstring text);
+    // Builds the index now, ahead of the first request, so that the first key press does not
+    // wait for it; does nothing once it is built.
+    void prepare();
     // Abandons the running request; nothing more is delivered for it.
     void cancel();
 
@@ -62,6 +65,7 @@ private:
     bool archive_changed_ = false;         // guarded by mutex_
     std::optional<std::wstring> pending_;  // guarded by mutex_
     std::uint64_t pending_generation_ = 0; // guarded by mutex_
+    bool prepare_ = false;                 // guarded by mutex_
     bool quit_ = false;                    // guarded by mutex_
 
     std::thread thread_;

@@ -100,6 +100,7 @@ TEST(SearchWorker, AnotherArchiveIsSearchedAfterItIsSet)
     EXPECT_EQ(paths(*first), (std::vector<std::string>{"Main/one.txt"}));
 
     worker.set_archive(archive_of({"two.txt", "three.txt"}));
+    worker.prepare(); // the index is built ahead; the request then uses it
     auto second = deliveries.wait_for(worker.request(L"t"));
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(paths(*second), (std::vector<std::string>{"Main/two.txt", "Main/three.txt"}));
