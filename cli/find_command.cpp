@@ -3,6 +3,7 @@
 
 #include "archive/name_text.h"
 #include "cli/commands.h"
+#include "cli/terminal_text.h"
 #include "search/search_index.h"
 #include "search/search_match.h"
 
@@ -11,7 +12,7 @@ int run_find(const Archive& archive, const std::string& pattern)
     const search_index index(archive);
     const auto hits = search_files(index, search_query(name_text(pattern)));
     for (const std::uint32_t file : *hits)
-        std::printf("%s\n", index.path(file).c_str());
+        std::printf("%s\n", printable(index.path(file)).c_str());
     // As grep does: scripts can tell "nothing matched" from a match.
     return hits->empty() ? 1 : 0;
 }

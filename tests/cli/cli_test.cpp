@@ -292,7 +292,9 @@ TEST(CliErrors, ControlCharactersInNamesArePrintedAsEscapes)
 
     const run_result list = run_cli({"list", archive}, scratch);
     const run_result info = run_cli({"info", archive}, scratch);
-    for (const run_result* r : {&list, &info})
+    const run_result find = run_cli({"find", archive, "x"}, scratch);
+    EXPECT_NE(find.out.find("data/x\\x1B[2J"), std::string::npos) << find.out;
+    for (const run_result* r : {&list, &info, &find})
         for (const std::string& text : {r->out, r->err})
             EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
     // Windows-1252 0x9B is U+203A, not a control; the escapes name the bytes that were there.
