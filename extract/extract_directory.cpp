@@ -1,20 +1,54 @@
 // The directory run: the shared breadth-first walk, with directories made and files written.
 #include "extract/extract_directory.h"
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "archive/name_text.h"
 #include "extract/disk_output.h"
+#include "extract/inflate_ahead.h"
 #include "extract/tree_walk.h"
 #include "extract/write_entry.h"
 
 namespace {
 
+// Thrown through the walk when the progress asks the run to stop.
+struct run_stopped {};
+
+// The files of the run in the order the writer will reach them, up to the first failure of
+// the walk (the writer's own walk meets it again at the same place).
+class planning_visitor final : public tree_visitor {
+public:
+    void directory(const void*, const std::string&, const std::wstring&, const item_range&,
+                   const item_range&) override
+    {
+    }
+    void file(const void* item, const std::string&, const std::wstring& shown) override
+    {
+        files.push_back({item, native_path_text(shown)});
+    }
+
+    std::vector<planned_file> files;
+};
+
+std::vector<planned_file> plan_files(const Archive& archive, const void* start)
+{
+    planning_visitor plan;
+    try {
+        walk_tree(archive, start, plan);
+    } catch (const std::runtime_error&) {
+    }
+    return std::move(plan.files);
+}
+
 // Recreates each directory as the walk reaches it and writes its files, reporting each step.
 class extraction_visitor final : public tree_visitor {
 public:
-    extraction_visitor(const Archive& archive, std::string destination, extract_progress& progress)
-        : archive_(archive), destination_(std::move(destination)), progress_(progress)
+    extraction_visitor(const Archive& archive, std::string destination, extract_progress& progress,
+                       inflate_ahead* ahead)
+        : archive_(archive), destination_(std::move(destination)), progress_(progress),
+          ahead_(ahead)
     {
         progress_.range(static_cast<int>(total_));
     }
@@ -29,6 +63,8 @@ public:
         progress_.range(static_cast<int>(total_));
         progress_.value(++done_);
         progress_.yield();
+        if (progress_.stop_requested())
+            throw run_stopped{};
 
         const std::string output = destination_ + path;
         if (!directory_exists(output))
@@ -42,9 +78,14 @@ public:
         progress_.status(shown);
         progress_.value(++done_);
         progress_.yield();
+        if (progress_.stop_requested())
+            throw run_stopped{};
 
+        const std::string item_path = native_path_text(shown);
         const std::uint64_t bytes =
-            write_entry_to_file(archive_, item, destination_ + path, native_path_text(shown));
+            ahead_ ? write_entry_to_file(archive_, item, destination_ + path, item_path,
+                                         [&] { return ahead_->take(item, item_path); })
+                   : write_entry_to_file(archive_, item, destination_ + path, item_path);
         counts.bytes += bytes;
         ++counts.files;
         progress_.written(bytes);
@@ -59,6 +100,7 @@ private:
     const Archive& archive_;
     std::string destination_; // ends in '/' unless empty
     extract_progress& progress_;
+    inflate_ahead* ahead_; // null when each entry is inflated as it is reached
     std::int64_t total_ = 1;
     int done_ = 0;
     std::wstring current_ = L"<root>";
@@ -73,15 +115,22 @@ bool archive_changed(const Archive& archive)
 } // namespace
 
 extract_counts extract_directory(const Archive& archive, const void* item, std::string destination,
-                                 extract_progress& progress)
+                                 extract_progress& progress, unsigned jobs)
 {
     if (!destination.empty() && destination.back() != '/')
         destination.push_back('/');
-    extraction_visitor visitor(archive, std::move(destination), progress);
+    if (jobs == 0)
+        jobs = default_job_count();
+    std::unique_ptr<inflate_ahead> ahead;
+    if (jobs >= 2)
+        ahead = std::make_unique<inflate_ahead>(archive, plan_files(archive, item), jobs);
+    extraction_visitor visitor(archive, std::move(destination), progress, ahead.get());
     // Tables read from pages that vanished read as zeros: whatever the walk made of them (an
     // odd name, an empty list, an early end), the archive's change is what went wrong.
     try {
         walk_tree(archive, item, visitor);
+    } catch (const run_stopped&) {
+        visitor.counts.stopped = true;
     } catch (const std::runtime_error&) {
         if (!archive_changed(archive))
             throw;

@@ -11,6 +11,7 @@ struct extract_counts {
     std::uint64_t directories = 0;
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
+    bool stopped = false; // the progress asked for the run to end before its last item
 };
 
 // Recreates `item` (a directory, an entry point, or null for every entry point) under the
@@ -22,5 +23,11 @@ struct extract_counts {
 // start item, a hierarchy that loops or is too large to be a real one, an archive that changed
 // on disk while it was read (checked once more after the last item, so a run over tables that
 // vanished never ends as a success).
+//
+// `jobs` threads inflate compressed entries ahead of the writer (0: one per core this process
+// may use; 1: none, each entry is inflated as it is reached). Whatever the number, files are
+// created in the same order, and progress, errors and the disk up to an error are the same.
+// When progress.stop_requested() turns true the run ends before the next item and returns with
+// `stopped` set; no partial file is left.
 extract_counts extract_directory(const Archive& archive, const void* item, std::string destination,
-                                 extract_progress& progress);
+                                 extract_progress& progress, unsigned jobs = 0);

@@ -139,11 +139,19 @@ std::uint64_t write_content_to_file(const Archive& archive, File& content,
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   const std::string& output_path, const std::string& item_path)
 {
+    return write_entry_to_file(archive, item, output_path, item_path,
+                               [&] { return open_entry(archive, item, item_path); });
+}
+
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const std::string& output_path, const std::string& item_path,
+                                  const std::function<std::shared_ptr<File>()>& open)
+{
     require_file_content(archive, item, item_path);
     // The destination is checked first: nothing is inflated for an output that is refused.
     const std::shared_ptr<File> archive_file = archive.archive_file();
     staged_file output(output_path, archive_file ? archive_file->identity() : std::nullopt);
-    const std::shared_ptr<File> content = open_entry(archive, item, item_path);
+    const std::shared_ptr<File> content = open();
     const std::uint64_t size =
         copy_content(archive, *content, output.descriptor(), output_path, item_path);
     output.commit();

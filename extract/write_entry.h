@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,12 @@ std::uint64_t write_content_to_file(const Archive& archive, File& content,
 // the entry is read.
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   const std::string& output_path, const std::string& item_path);
+
+// The same with the content from `open` (open_entry, or an entry inflated ahead), asked for
+// only once the destination is checked, so that failures come in the same order.
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const std::string& output_path, const std::string& item_path,
+                                  const std::function<std::shared_ptr<File>()>& open);
 
 // The content of `item` into an open descriptor (standard output, say), named `output_name` in
 // messages. What was written before a failure stays written.

@@ -1,0 +1,51 @@
+// Inflating ahead: which entries are worth a worker, and how the writer takes them in order.
+#include "extract/inflate_ahead.h"
+
+#include "extract/write_entry.h"
+
+namespace {
+
+// Stored bytes are copied by the kernel and cost no decoding; very large entries would hold a
+// worker's memory for long; unreadable ones fail on the writer's thread with its own message.
+bool worth_inflating_ahead(const Archive& archive, const void* item)
+{
+    const std::optional<entry_location> where = archive.locate(item);
+    return where && !where->stored() && !where->encrypted &&
+           where->size <= inflate_ahead_entry_limit;
+}
+
+} // namespace
+
+inflate_ahead::inflate_ahead(const Archive& archive, std::vector<planned_file> files,
+                             unsigned jobs)
+    : archive_(archive), files_(std::move(files)),
+      results_(
+          jobs, files_.size(),
+          [this](std::size_t i) -> std::shared_ptr<File> {
+              const planned_file& file = files_[i];
+              if (!worth_inflating_ahead(archive_, file.item))
+                  return nullptr;
+              return open_entry(archive_, file.item, file.item_path);
+          },
+          [this](std::size_t i) -> std::uint64_t {
+              const std::optional<entry_location> where = archive_.locate(files_[i].item);
+              return where && !where->stored() ? where->size : 0;
+          },
+          ordered_limits{.items = 256, .cost = inflate_ahead_bytes})
+{
+}
+
+inflate_ahead::~inflate_ahead() = default;
+
+std::shared_ptr<File> inflate_ahead::take(const void* item, const std::string& item_path)
+{
+    const std::size_t index = results_.taken();
+    if (!off_plan_ && (index >= files_.size() || files_[index].item != item)) {
+        off_plan_ = true;
+        results_.stop();
+    }
+    if (off_plan_)
+        return open_entry(archive_, item, item_path);
+    std::shared_ptr<File> content = results_.next();
+    return content ? content : open_entry(archive_, item, item_path);
+}

@@ -1,0 +1,44 @@
+// Compressed entries of a run inflated on worker threads ahead of the writer, handed out in order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "parallel/ordered_results.h"
+
+// Entries up to this size are inflated ahead; larger ones are opened by the writer itself when
+// it reaches them, on the bounded-input windowed path, so that no worker holds one.
+inline constexpr std::uint32_t inflate_ahead_entry_limit = 16u << 20;
+// Inflated bytes finished ahead and not yet written, at most (a single entry may exceed it).
+inline constexpr std::uint64_t inflate_ahead_bytes = 64ull << 20;
+
+// One file of the run, in the order the writer reaches it.
+struct planned_file {
+    const void* item;
+    std::string item_path; // UTF-8, for messages
+};
+
+// `jobs` worker threads (none for 0 or 1) run open_entry over the compressed entries of
+// `files` ahead of the writer. A failure while inflating is kept and thrown by take() for that
+// entry, on the writer's thread, exactly as open_entry would have thrown it there.
+class inflate_ahead {
+public:
+    inflate_ahead(const Archive& archive, std::vector<planned_file> files, unsigned jobs);
+    inflate_ahead(const inflate_ahead&) = delete;
+    inflate_ahead& operator=(const inflate_ahead&) = delete;
+    // Stops the workers; waits for entries being inflated.
+    ~inflate_ahead();
+
+    // The content of `item`, the next file the writer reaches. Should the run reach an item
+    // the plan did not foresee, it and every later one are opened on the caller's thread.
+    std::shared_ptr<File> take(const void* item, const std::string& item_path);
+
+private:
+    const Archive& archive_;
+    std::vector<planned_file> files_;
+    ordered_results<std::shared_ptr<File>> results_;
+    bool off_plan_ = false;
+};
