@@ -1,0 +1,304 @@
+// Runs with workers inflating ahead against the single-threaded run: same disk, same progress,
+// same first error; and a stop asked for by the progress.
+#include "extract/extract_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "archive/name_text.h"
+#include "extract/inflate_ahead.h"
+#include "run_fixture.h"
+
+namespace {
+
+using namespace extract_test;
+namespace fs = std::filesystem;
+using sga_test::Storage;
+
+// Forwards to an archive and counts the entries opened, from any thread.
+class counting_archive final : public Archive {
+public:
+    explicit counting_archive(std::shared_ptr<Archive> inner) : inner_(std::move(inner)) {}
+
+    range<const char*> name(const void* item) const override { return inner_->name(item); }
+    const char* directory_path(const void* item) const override
+    {
+        return inner_->directory_path(item);
+    }
+    item_range directories(const void* item) const override { return inner_->directories(item); }
+    item_range files(const void* item) const override { return inner_->files(item); }
+    std::optional<std::uint32_t> property(const void* item, file_property kind) const override
+    {
+        return inner_->property(item, kind);
+    }
+    range<const unsigned char*> file_block(const void* item) const override
+    {
+        return inner_->file_block(item);
+    }
+    std::shared_ptr<File> open_file(const void* item) const override
+    {
+        ++opened;
+        return inner_->open_file(item);
+    }
+    archive_info info() const override { return inner_->info(); }
+    std::optional<entry_location> locate(const void* item) const override
+    {
+        return inner_->locate(item);
+    }
+    std::shared_ptr<File> archive_file() const override { return inner_->archive_file(); }
+
+    mutable std::atomic<int> opened{0};
+
+private:
+    std::shared_ptr<Archive> inner_;
+};
+
+// Entry point "data": files of every storage and assorted sizes in the root, and two
+// sub-directories with more; index 5 of the root is where the error cases strike.
+sga_test::ArchiveSpec busy_archive(unsigned version)
+{
+    const Storage storages[] = {Storage::zlib, Storage::gzip, Storage::stored};
+    sga_test::DirSpec root;
+    auto add = [&](sga_test::DirSpec& dir, int count, unsigned seed) {
+        for (int i = 0; i < count; ++i)
+            dir.files.push_back({.name = "f" + std::to_string(i) + ".bin",
+                                 .content = pattern(static_cast<std::size_t>(i * 3001 % 70000),
+                                                    seed + static_cast<unsigned>(i)),
+                                 .storage = storages[i % 3]});
+    };
+    add(root, 12, 1);
+    sga_test::DirSpec a{.name = "a"}, b{.name = "b"}, deep{.name = "deep"};
+    add(a, 9, 100);
+    add(deep, 4, 200);
+    a.dirs.push_back(std::move(deep));
+    add(b, 7, 300);
+    root.dirs = {std::move(a), std::move(b)};
+    return {.version = version, .entry_points = {{.name = "data", .root = std::move(root)}}};
+}
+
+int compressed_files(const sga_test::DirSpec& dir)
+{
+    int count = 0;
+    for (const sga_test::FileSpec& f : dir.files)
+        count += f.storage != Storage::stored;
+    for (const sga_test::DirSpec& d : dir.dirs)
+        count += compressed_files(d);
+    return count;
+}
+
+struct outcome {
+    std::vector<std::string> events;
+    std::string error = "(no error)";
+    disk_tree disk;
+    std::vector<std::string> top_names; // temporaries would show here
+    extract_counts counts;
+    int opened_at_wait = -1;
+};
+
+// Records every report; at the yield of the item named `wait_at` it gives the workers time to
+// open `wait_for` entries first, so that an error there meets later entries already inflated.
+struct waiting_progress : recording_progress {
+    const counting_archive* archive = nullptr;
+    unsigned jobs = 1;
+    std::string wait_at;
+    int wait_for = 0;
+    int stop_after_yields = -1;
+    int yields = 0;
+    int opened_at_wait = -1;
+
+    void yield() override
+    {
+        recording_progress::yield();
+        ++yields;
+        if (wait_at.empty() || events.size() < 3 || events[events.size() - 3] != "status " + wait_at)
+            return;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (archive->opened < wait_for && std::chrono::steady_clock::now() < give_up &&
+               jobs > 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        opened_at_wait = archive->opened;
+    }
+    bool stop_requested() override { return stop_after_yields >= 0 && yields >= stop_after_yields; }
+};
+
+// Messages name the destination; the two runs write to different ones.
+std::string relative(std::string text, const std::string& root)
+{
+    for (std::size_t at; (at = text.find(root)) != std::string::npos;)
+        text.replace(at, root.size(), "<out>");
+    return text;
+}
+
+outcome run(const sga_test::BuiltArchive& built, unsigned jobs,
+            const std::function<void(const std::string&)>& prepare = {},
+            const std::function<void(waiting_progress&)>& setup = {})
+{
+    counting_archive archive(open_built(built));
+    scratch_dir scratch;
+    const std::string out = scratch / "out";
+    fs::create_directory(out);
+    if (prepare)
+        prepare(out);
+    waiting_progress progress;
+    progress.archive = &archive;
+    progress.jobs = jobs;
+    if (setup)
+        setup(progress);
+    outcome result;
+    try {
+        result.counts = extract_directory(archive, child_directory(archive, nullptr, "data"), out,
+                                          progress, jobs);
+    } catch (const std::runtime_error& error) {
+        result.error = relative(error.what(), out);
+    }
+    result.events = progress.events;
+    result.opened_at_wait = progress.opened_at_wait;
+    result.disk = read_tree(out);
+    result.top_names = names_in(out);
+    return result;
+}
+
+void expect_same(const outcome& single, const outcome& parallel, unsigned jobs)
+{
+    EXPECT_EQ(parallel.error, single.error) << jobs << " jobs";
+    EXPECT_EQ(parallel.events, single.events) << jobs << " jobs";
+    EXPECT_TRUE(parallel.disk == single.disk) << jobs << " jobs: the files on disk differ";
+    EXPECT_EQ(parallel.top_names, single.top_names) << jobs << " jobs";
+    EXPECT_EQ(parallel.counts.files, single.counts.files);
+    EXPECT_EQ(parallel.counts.bytes, single.counts.bytes);
+    EXPECT_EQ(parallel.counts.directories, single.counts.directories);
+    EXPECT_EQ(parallel.counts.stopped, single.counts.stopped);
+}
+
+class ParallelRun : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(ParallelRun, WritesTheSameBytesWithTheSameProgress)
+{
+    const sga_test::ArchiveSpec recipe = busy_archive(GetParam());
+    const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+
+    const outcome single = run(built, 1);
+    ASSERT_EQ(single.error, "(no error)");
+    EXPECT_EQ(single.disk, expected_tree(recipe.entry_points[0].root));
+    for (unsigned jobs : {2u, 4u})
+        expect_same(single, run(built, jobs), jobs);
+}
+
+// An error in the middle of the run: the entries after it are inflated by then, yet the run
+// ends exactly where and as the single-threaded one does.
+struct MiddleError {
+    const char* name;
+    std::function<void(sga_test::ArchiveSpec&)> damage;
+    std::function<void(const std::string&)> prepare;
+    const char* message;
+    const char* wait_at; // the last file announced before the error
+    bool walk_goes_on;   // the walk itself does not end at the failing file
+
+    friend void PrintTo(const MiddleError& c, std::ostream* os) { *os << c.name; }
+};
+
+const MiddleError middle_errors[] = {
+    {"DoesNotInflate",
+     [](sga_test::ArchiveSpec& r) {
+         r.entry_points[0].root.files[5].storage = Storage::zlib;
+         r.entry_points[0].root.files[5].packed = sga_test::to_bytes("not zlib");
+     },
+     nullptr, "Could not fully decompress data of f5.bin", "f5.bin", true},
+    {"DestinationInTheWay", nullptr,
+     [](const std::string& out) { fs::create_directories(out + "/f5.bin/x"); },
+     "Could not open <out>/f5.bin for writing", "f5.bin", true},
+    // The name is refused before the file is announced; nothing after it was planned.
+    {"UnusableName", [](sga_test::ArchiveSpec& r) { r.entry_points[0].root.files[5].name = ".."; },
+     nullptr, "Cannot extract the item named '..' in <root>: it is not a usable file name",
+     "f4.bin", false},
+};
+
+class ParallelRunErrors : public ::testing::TestWithParam<std::tuple<unsigned, MiddleError>> {};
+
+TEST_P(ParallelRunErrors, EndWhereTheSingleThreadedRunEnds)
+{
+    const auto& [version, c] = GetParam();
+    sga_test::ArchiveSpec recipe = busy_archive(version);
+    if (c.damage)
+        c.damage(recipe);
+    const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+    // Compressed entries of the plan: all of them, or f0, f1, f3 and f4 before the bad name.
+    const int planned = c.walk_goes_on ? compressed_files(recipe.entry_points[0].root) : 4;
+    const auto wait = [&](waiting_progress& progress) {
+        progress.wait_at = c.wait_at;
+        progress.wait_for = planned;
+    };
+
+    const outcome single = run(built, 1, c.prepare, wait);
+    EXPECT_EQ(single.error, c.message);
+    const outcome parallel = run(built, 3, c.prepare, wait);
+    expect_same(single, parallel, 3);
+
+    EXPECT_GE(parallel.opened_at_wait, planned); // the writer opened stored ones itself
+    if (c.walk_goes_on) {
+        EXPECT_GT(parallel.opened_at_wait, single.opened_at_wait)
+            << "no entry after the failing one was inflated ahead";
+    }
+}
+
+// A stop asked for during a yield ends the run before the item announced there: what was
+// written stays, nothing of the rest is made, no temporary is left, whatever the workers did.
+TEST(ParallelRunStop, EndsBeforeTheNextItemWithTheSameResultForEveryJobCount)
+{
+    const sga_test::ArchiveSpec recipe = busy_archive(7);
+    const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+    const auto stop_at = [](int yields) {
+        return [yields](waiting_progress& progress) { progress.stop_after_yields = yields; };
+    };
+    // The 1st yield is the root's, the 8th is before f6.bin.
+    const outcome single = run(built, 1, nullptr, stop_at(8));
+    EXPECT_EQ(single.error, "(no error)");
+    EXPECT_TRUE(single.counts.stopped);
+    EXPECT_EQ(single.counts.files, 6u);
+    EXPECT_EQ(single.top_names, (std::vector<std::string>{"f0.bin", "f1.bin", "f2.bin", "f3.bin",
+                                                           "f4.bin", "f5.bin"}));
+    expect_same(single, run(built, 3, nullptr, stop_at(8)), 3);
+
+    const outcome whole = run(built, 3, nullptr, stop_at(1000));
+    EXPECT_FALSE(whole.counts.stopped);
+    EXPECT_EQ(whole.disk, expected_tree(recipe.entry_points[0].root));
+}
+
+// Entries too large to be inflated ahead are opened by the writer in their turn, between
+// entries that were.
+TEST(ParallelRun, ALargeEntryAmongSmallOnesKeepsItsPlace)
+{
+    sga_test::DirSpec root{.files = {{.name = "small1", .content = pattern(5000, 1),
+                                      .storage = Storage::zlib},
+                                     {.name = "large",
+                                      .content = pattern(inflate_ahead_entry_limit + 4097, 2),
+                                      .storage = Storage::zlib},
+                                     {.name = "small2", .content = pattern(7000, 3),
+                                      .storage = Storage::gzip}}};
+    const sga_test::ArchiveSpec recipe{.entry_points = {{.name = "data", .root = root}}};
+    const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+
+    const outcome single = run(built, 1);
+    EXPECT_EQ(single.disk, expected_tree(root));
+    expect_same(single, run(built, 2), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllVersions, ParallelRunErrors,
+    ::testing::Combine(::testing::ValuesIn(sga_test::supported_versions),
+                       ::testing::ValuesIn(middle_errors)),
+    [](const auto& info) {
+        return std::get<1>(info.param).name + std::string("V") +
+               std::to_string(std::get<0>(info.param));
+    });
+
+INSTANTIATE_TEST_SUITE_P(AllVersions, ParallelRun,
+                         ::testing::ValuesIn(sga_test::supported_versions));
+
+} // namespace
