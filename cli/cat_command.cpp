@@ -8,7 +8,7 @@
 #include "cli/commands.h"
 #include "extract/write_entry.h"
 
-int run_cat(const Archive& archive, const std::string& path)
+int run_cat(const Archive& archive, const std::string& path, unsigned /*jobs*/)
 {
     const found_item found = find_item(archive, path);
     if (!found.is_file)

@@ -9,11 +9,13 @@
 
 int run_info(const Archive& archive);
 int run_list(const Archive& archive, const std::string& path, bool long_format);
-int run_extract(const Archive& archive, const std::string& path, const std::string& destination);
+// `jobs`: threads that inflate (0: one per core).
+int run_extract(const Archive& archive, const std::string& path, const std::string& destination,
+                unsigned jobs);
 // Several PATHs and patterns (text holding '*' or '?', matched as find matches): every matching
 // or named file goes straight into DEST, side by side; every named directory into DEST/NAME/.
 int run_extract(const Archive& archive, const std::vector<std::string>& arguments,
-                const std::string& destination);
+                const std::string& destination, unsigned jobs);
 // Prints the archive path of every file matching `pattern`; 1 when none does.
 int run_find(const Archive& archive, const std::string& pattern);
-int run_cat(const Archive& archive, const std::string& path);
+int run_cat(const Archive& archive, const std::string& path, unsigned jobs);

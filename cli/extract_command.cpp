@@ -42,11 +42,11 @@ bool is_pattern(const std::string& argument)
 } // namespace
 
 int run_extract(const Archive& archive, const std::vector<std::string>& arguments,
-                const std::string& destination)
+                const std::string& destination, unsigned jobs)
 {
     if (arguments.size() <= 1 && (arguments.empty() || !is_pattern(arguments[0])))
         return run_extract(archive, arguments.empty() ? std::string() : arguments[0],
-                           destination);
+                           destination, jobs);
 
     // Everything is looked up before anything is written: a typing mistake in the last
     // argument leaves the disk as it was.
@@ -89,12 +89,13 @@ int run_extract(const Archive& archive, const std::vector<std::string>& argument
     for (const auto& [item, path] : directories) {
         const std::wstring name =
             item ? safe_path_component(name_text(archive.name(item))) : std::wstring();
-        extract_directory(archive, item, base + native_path_text(name), *progress);
+        extract_directory(archive, item, base + native_path_text(name), *progress, jobs);
     }
     return 0;
 }
 
-int run_extract(const Archive& archive, const std::string& path, const std::string& destination)
+int run_extract(const Archive& archive, const std::string& path, const std::string& destination,
+                unsigned jobs)
 {
     const found_item found = find_item(archive, path);
     // Nothing is made for a file whose content cannot be read.
@@ -115,6 +116,6 @@ int run_extract(const Archive& archive, const std::string& path, const std::stri
         progress->written(write_entry_to_file(archive, found.item, output, normalized_path(path)));
         return 0;
     }
-    extract_directory(archive, found.item, destination, *progress);
+    extract_directory(archive, found.item, destination, *progress, jobs);
     return 0;
 }

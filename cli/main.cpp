@@ -7,6 +7,7 @@
 
 #include "archive/open_archive.h"
 #include "cli/commands.h"
+#include "cli/jobs_option.h"
 #include "cli/terminal_text.h"
 #include "io/mapped_file.h"
 
@@ -15,9 +16,9 @@ namespace {
 const char usage[] =
     "usage: tarnwick-cli info ARCHIVE\n"
     "       tarnwick-cli list [-l] ARCHIVE [PATH]\n"
-    "       tarnwick-cli extract ARCHIVE [PATH|PATTERN]... -o DEST\n"
+    "       tarnwick-cli extract [-j N] ARCHIVE [PATH|PATTERN]... -o DEST\n"
     "       tarnwick-cli find ARCHIVE PATTERN\n"
-    "       tarnwick-cli cat ARCHIVE PATH\n"
+    "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "PATH is an entry point's name, then directory names and possibly a file name, joined\n"
@@ -31,7 +32,8 @@ const char usage[] =
     "  find     the path of every file whose name holds PATTERN, ignoring case, in archive\n"
     "           order; with '*' or '?' PATTERN is a glob for the whole name; with '/' it\n"
     "           is matched against the whole path. Exit status 1 when nothing matches\n"
-    "  cat      writes one file's content to standard output\n";
+    "  cat      writes one file's content to standard output\n"
+    "Options of extract and cat, anywhere after the command:\n";
 
 struct usage_error {};
 
@@ -41,7 +43,14 @@ struct arguments {
     bool long_format = false;
     std::string destination;
     bool has_destination = false;
+    unsigned jobs = 0; // 0: one per core
 };
+
+// The commands that inflate entries and so take the job count.
+bool takes_jobs(const std::string& command)
+{
+    return command == "extract" || command == "cat";
+}
 
 arguments parse(int argc, char** argv)
 {
@@ -51,6 +60,13 @@ arguments parse(int argc, char** argv)
     args.command = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (takes_jobs(args.command)) {
+            const jobs_option jobs = take_jobs_option(argc, argv, i, args.jobs);
+            if (jobs == jobs_option::invalid)
+                throw usage_error{};
+            if (jobs == jobs_option::taken)
+                continue;
+        }
         if (arg == "-l" && args.command == "list") {
             args.long_format = true;
         } else if (arg == "-o" && args.command == "extract") {
@@ -96,11 +112,12 @@ int dispatch(const arguments& args, loaded& archive_file)
     if (args.command == "extract" && !p.empty() && args.has_destination &&
         !args.destination.empty())
         return run_extract(*load(p[0], archive_file),
-                           std::vector<std::string>(p.begin() + 1, p.end()), args.destination);
+                           std::vector<std::string>(p.begin() + 1, p.end()), args.destination,
+                           args.jobs);
     if (args.command == "find" && p.size() == 2)
         return run_find(*load(p[0], archive_file), p[1]);
     if (args.command == "cat" && p.size() == 2)
-        return run_cat(*load(p[0], archive_file), path);
+        return run_cat(*load(p[0], archive_file), path, args.jobs);
     throw usage_error{};
 }
 
@@ -124,6 +141,7 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
+        std::fputs(jobs_option_help, stdout);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -139,6 +157,7 @@ int main(int argc, char** argv)
         return status;
     } catch (const usage_error&) {
         std::fputs(usage, stderr);
+        std::fputs(jobs_option_help, stderr);
         return 2;
     } catch (const std::exception& error) {
         return fail(changed() ? changed_message(archive_file) : std::string(error.what()));

@@ -220,6 +220,46 @@ TEST(CliEncrypted, ListedButNeverRead)
     EXPECT_FALSE(fs::exists(scratch / "one")) << "a destination was made for nothing";
 }
 
+// The job count goes anywhere after the command, in every spelling, and changes no byte.
+TEST(CliJobs, AcceptedAnywhereAfterTheCommandWithTheSameOutput)
+{
+    scratch_dir scratch;
+    const sga_test::ArchiveSpec recipe = sample_archive(7);
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const disk_tree expected = expected_tree(recipe.entry_points[0].root);
+
+    int n = 0;
+    for (const std::vector<std::string>& jobs :
+         {std::vector<std::string>{"-j", "1"}, {"-j3"}, {"--jobs", "2"}, {"--jobs=4"}}) {
+        for (std::size_t at : {1u, 2u, 4u}) {
+            std::vector<std::string> args{"extract", archive, "-o", scratch / std::to_string(++n)};
+            args.insert(args.begin() + static_cast<std::ptrdiff_t>(at), jobs.begin(), jobs.end());
+            const run_result r = run_cli(args, scratch);
+            ASSERT_EQ(r.status, 0) << args[at] << " at " << at << ": " << r.err;
+            EXPECT_EQ(read_tree(scratch / (std::to_string(n) + "/data")), expected) << args[at];
+        }
+        std::vector<std::string> cat{"cat", archive, "data/packed.bin"};
+        cat.insert(cat.end(), jobs.begin(), jobs.end());
+        const run_result r = run_cli(cat, scratch);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, expected.at("packed.bin"));
+    }
+
+    // A missing, zero, unreadable or huge count, or the option on a command that does not inflate.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"extract", archive, "-o", scratch / "x", "-j"},
+          {"extract", "-j0", archive, "-o", scratch / "x"},
+          {"extract", "--jobs=two", archive, "-o", scratch / "x"},
+          {"extract", "-j", "-1", archive, "-o", scratch / "x"},
+          {"cat", "--jobs", "99999999999999999999", archive, "data/packed.bin"},
+          {"list", "-j", "2", archive}}) {
+        const run_result r = run_cli(args, scratch);
+        EXPECT_EQ(r.status, 2) << args[1];
+        EXPECT_EQ(r.err.rfind("usage: tarnwick-cli", 0), 0u);
+    }
+    EXPECT_FALSE(fs::exists(scratch / "x"));
+}
+
 TEST(CliErrors, OneLineMessagesAndExitCodes)
 {
     scratch_dir scratch;
