@@ -118,6 +118,15 @@ ExtractDialog::ExtractDialog(wxWindow* parent, std::shared_ptr<Archive> archive,
     else
         extract->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ExtractFile(); });
 
+    // During a run the button asks for a stop instead of ending the dialog under the run.
+    m_stop = static_cast<wxButton*>(FindWindow(wxID_CANCEL));
+    m_stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+        if (m_state == RunState::running)
+            RequestStop();
+        else
+            event.Skip();
+    });
+
     Bind(wxEVT_CLOSE_WINDOW, &ExtractDialog::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &ExtractDialog::OnCharHook, this);
 
@@ -181,8 +190,13 @@ void ExtractDialog::ExtractDirectory()
             return;
         m_state = RunState::running;
         ShowProgressDisplay();
-        GaugeProgress progress(this, m_gauge, m_status);
-        extract_directory(*m_archive, m_item, NativePath(destination), progress);
+        GaugeProgress progress(this, m_gauge, m_status, &m_stopRequested);
+        const extract_counts counts =
+            extract_directory(*m_archive, m_item, NativePath(destination), progress);
+        if (counts.stopped) {
+            ReportStopped(counts.files);
+            return;
+        }
         RememberExtractDirectory(ChosenBaseDirectory(destination, m_proposedTail, true));
         ReportCompletion();
     } catch (const std::exception& error) {
@@ -227,6 +241,16 @@ void ExtractDialog::ShowProgressDisplay()
     GetSizer()->Add(m_gauge, 0, wxEXPAND | wxALL, 2);
     GetSizer()->Add(m_status, 0, wxEXPAND | wxALL, 2);
 
+    // Cancel alone comes back below the progress, as the way to stop the run.
+    if (wxSizer* row = m_stop->GetContainingSizer())
+        row->Detach(m_stop);
+    m_stop->SetLabel("Stop");
+    m_stop->Show();
+    auto* stopRow = new wxBoxSizer(wxHORIZONTAL);
+    stopRow->AddStretchSpacer();
+    stopRow->Add(m_stop, 0, wxALL, 3);
+    GetSizer()->Add(stopRow, 0, wxEXPAND | wxALL, 2);
+
     GetSizer()->SetSizeHints(this);
     Layout();
     wxSafeYield(this, false);
@@ -234,6 +258,7 @@ void ExtractDialog::ShowProgressDisplay()
 
 void ExtractDialog::ReportCompletion()
 {
+    EndRunDisplay();
     m_state = RunState::done;
     wxMessageBox("Extracted " + wxString(name_text(m_name)), GetTitle(),
                  wxOK | wxICON_INFORMATION | wxCENTRE, this);
@@ -241,18 +266,52 @@ void ExtractDialog::ReportCompletion()
         EndModal(wxID_OK);
 }
 
+// The run ended before its last item at the user's request: what was written stays, and the
+// dialog says so instead of claiming the extraction.
+void ExtractDialog::ReportStopped(std::uint64_t files)
+{
+    EndRunDisplay();
+    m_state = RunState::done;
+    wxMessageBox(wxString::Format("Stopped: %llu %s written before the stop %s kept",
+                                  static_cast<unsigned long long>(files),
+                                  files == 1 ? "file" : "files", files == 1 ? "was" : "were"),
+                 GetTitle(), wxOK | wxICON_INFORMATION | wxCENTRE, this);
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Hide();
+}
+
+// Stop has nothing left to stop; the dialog ends as it did before there was one.
+void ExtractDialog::EndRunDisplay()
+{
+    if (m_gauge)
+        m_stop->Hide();
+}
+
+// Taken at the run's next yield, before its next item; the file being written is finished.
+void ExtractDialog::RequestStop()
+{
+    m_stopRequested = true;
+    m_stop->SetLabel("Stopping...");
+    m_stop->Disable();
+}
+
 // The framework's default for an exception leaving a handler ends the program; an error must
 // end only the run, so it is shown here and the dialog is left as the error found it.
 void ExtractDialog::ReportFailure(const std::exception& error)
 {
+    EndRunDisplay();
     m_state = RunState::failed;
     wxMessageBox(MessageText(error.what()), GetTitle(), wxOK | wxICON_ERROR | wxCENTRE, this);
 }
 
 void ExtractDialog::OnClose(wxCloseEvent& event)
 {
-    // There is no cancellation: a run that yields must not lose its dialog under it.
+    // A run that yields must not lose its dialog under it: closing asks it to stop, and the
+    // dialog closes once it has.
     if (m_state == RunState::running && event.CanVeto()) {
+        RequestStop();
         event.Veto();
         return;
     }
@@ -267,8 +326,10 @@ void ExtractDialog::OnClose(wxCloseEvent& event)
 void ExtractDialog::OnCharHook(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_ESCAPE) {
-        if (m_state == RunState::running)
+        if (m_state == RunState::running) {
+            RequestStop();
             return;
+        }
         if (m_state == RunState::failed) {
             EndWithoutRun();
             return;

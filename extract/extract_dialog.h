@@ -1,6 +1,7 @@
 // The modal dialog that chooses where an archive directory or file goes, and runs the extraction.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "archive/archive.h"
 
+class wxButton;
 class wxGauge;
 class wxSizer;
 class wxStaticText;
@@ -33,6 +35,9 @@ private:
     bool EnsureDirectoryExists(const wxString& path);
     void ShowProgressDisplay();
     void ReportCompletion();
+    void ReportStopped(std::uint64_t files);
+    void RequestStop();
+    void EndRunDisplay();
     void ReportFailure(const std::exception& error);
     void OnClose(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
@@ -50,4 +55,7 @@ private:
     wxStaticText* m_status = nullptr;
     bool m_buttonSizerDetached = false;
     RunState m_state = RunState::choosing;
+    // The Cancel button, which reads "Stop" while a directory run goes.
+    wxButton* m_stop = nullptr;
+    bool m_stopRequested = false;
 };

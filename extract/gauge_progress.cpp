@@ -5,8 +5,9 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-GaugeProgress::GaugeProgress(wxWindow* window, wxGauge* gauge, wxStaticText* status)
-    : m_window(window), m_gauge(gauge), m_status(status)
+GaugeProgress::GaugeProgress(wxWindow* window, wxGauge* gauge, wxStaticText* status,
+                             const bool* stop)
+    : m_window(window), m_gauge(gauge), m_status(status), m_stop(stop)
 {
 }
 
@@ -18,3 +19,5 @@ void GaugeProgress::value(int done) { m_gauge->SetValue(done); }
 void GaugeProgress::status(const std::wstring& text) { m_status->SetLabelText(wxString(text)); }
 
 void GaugeProgress::yield() { wxSafeYield(m_window, false); }
+
+bool GaugeProgress::stop_requested() { return m_stop && *m_stop; }

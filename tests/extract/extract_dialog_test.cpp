@@ -11,6 +11,7 @@
 #include <wx/stdpaths.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include "extract/destination_choice.h"
@@ -183,8 +184,31 @@ TEST_F(ExtractDialogTest, CancelledPromptCreatesNothingAndExtractCanBePressedAga
     EXPECT_EQ(read_file(scratch / "new/deeper/readme.txt"), "Read me\n");
 }
 
-// There is no cancelling a run: the close box is refused while it yields, and it goes on.
-TEST_F(ExtractDialogTest, CloseBoxDuringARunIsRefused)
+// A message box whose text the test learns only during the run: noted, checked afterwards.
+class ExpectMessageNoted : public wxExpectModalBase<wxMessageDialog, ExpectMessageNoted> {
+public:
+    ExpectMessageNoted(wxString& said, wxString caption, long icon)
+        : m_said(&said), m_caption(std::move(caption)), m_icon(icon)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_said = dialog->GetMessage();
+        EXPECT_EQ(dialog->GetCaption(), m_caption);
+        EXPECT_EQ(dialog->GetMessageDialogStyle() & wxICON_MASK, m_icon);
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_said;
+    wxString m_caption;
+    long m_icon;
+};
+
+// The close box during a run asks it to stop; the dialog stays until the run has, then closes.
+TEST_F(ExtractDialogTest, CloseBoxDuringARunStopsIt)
 {
     ExtractDialog dialog(nullptr, archive, data, "", true);
     Destination(dialog)->SetValue(Text(scratch.path()));
@@ -194,13 +218,77 @@ TEST_F(ExtractDialogTest, CloseBoxDuringARunIsRefused)
         dialog.CallAfter([&] {
             tried = true;
             EXPECT_FALSE(dialog.Close());
+            EXPECT_TRUE(dialog.IsShown());
         });
-        wxTEST_DIALOG(Click(ExtractButton(dialog)), ExpectExtracted("", "Extract Directory"));
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      ExpectMessage("Stopped: 0 files written before the stop were kept",
+                                    "Extract Directory", wxICON_INFORMATION));
     });
 
     EXPECT_TRUE(tried);
-    EXPECT_EQ(result, wxID_OK);
-    EXPECT_EQ(read_tree(scratch.path()), expected_tree(recipe.entry_points[0].root));
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{});
+}
+
+// Stop, the Cancel button of a running dialog, ends the run after the file being written: the
+// files before it are whole, nothing after it is made, no temporary is left.
+TEST_F(ExtractDialogTest, StopEndsTheRunAfterTheCurrentFileAndKeepsWhatWasWritten)
+{
+    constexpr int count = 3000;
+    sga_test::DirSpec root;
+    for (int i = 0; i < count; ++i)
+        root.files.push_back({.name = "f" + std::to_string(10000 + i),
+                              .content = pattern(512, static_cast<unsigned>(i)),
+                              .storage = i % 2 ? sga_test::Storage::zlib
+                                               : sga_test::Storage::stored});
+    const auto many = open_built(
+        sga_test::build_archive({.entry_points = {{.name = "many", .root = root}}}));
+    ExtractDialog dialog(nullptr, many, child_directory(*many, nullptr, "many"), "", true);
+    Destination(dialog)->SetValue(Text(scratch.path()));
+    wxButton* stop = wxDynamicCast(dialog.FindWindow(wxID_CANCEL), wxButton);
+    ASSERT_NE(stop, nullptr);
+    wxString labelDuringRun;
+    bool shownDuringRun = false;
+    int written = -1;
+    wxString said;
+    // Clicked from a timer, as a user would, once the run has written a few files.
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        auto* gauge = wxDynamicCast(dialog.FindWindow("progress"), wxGauge);
+        if (!gauge || gauge->GetValue() < 4) {
+            timer.StartOnce(2);
+            return;
+        }
+        labelDuringRun = stop->GetLabel();
+        shownDuringRun = stop->IsShownOnScreen() && stop->IsEnabled();
+        Click(stop);
+        written = static_cast<int>(names_in(scratch.path()).size());
+    });
+
+    const int result = RunModal(dialog, [&] {
+        dialog.CallAfter([&] { timer.StartOnce(5); });
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      ExpectMessageNoted(said, "Extract Directory", wxICON_INFORMATION));
+    });
+
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(said,
+              wxString::Format("Stopped: %d files written before the stop were kept", written));
+    EXPECT_EQ(labelDuringRun, "Stop");
+    EXPECT_TRUE(shownDuringRun);
+    EXPECT_FALSE(stop->IsShown()) << "nothing left to stop";
+    // The click came during a yield, before the next file: exactly the files before it exist.
+    ASSERT_GE(written, 2);
+    ASSERT_LT(written, count) << "the run ended before the stop";
+    const disk_tree expected = expected_tree(root);
+    const disk_tree disk = read_tree(scratch.path());
+    ASSERT_EQ(disk.size(), static_cast<std::size_t>(written));
+    auto want = expected.begin();
+    for (const auto& [path, content] : disk) {
+        EXPECT_EQ(path, want->first);
+        EXPECT_TRUE(content == want->second) << path;
+        ++want;
+    }
 }
 
 TEST_F(ExtractDialogTest, FileRunCreatesItsDirectoryAndWritesTheBytes)
