@@ -30,8 +30,9 @@ int child_role(int argc, char** argv)
         std::printf("%ld\n", own_peak_rss_kib());
         return 0;
     }
-    if (role == "extract" && argc == 5) {
-        extract_first_entry_point(argv[3], argv[4]);
+    if (role == "extract" && (argc == 5 || argc == 6)) {
+        extract_first_entry_point(argv[3], argv[4],
+                                  argc == 6 ? static_cast<unsigned>(std::atoi(argv[5])) : 0);
         std::printf("%ld\n", own_peak_rss_kib());
         return 0;
     }

@@ -7,7 +7,7 @@
 #include "io/mapped_file.h"
 
 extract_counts extract_first_entry_point(const std::string& archive_path,
-                                         const std::string& destination)
+                                         const std::string& destination, unsigned jobs)
 {
     std::shared_ptr<File> file = open_mapped_file(archive_path.c_str());
     if (!file)
@@ -17,5 +17,5 @@ extract_counts extract_first_entry_point(const std::string& archive_path,
     if (entry_points.count == 0)
         throw std::runtime_error("No entry point in " + archive_path);
     silent_progress progress;
-    return extract_directory(*archive, entry_points.at(0), destination, progress);
+    return extract_directory(*archive, entry_points.at(0), destination, progress, jobs);
 }

@@ -10,6 +10,7 @@
 #include "extraction.h"
 #include "figures.h"
 #include "io/mapped_file.h"
+#include "parallel/job_count.h"
 #include "timing.h"
 
 namespace {
@@ -106,14 +107,22 @@ void figure_compressed_extraction(const scratch_dir& scratch)
         throw std::runtime_error("Could not open " + archive);
     check_agreement(*file, streams);
 
-    std::vector<timed> extraction;
+    // The run with one thread (inflating as it writes), two, and one per core.
+    const unsigned cores = default_job_count();
+    std::vector<unsigned> job_counts{1, 2};
+    if (cores > 2)
+        job_counts.push_back(cores);
+    std::vector<std::vector<timed>> extraction(job_counts.size());
     std::vector<inflation_times> with_zlib, fast_path;
     for (int r = 0; r < rounds; ++r) {
-        drop_output(output);
-        const stopwatch watch;
-        if (extract_first_entry_point(archive, output).bytes != inflated)
-            throw std::runtime_error("The extraction of " + archive + " wrote the wrong amount");
-        extraction.push_back(watch.elapsed());
+        for (std::size_t j = 0; j < job_counts.size(); ++j) {
+            drop_output(output);
+            const stopwatch watch;
+            if (extract_first_entry_point(archive, output, job_counts[j]).bytes != inflated)
+                throw std::runtime_error("The extraction of " + archive +
+                                         " wrote the wrong amount");
+            extraction[j].push_back(watch.elapsed());
+        }
         drop_output(output);
         with_zlib.push_back(inflate_all(*file, streams, inflate_exactly_with_zlib));
         fast_path.push_back(inflate_all(*file, streams, inflate_exactly));
@@ -121,20 +130,33 @@ void figure_compressed_extraction(const scratch_dir& scratch)
     std::remove(archive.c_str());
 
     const double bytes = static_cast<double>(inflated);
-    const timed ours_time = median(extraction);
     const inflation_medians zlib_time = medians(with_zlib), fast_time = medians(fast_path);
-    const double ours = megabytes_per_second(bytes, ours_time.wall);
     const double zlib = megabytes_per_second(bytes, zlib_time.total.wall);
     const double fast = megabytes_per_second(bytes, fast_time.total.wall);
     std::printf("3. compressed extraction, %zu files of text, binary and incompressible data, "
-                "%.0f MiB inflated from %.0f MiB (median of %d; MB/s of inflated bytes):\n",
+                "%.0f MiB inflated from %.0f MiB (median of %d; MB/s of inflated bytes; load "
+                "average %.2f):\n",
                 streams.size(), bytes / (1 << 20), static_cast<double>(packed) / (1 << 20),
-                rounds);
-    std::printf("   tarnwick extraction to disk %.0f MB/s, zlib inflate of the same streams in "
-                "one process (no writing) %.0f MB/s; ratio %.2f (goal >= 2: %s); CPU %.2f s vs "
-                "%.2f s, ratio %.2f\n",
-                ours, zlib, ours / zlib, verdict(ours / zlib >= 2), ours_time.cpu,
-                zlib_time.total.cpu, zlib_time.total.cpu / ours_time.cpu);
+                rounds, load_average());
+    std::printf("   zlib inflate of the same streams in one process, one thread, no writing: "
+                "%.0f MB/s (%.2f s, CPU %.2f s)\n",
+                zlib, zlib_time.total.wall, zlib_time.total.cpu);
+    const timed single = median(extraction[0]);
+    timed best = single;
+    for (std::size_t j = 0; j < job_counts.size(); ++j) {
+        const timed t = median(extraction[j]);
+        const double ours = megabytes_per_second(bytes, t.wall);
+        std::printf("   tarnwick extraction to disk, --jobs %u%s: %.0f MB/s (%.2f s, CPU %.2f s); "
+                    "%.2f times --jobs 1, %.2f times zlib\n",
+                    job_counts[j], job_counts[j] == cores ? " (all cores)" : "", ours, t.wall,
+                    t.cpu, single.wall / t.wall, zlib_time.total.wall / t.wall);
+        if (job_counts[j] == cores)
+            best = t;
+    }
+    std::printf("   all %u cores: %.2f times --jobs 1 (goal >= 1.8 on 2 cores: %s), %.2f times "
+                "zlib (goal >= 3: %s)\n",
+                cores, single.wall / best.wall, verdict(single.wall / best.wall >= 1.8),
+                zlib_time.total.wall / best.wall, verdict(zlib_time.total.wall / best.wall >= 3));
     std::printf("   inflater alone: tarnwick's (libdeflate, zlib fallback) %.0f MB/s, zlib %.0f "
                 "MB/s; ratio %.2f; CPU %.2f s vs %.2f s, ratio %.2f\n",
                 fast, zlib, fast / zlib, fast_time.total.cpu, zlib_time.total.cpu,
@@ -146,10 +168,8 @@ void figure_compressed_extraction(const scratch_dir& scratch)
                     megabytes_per_second(kind_bytes[k], fast_time.by_kind[k]),
                     megabytes_per_second(kind_bytes[k], zlib_time.by_kind[k]),
                     zlib_time.by_kind[k] / fast_time.by_kind[k]);
-    // Had the extraction inflated with zlib, it would have spent zlib's inflation time instead.
-    const double with_zlib_estimate =
-        ours_time.wall - fast_time.total.wall + zlib_time.total.wall;
-    std::printf("\n   the same extraction inflating with zlib alone would take about %.2f s "
-                "against %.2f s: ratio %.2f\n",
-                with_zlib_estimate, ours_time.wall, with_zlib_estimate / ours_time.wall);
+    // The single-threaded run's inflation alone is its floor: what is left is writing.
+    std::printf("\n   --jobs 1 spends %.2f s of its %.2f s in the inflater; the writing that "
+                "remains is %.2f s\n",
+                fast_time.total.wall, single.wall, single.wall - fast_time.total.wall);
 }

@@ -7,7 +7,9 @@
 #include "archives.h"
 #include "child_process.h"
 #include "content.h"
+#include "extract/inflate_ahead.h"
 #include "figures.h"
+#include "parallel/job_count.h"
 
 namespace {
 
@@ -20,12 +22,13 @@ struct peaks {
 
 // The same program twice: once only opening the archive and listing its first directory (its
 // idle size with that archive open), once extracting it.
-peaks measure(const std::string& archive, const std::string& output)
+peaks measure(const std::string& archive, const std::string& output, unsigned jobs = 0)
 {
     const std::string self = own_executable();
     const child_result idle = run_child({self, "--child", "idle", archive});
     drop_output(output);
-    const child_result extracting = run_child({self, "--child", "extract", archive, output});
+    const child_result extracting =
+        run_child({self, "--child", "extract", archive, output, std::to_string(jobs)});
     drop_output(output);
     return {std::stod(idle.output) / kib_per_mib, std::stod(extracting.output) / kib_per_mib};
 }
@@ -71,4 +74,26 @@ void figure_memory(const scratch_dir& scratch, shared_archives& archives)
                 packed_mib, compressed.idle_mib, compressed.extracting_mib, beyond_entry,
                 verdict(beyond_entry <= 16));
     std::remove(archive.c_str());
+    std::fflush(stdout);
+
+    // Workers hold at most inflate_ahead_bytes of entries started and not yet written, the
+    // writer one entry of at most inflate_ahead_entry_limit, and each worker the packed view of
+    // the entry it inflates (no larger than the entry).
+    const std::string mixed = scratch / "mixed_memory.sga";
+    const std::vector<packed_stream> streams = write_mixed_archive(mixed, 200ull << 20);
+    const unsigned jobs = default_job_count();
+    const double limit_mib = static_cast<double>(inflate_ahead_entry_limit) / (1 << 20);
+    const double bound = static_cast<double>(inflate_ahead_bytes) / (1 << 20) + limit_mib +
+                         limit_mib * jobs;
+    for (unsigned j : {1u, jobs}) {
+        const peaks run = measure(mixed, output, j);
+        std::printf("   compressed, %zu entries of up to 4 MiB (200 MiB), --jobs %u: idle %.1f "
+                    "MiB, extracting %.1f MiB; %.1f MiB above idle (stated bound for %u jobs "
+                    "%.0f MiB: %s)\n",
+                    streams.size(), j, run.idle_mib, run.extracting_mib,
+                    above(run.extracting_mib, run.idle_mib), jobs, bound,
+                    verdict(above(run.extracting_mib, run.idle_mib) <= bound));
+        std::fflush(stdout);
+    }
+    std::remove(mixed.c_str());
 }

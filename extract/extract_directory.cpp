@@ -1,6 +1,7 @@
 // The directory run: the shared breadth-first walk, with directories made and files written.
 #include "extract/extract_directory.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -122,8 +123,14 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
     if (jobs == 0)
         jobs = default_job_count();
     std::unique_ptr<inflate_ahead> ahead;
-    if (jobs >= 2)
-        ahead = std::make_unique<inflate_ahead>(archive, plan_files(archive, item), jobs);
+    if (jobs >= 2) {
+        std::vector<planned_file> files = plan_files(archive, item);
+        // A run of stored entries has nothing to decode: no thread is started for it.
+        if (std::any_of(files.begin(), files.end(), [&](const planned_file& file) {
+                return worth_inflating_ahead(archive, file.item);
+            }))
+            ahead = std::make_unique<inflate_ahead>(archive, std::move(files), jobs);
+    }
     extraction_visitor visitor(archive, std::move(destination), progress, ahead.get());
     // Tables read from pages that vanished read as zeros: whatever the walk made of them (an
     // odd name, an empty list, an early end), the archive's change is what went wrong.

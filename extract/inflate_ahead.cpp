@@ -3,18 +3,12 @@
 
 #include "extract/write_entry.h"
 
-namespace {
-
-// Stored bytes are copied by the kernel and cost no decoding; very large entries would hold a
-// worker's memory for long; unreadable ones fail on the writer's thread with its own message.
 bool worth_inflating_ahead(const Archive& archive, const void* item)
 {
     const std::optional<entry_location> where = archive.locate(item);
     return where && !where->stored() && !where->encrypted &&
            where->size <= inflate_ahead_entry_limit;
 }
-
-} // namespace
 
 inflate_ahead::inflate_ahead(const Archive& archive, std::vector<planned_file> files,
                              unsigned jobs)
@@ -27,9 +21,10 @@ inflate_ahead::inflate_ahead(const Archive& archive, std::vector<planned_file> f
                   return nullptr;
               return open_entry(archive_, file.item, file.item_path);
           },
+          // The inflated bytes a result holds until the writer takes it.
           [this](std::size_t i) -> std::uint64_t {
-              const std::optional<entry_location> where = archive_.locate(files_[i].item);
-              return where && !where->stored() ? where->size : 0;
+              const void* item = files_[i].item;
+              return worth_inflating_ahead(archive_, item) ? archive_.locate(item)->size : 0;
           },
           ordered_limits{.items = 256, .cost = inflate_ahead_bytes})
 {

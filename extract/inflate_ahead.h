@@ -15,6 +15,10 @@ inline constexpr std::uint32_t inflate_ahead_entry_limit = 16u << 20;
 // Inflated bytes finished ahead and not yet written, at most (a single entry may exceed it).
 inline constexpr std::uint64_t inflate_ahead_bytes = 64ull << 20;
 
+// Stored bytes are copied by the kernel and cost no decoding; very large entries would hold a
+// worker's memory for long; unreadable ones fail on the writer's thread with its own message.
+bool worth_inflating_ahead(const Archive& archive, const void* item);
+
 // One file of the run, in the order the writer reaches it.
 struct planned_file {
     const void* item;
