@@ -1,7 +1,9 @@
 // Figure 3: extracting zlib-compressed mixed content against zlib inflating the same streams.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -16,6 +18,14 @@
 namespace {
 
 constexpr int rounds = 5;
+
+// CPU seconds of the calling thread alone: in an extraction run, the writer's.
+double thread_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 constexpr std::uint64_t content_bytes = 200ull << 20;
 
 using inflater = bool (*)(const unsigned char*, std::size_t, unsigned char*, std::size_t);
@@ -113,15 +123,18 @@ void figure_compressed_extraction(const scratch_dir& scratch)
     if (cores > 2)
         job_counts.push_back(cores);
     std::vector<std::vector<timed>> extraction(job_counts.size());
+    std::vector<std::vector<double>> writer_cpu(job_counts.size());
     std::vector<inflation_times> with_zlib, fast_path;
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t j = 0; j < job_counts.size(); ++j) {
             drop_output(output);
+            const double writer_start = thread_cpu_seconds();
             const stopwatch watch;
             if (extract_first_entry_point(archive, output, job_counts[j]).bytes != inflated)
                 throw std::runtime_error("The extraction of " + archive +
                                          " wrote the wrong amount");
             extraction[j].push_back(watch.elapsed());
+            writer_cpu[j].push_back(thread_cpu_seconds() - writer_start);
         }
         drop_output(output);
         with_zlib.push_back(inflate_all(*file, streams, inflate_exactly_with_zlib));
@@ -152,6 +165,14 @@ void figure_compressed_extraction(const scratch_dir& scratch)
                     t.cpu, single.wall / t.wall, zlib_time.total.wall / t.wall);
         if (job_counts[j] == cores)
             best = t;
+        // On a loaded machine the wall time says little about scaling; the CPU does: with n
+        // idle cores a run takes at least its CPU over n and at least its writer's CPU.
+        const double writer = median(writer_cpu[j]);
+        const double floor = std::max(t.cpu / job_counts[j], writer);
+        std::printf("      CPU of the writing thread %.2f s of the process's %.2f s; on %u idle "
+                    "cores at least %.2f s: %.2f times --jobs 1's CPU, %.2f times zlib's\n",
+                    writer, t.cpu, job_counts[j], floor, single.cpu / floor,
+                    zlib_time.total.cpu / floor);
     }
     std::printf("   all %u cores: %.2f times --jobs 1 (goal >= 1.8 on 2 cores: %s), %.2f times "
                 "zlib (goal >= 3: %s)\n",
