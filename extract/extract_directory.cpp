@@ -25,15 +25,15 @@ public:
                    const item_range&) override
     {
     }
-    void file(const void* item, const std::string&, const std::wstring& shown) override
+    void file(const void* item, const std::string&, const std::wstring&) override
     {
-        files.push_back({item, native_path_text(shown)});
+        files.push_back(item);
     }
 
-    std::vector<planned_file> files;
+    std::vector<const void*> files;
 };
 
-std::vector<planned_file> plan_files(const Archive& archive, const void* start)
+std::vector<const void*> plan_files(const Archive& archive, const void* start)
 {
     planning_visitor plan;
     try {
@@ -124,10 +124,10 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
         jobs = default_job_count();
     std::unique_ptr<inflate_ahead> ahead;
     if (jobs >= 2) {
-        std::vector<planned_file> files = plan_files(archive, item);
+        std::vector<const void*> files = plan_files(archive, item);
         // A run of stored entries has nothing to decode: no thread is started for it.
-        if (std::any_of(files.begin(), files.end(), [&](const planned_file& file) {
-                return worth_inflating_ahead(archive, file.item);
+        if (std::any_of(files.begin(), files.end(), [&](const void* file) {
+                return worth_inflating_ahead(archive, file);
             }))
             ahead = std::make_unique<inflate_ahead>(archive, std::move(files), jobs);
     }

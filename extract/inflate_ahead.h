@@ -19,18 +19,13 @@ inline constexpr std::uint64_t inflate_ahead_bytes = 64ull << 20;
 // worker's memory for long; unreadable ones fail on the writer's thread with its own message.
 bool worth_inflating_ahead(const Archive& archive, const void* item);
 
-// One file of the run, in the order the writer reaches it.
-struct planned_file {
-    const void* item;
-    std::string item_path; // UTF-8, for messages
-};
-
 // `jobs` worker threads (none for 0 or 1) run open_entry over the compressed entries of
-// `files` ahead of the writer. A failure while inflating is kept and thrown by take() for that
-// entry, on the writer's thread, exactly as open_entry would have thrown it there.
+// `files` (the run's files, in the order the writer reaches them) ahead of the writer. An entry
+// that fails to open is left to the writer, whose own open_entry then throws exactly what the
+// single-threaded run throws there. The plan holds one pointer per file, nothing more.
 class inflate_ahead {
 public:
-    inflate_ahead(const Archive& archive, std::vector<planned_file> files, unsigned jobs);
+    inflate_ahead(const Archive& archive, std::vector<const void*> files, unsigned jobs);
     inflate_ahead(const inflate_ahead&) = delete;
     inflate_ahead& operator=(const inflate_ahead&) = delete;
     // Stops the workers; waits for entries being inflated.
@@ -42,7 +37,7 @@ public:
 
 private:
     const Archive& archive_;
-    std::vector<planned_file> files_;
+    std::vector<const void*> files_;
     ordered_results<std::shared_ptr<File>> results_;
     bool off_plan_ = false;
 };

@@ -31,11 +31,14 @@ public:
     void file(const void* item, const std::string&, const std::wstring& shown) override
     {
         const std::optional<entry_location> where = archive_.locate(item);
-        if (files.size() < most_files && (!where || where->size <= largest_entry))
-            files.push_back({item, native_path_text(shown)});
+        if (files.size() < most_files && (!where || where->size <= largest_entry)) {
+            files.push_back(item);
+            paths.push_back(native_path_text(shown));
+        }
     }
 
-    std::vector<planned_file> files;
+    std::vector<const void*> files;
+    std::vector<std::string> paths;
 
 private:
     const Archive& archive_;
@@ -73,13 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         // The files before a refused name are still a run's files.
     }
-    const std::vector<planned_file> files = list.files;
-    inflate_ahead ahead(*archive, files, 2);
-    for (const planned_file& file : files) {
-        const std::string parallel =
-            outcome([&] { return ahead.take(file.item, file.item_path); });
-        const std::string direct =
-            outcome([&] { return open_entry(*archive, file.item, file.item_path); });
+    inflate_ahead ahead(*archive, list.files, 2);
+    for (std::size_t i = 0; i < list.files.size(); ++i) {
+        const void* item = list.files[i];
+        const std::string& path = list.paths[i];
+        const std::string parallel = outcome([&] { return ahead.take(item, path); });
+        const std::string direct = outcome([&] { return open_entry(*archive, item, path); });
         if (parallel != direct)
             std::abort();
     }
