@@ -34,18 +34,22 @@ enum { ID_OPEN_SELECTED = wxID_HIGHEST + 150 };
 class DialogProgress final : public extract_progress {
 public:
     DialogProgress(const wxString& title, wxWindow* parent)
-        : m_dialog(title, wxString(), 100, parent, wxPD_APP_MODAL | wxPD_AUTO_HIDE)
+        : m_dialog(title, wxString(), 100, parent,
+                   wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT)
     {
     }
     void range(int total) override { m_dialog.SetRange(total > 0 ? total : 1); }
     void value(int done) override { m_done = done; }
     void status(const std::wstring& text) override { m_text = wxString(text); }
-    void yield() override { m_dialog.Update(m_done, m_text); }
+    void yield() override { m_stop = !m_dialog.Update(m_done, m_text) || m_stop; }
+    // The dialog's Cancel: the run ends before its next file, keeping those written.
+    bool stop_requested() override { return m_stop; }
 
 private:
     wxProgressDialog m_dialog;
     int m_done = 0;
     wxString m_text;
+    bool m_stop = false;
 };
 
 } // namespace
@@ -162,6 +166,15 @@ void TarnwickFrame::ExtractSelectedFiles()
             DialogProgress progress(caption, this);
             counts = extract_files(*archive, files, folder.utf8_string(), progress);
         }
+        if (counts.stopped) {
+            wxMessageBox(wxString::Format("Stopped: %llu %s written before the stop %s kept",
+                                          static_cast<unsigned long long>(counts.files),
+                                          counts.files == 1 ? "file" : "files",
+                                          counts.files == 1 ? "was" : "were"),
+                         caption, wxOK | wxICON_INFORMATION | wxCENTRE, this);
+            CheckArchiveOnDisk();
+            return;
+        }
         RememberExtractDirectory(folder);
         wxMessageBox(wxString::Format("Extracted %llu files to %s",
                                       static_cast<unsigned long long>(counts.files), folder),
@@ -205,7 +218,9 @@ TarnwickFrame::ExtractPrivately(const std::vector<wxDataViewItem>& rows, const w
         files.push_back({m_fileListModel->GetHandle(item), ShownPath(item).utf8_string()});
     try {
         DialogProgress progress(caption, this);
-        extract_files(*archive, files, batch, progress);
+        // Stopped: the files are not all there, so none is handed on.
+        if (extract_files(*archive, files, batch, progress).stopped)
+            return std::nullopt;
     } catch (const std::exception& error) {
         wxMessageBox(wxString::FromUTF8(error.what()), caption, wxOK | wxICON_ERROR | wxCENTRE,
                      this);

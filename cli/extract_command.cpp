@@ -84,7 +84,7 @@ int run_extract(const Archive& archive, const std::vector<std::string>& argument
         base.push_back('/');
 
     const std::unique_ptr<extract_progress> progress = make_progress();
-    extract_files(archive, files, base, *progress);
+    extract_files(archive, files, base, *progress, jobs);
     // Several directories each keep their own name, so their trees do not merge into one.
     for (const auto& [item, path] : directories) {
         const std::wstring name =

@@ -1,11 +1,14 @@
 // Files side by side: unique safe names, then one staged write each.
 #include "extract/extract_files.h"
 
+#include <algorithm>
 #include <climits>
+#include <memory>
 #include <stdexcept>
 #include <unordered_set>
 
 #include "archive/name_text.h"
+#include "extract/inflate_ahead.h"
 #include "extract/path_component.h"
 #include "extract/write_entry.h"
 
@@ -63,11 +66,23 @@ std::vector<std::wstring> side_by_side_names(const Archive& archive,
 }
 
 extract_counts extract_files(const Archive& archive, const std::vector<chosen_file>& files,
-                             std::string destination, extract_progress& progress)
+                             std::string destination, extract_progress& progress, unsigned jobs)
 {
     if (!destination.empty() && destination.back() != '/')
         destination.push_back('/');
     const std::vector<std::wstring> names = side_by_side_names(archive, files);
+    if (jobs == 0)
+        jobs = default_job_count();
+    std::unique_ptr<inflate_ahead> ahead;
+    if (jobs >= 2 && std::any_of(files.begin(), files.end(), [&](const chosen_file& file) {
+            return worth_inflating_ahead(archive, file.item);
+        })) {
+        std::vector<const void*> items;
+        items.reserve(files.size());
+        for (const chosen_file& file : files)
+            items.push_back(file.item);
+        ahead = std::make_unique<inflate_ahead>(archive, std::move(items), jobs);
+    }
     extract_counts counts;
     progress.range(files.size() > INT_MAX ? INT_MAX : static_cast<int>(files.size()));
     std::string current;
@@ -77,8 +92,16 @@ extract_counts extract_files(const Archive& archive, const std::vector<chosen_fi
             progress.value(i >= INT_MAX ? INT_MAX : static_cast<int>(i + 1));
             progress.status(wide_text(current));
             progress.yield();
-            const std::uint64_t bytes = write_entry_to_file(
-                archive, files[i].item, destination + native_path_text(names[i]), current);
+            if (progress.stop_requested()) {
+                counts.stopped = true;
+                break;
+            }
+            const chosen_file& file = files[i];
+            const std::string output = destination + native_path_text(names[i]);
+            const std::uint64_t bytes =
+                ahead ? write_entry_to_file(archive, file.item, output, current,
+                                            [&] { return ahead->take(file.item, current); })
+                      : write_entry_to_file(archive, file.item, output, current);
             progress.written(bytes);
             ++counts.files;
             counts.bytes += bytes;

@@ -23,5 +23,9 @@ std::vector<std::wstring> side_by_side_names(const Archive& archive,
 // all, over existing files as the extraction of a directory does. The destination must exist.
 // Throws std::runtime_error at the first failure, naming the item it concerns, with what was
 // written before it left in place; also when the archive changed on disk during the run.
+// `jobs` as for extract_directory: compressed entries are inflated ahead on that many workers
+// (0: one per core, 1: none), with the same results and reports as without them. A stop asked
+// for by the progress ends the run before the next file (`stopped` in the counts).
 extract_counts extract_files(const Archive& archive, const std::vector<chosen_file>& files,
-                             std::string destination, extract_progress& progress);
+                             std::string destination, extract_progress& progress,
+                             unsigned jobs = 0);

@@ -1,6 +1,7 @@
 // Runs with workers inflating ahead against the single-threaded run: same disk, same progress,
 // same first error; and a stop asked for by the progress.
 #include "extract/extract_directory.h"
+#include "extract/extract_files.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,59 @@ TEST(ParallelRun, ALargeEntryAmongSmallOnesKeepsItsPlace)
     const outcome single = run(built, 1);
     EXPECT_EQ(single.disk, expected_tree(root));
     expect_same(single, run(built, 2), 2);
+}
+
+// The chosen files of the window's multi-selection and the command line's patterns: the
+// root's and a's files side by side (a's f0.bin..f8.bin become "f0 (2).bin"...), the same
+// with workers as without, up to a damaged entry or a stop in the middle.
+outcome run_files(const sga_test::BuiltArchive& built, unsigned jobs, int stop_after_yields = -1)
+{
+    counting_archive archive(open_built(built));
+    const void* data = child_directory(archive, nullptr, "data");
+    std::vector<chosen_file> chosen;
+    for (const void* dir : {data, child_directory(archive, data, "a")}) {
+        const item_range files = archive.files(dir);
+        for (std::uint32_t i = 0; i < files.count; ++i)
+            chosen.push_back({files.at(i), "data/" + std::to_string(chosen.size())});
+    }
+    scratch_dir scratch;
+    const std::string out = scratch / "out";
+    fs::create_directory(out);
+    waiting_progress progress;
+    progress.archive = &archive;
+    progress.jobs = jobs;
+    progress.stop_after_yields = stop_after_yields;
+    outcome result;
+    try {
+        result.counts = extract_files(archive, chosen, out, progress, jobs);
+    } catch (const std::runtime_error& error) {
+        result.error = relative(error.what(), out);
+    }
+    result.events = progress.events;
+    result.disk = read_tree(out);
+    result.top_names = names_in(out);
+    return result;
+}
+
+TEST_P(ParallelRun, ChosenFilesComeOutTheSameWithWorkers)
+{
+    sga_test::ArchiveSpec recipe = busy_archive(GetParam());
+    const outcome whole = run_files(sga_test::build_archive(recipe), 1);
+    EXPECT_EQ(whole.error, "(no error)");
+    EXPECT_EQ(whole.counts.files, 21u);
+    expect_same(whole, run_files(sga_test::build_archive(recipe), 3), 3);
+
+    const outcome stopped = run_files(sga_test::build_archive(recipe), 1, 8);
+    EXPECT_TRUE(stopped.counts.stopped);
+    EXPECT_EQ(stopped.counts.files, 7u);
+    expect_same(stopped, run_files(sga_test::build_archive(recipe), 3, 8), 3);
+
+    recipe.entry_points[0].root.dirs[0].files[2].storage = Storage::zlib;
+    recipe.entry_points[0].root.dirs[0].files[2].packed = sga_test::to_bytes("not zlib");
+    const sga_test::BuiltArchive damaged = sga_test::build_archive(recipe);
+    const outcome single = run_files(damaged, 1);
+    EXPECT_EQ(single.error, "Could not fully decompress data of data/14");
+    expect_same(single, run_files(damaged, 3), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
