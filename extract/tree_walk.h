@@ -6,6 +6,14 @@
 
 #include "archive/archive.h"
 
+// The kinds of damage the walk finds in a hierarchy.
+enum class walk_damage {
+    corrupt_list,  // a list whose index range lies outside its table (or its marker as start)
+    loop,          // a directory that stands for one of its own ancestors
+    unusable_name, // a name that is not a single path component
+    too_large,     // far more items listed than the archive holds records
+};
+
 class tree_visitor {
 public:
     virtual ~tree_visitor() = default;
@@ -17,11 +25,18 @@ public:
                            const item_range& dirs, const item_range& files) = 0;
     // One file of the directory last announced; `path` and `shown` end with its name.
     virtual void file(const void* item, const std::string& path, const std::wstring& shown) = 0;
+    // Damage met on the way. `path` is walk-relative like file()'s: the item itself for an
+    // unusable name or a loop, the directory holding it for a corrupt list (ending in '/', ""
+    // for the start). The default throws `message`, ending the walk: what extraction wants. A
+    // visitor that returns instead lets the walk go on: a corrupt list or a loop is skipped, an
+    // unusable name is replaced by its safe_path_component, and too_large ends the walk.
+    virtual void damaged(walk_damage kind, const std::string& path, const std::string& message);
 };
 
 // Visits `start` (a directory, an entry point, or null for the archive root) and everything
 // below it: all files of a directory before any of its sub-directories, sub-directories in the
-// order they were queued. Names become path components through name_text. Throws
-// std::runtime_error for a name that is not a single path component, a damaged list (or its
-// marker as `start`), a hierarchy that loops, or one that lists far more items than the archive holds records.
+// order they were queued. Names become path components through name_text. Damage (a name that
+// is not a single path component, a damaged list or its marker as `start`, a hierarchy that
+// loops, or one that lists far more items than the archive holds records) goes to
+// visitor.damaged, which by default throws std::runtime_error.
 void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor);

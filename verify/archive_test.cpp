@@ -1,0 +1,299 @@
+// The walk gathers the files and the hierarchy's damage in archive order; the files are then
+// checked on every core and their findings merged back into that order.
+#include "verify/archive_test.h"
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+#include "archive/name_text.h"
+#include "extract/path_component.h"
+#include "extract/tree_walk.h"
+#include "parallel/ordered_results.h"
+#include "verify/archive_digest.h"
+
+namespace {
+
+struct file_job {
+    std::string path;
+    entry_location location;
+};
+
+// One step of the report in archive order: a finding of the walk, or the check of a file.
+struct event {
+    std::optional<finding> found;
+    std::size_t file = 0;
+};
+
+std::string joined(const std::string& prefix, std::string relative)
+{
+    if (!relative.empty() && relative.back() == '/')
+        relative.pop_back();
+    if (prefix.empty() || relative.empty())
+        return prefix.empty() ? relative : prefix;
+    return prefix + '/' + relative;
+}
+
+class collecting_visitor final : public tree_visitor {
+public:
+    collecting_visitor(const Archive& archive, const std::string& prefix,
+                       std::vector<file_job>& files, std::vector<event>& events)
+        : archive_(archive), prefix_(prefix), files_(files), events_(events)
+    {
+    }
+
+    void directory(const void*, const std::string& path, const std::wstring&,
+                   const item_range& dirs, const item_range& files) override
+    {
+        // What extraction would make of each name on disk, and whether a directory made it.
+        std::unordered_map<std::wstring, bool> seen;
+        const auto note = [&](const void* item, bool is_directory) {
+            if (item == corrupt_item)
+                return; // the walk reports the list
+            const std::wstring name = safe_path_component(name_text(archive_.name(item)));
+            const auto [at, fresh] = seen.emplace(name, is_directory);
+            if (fresh)
+                return;
+            const std::string where = joined(prefix_, path + native_path_text(name));
+            if (at->second != is_directory)
+                add(where, "a file and a directory of this name: they cannot both be extracted",
+                    severity::damage);
+            else if (is_directory)
+                add(where, "two directories of this name: extracting merges their contents",
+                    severity::warning);
+            else
+                add(where, "two files of this name: extracting, the second overwrites the first",
+                    severity::warning);
+        };
+        for (std::uint32_t i = 0; i < dirs.count; ++i)
+            note(dirs.at(i), true);
+        for (std::uint32_t i = 0; i < files.count; ++i)
+            note(files.at(i), false);
+    }
+
+    void file(const void* item, const std::string& path, const std::wstring&) override
+    {
+        const std::optional<entry_location> location = archive_.locate(item);
+        if (!location) {
+            add(joined(prefix_, path), "the archive holds no file content for it",
+                severity::damage);
+            return;
+        }
+        files_.push_back({joined(prefix_, path), *location});
+        events_.push_back({std::nullopt, files_.size() - 1});
+    }
+
+    void damaged(walk_damage kind, const std::string& path, const std::string& message) override
+    {
+        switch (kind) {
+        case walk_damage::corrupt_list:
+            add(joined(prefix_, path),
+                "the file hierarchy is corrupt: a list of items lies outside its table",
+                severity::damage);
+            break;
+        case walk_damage::loop:
+            add(joined(prefix_, path),
+                "the file hierarchy loops: this directory stands for one that holds it",
+                severity::damage);
+            break;
+        case walk_damage::unusable_name:
+        case walk_damage::too_large:
+            add(joined(prefix_, path), message, severity::damage);
+            break;
+        }
+    }
+
+private:
+    void add(std::string path, std::string problem, severity level)
+    {
+        events_.push_back({finding{std::move(path), std::move(problem), level}, 0});
+    }
+
+    const Archive& archive_;
+    const std::string& prefix_;
+    std::vector<file_job>& files_;
+    std::vector<event>& events_;
+};
+
+// Checkers handed to whichever thread runs a check: one buffer per running check at most.
+class checker_pool {
+public:
+    template <class Work>
+    auto with_checker(Work work)
+    {
+        std::unique_ptr<entry_checker> checker;
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                checker = std::move(free_.back());
+                free_.pop_back();
+            }
+        }
+        if (!checker)
+            checker = std::make_unique<entry_checker>();
+        struct give_back {
+            checker_pool& pool;
+            std::unique_ptr<entry_checker>& checker;
+            ~give_back()
+            {
+                std::lock_guard lock(pool.mutex_);
+                pool.free_.push_back(std::move(checker));
+            }
+        } back{*this, checker};
+        return work(*checker);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<entry_checker>> free_;
+};
+
+std::string plural(std::uint64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + ' ' + (n == 1 ? one : many);
+}
+
+} // namespace
+
+std::size_t test_report::damage_count() const
+{
+    std::size_t n = 0;
+    for (const finding& f : findings)
+        n += f.level == severity::damage;
+    return n;
+}
+
+std::size_t test_report::warning_count() const { return findings.size() - damage_count(); }
+
+test_report test_archive(const Archive& archive, const void* start, const std::string& start_path,
+                         const test_options& options)
+{
+    std::vector<file_job> files;
+    std::vector<event> events;
+    if (start && start != corrupt_item && archive.locate(start)) {
+        files.push_back({start_path, *archive.locate(start)});
+        events.push_back({std::nullopt, 0});
+    } else {
+        collecting_visitor visitor(archive, start_path, files, events);
+        walk_tree(archive, start, visitor);
+    }
+
+    test_progress progress;
+    progress.files_total = files.size();
+    for (const file_job& f : files)
+        progress.bytes_total += f.location.size;
+
+    const std::shared_ptr<File> file = archive.archive_file();
+    const unsigned jobs = options.jobs ? options.jobs : default_job_count();
+    std::atomic<bool> halt{false};
+    const auto cancelled = [&] {
+        return halt.load(std::memory_order_relaxed) ||
+               (options.cancel && options.cancel->load(std::memory_order_relaxed));
+    };
+
+    // The whole file's checksum is one sequential pass: it runs beside the entries.
+    const bool digests = start == nullptr && archive.info().version == 2;
+    std::vector<problem> digest_problems;
+    std::exception_ptr digest_error;
+    const auto run_digests = [&] {
+        try {
+            digest_problems = check_archive_digests(archive, cancelled);
+        } catch (...) {
+            digest_error = std::current_exception();
+        }
+    };
+    std::thread digest_thread;
+    struct joiner {
+        std::thread& thread;
+        std::atomic<bool>& halt;
+        ~joiner()
+        {
+            if (thread.joinable()) {
+                halt = true; // leaving early: its result is not wanted
+                thread.join();
+            }
+        }
+    } join_digests{digest_thread, halt};
+    if (digests && jobs > 1)
+        digest_thread = std::thread(run_digests);
+
+    test_report report;
+    const auto record = [&](finding f) {
+        report.findings.push_back(f);
+        if (options.found)
+            options.found(report.findings.back());
+    };
+
+    checker_pool pool;
+    ordered_results<std::optional<problem>> results(
+        jobs, files.size(), [&](std::size_t i) -> std::optional<problem> {
+            if (cancelled())
+                return std::nullopt;
+            return pool.with_checker([&](entry_checker& checker) {
+                return checker.check(*file, files[i].location, options.cancel);
+            });
+        });
+
+    for (event& e : events) {
+        if (e.found) {
+            record(std::move(*e.found));
+            continue;
+        }
+        if (cancelled()) {
+            report.stopped = true;
+            break;
+        }
+        const file_job& job = files[e.file];
+        std::optional<problem> outcome = results.next();
+        // A check cut short by the stop proves nothing either way.
+        if (cancelled()) {
+            report.stopped = true;
+            break;
+        }
+        ++report.files;
+        report.bytes += job.location.size;
+        if (outcome)
+            record({job.path, std::move(outcome->text), outcome->level});
+        if (options.progress) {
+            progress.files_done = report.files;
+            progress.bytes_done = report.bytes;
+            progress.current = &job.path;
+            options.progress(progress);
+        }
+    }
+    results.stop();
+
+    if (digests && !report.stopped) {
+        if (digest_thread.joinable())
+            digest_thread.join();
+        else
+            run_digests();
+        if (digest_error)
+            std::rethrow_exception(digest_error);
+        report.stopped = cancelled();
+        if (!report.stopped)
+            for (problem& p : digest_problems)
+                record({std::string(), std::move(p.text), p.level});
+    }
+    if (file->changed_on_disk())
+        throw std::runtime_error(archive_changed_message);
+    return report;
+}
+
+std::string summary_text(const test_report& report)
+{
+    std::string text = plural(report.files, "file", "files") + ", " +
+                       plural(report.bytes, "byte", "bytes") +
+                       (report.stopped ? " tested before the test was stopped: "
+                                       : " tested: ");
+    const std::size_t damage = report.damage_count();
+    const std::size_t warnings = report.warning_count();
+    text += damage == 0 ? std::string(report.stopped ? "no problems found so far"
+                                                     : "no problems found")
+                        : plural(damage, "problem", "problems");
+    if (warnings > 0)
+        text += ", " + plural(warnings, "warning", "warnings");
+    return text;
+}

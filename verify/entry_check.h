@@ -1,0 +1,51 @@
+// Whether one file entry of an archive is sound: its bytes lie inside the archive and a
+// compressed stream inflates to exactly its size, ends there and carries a matching checksum.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "io/file.h"
+
+enum class severity { damage, warning };
+
+struct problem {
+    std::string text;
+    severity level;
+
+    bool operator==(const problem&) const = default;
+};
+
+// Checks entries one after the other with a reusable output buffer; one per thread. Output is
+// thrown away as it is made, so memory stays within the buffer for entries of any size.
+class entry_checker {
+public:
+    // Entries of up to `whole_limit` bytes are inflated whole into the buffer by the fast
+    // decoder; larger ones, and every stream the fast decoder does not accept, stream through
+    // zlib a window at a time.
+    explicit entry_checker(std::size_t whole_limit = std::size_t{16} << 20);
+
+    // Nothing for a sound entry. Encrypted entries are not tested (a warning). Stops early,
+    // giving nothing, once `cancel` turns true. Throws std::runtime_error with
+    // archive_changed_message when the file changed on disk while it was read.
+    std::optional<problem> check(File& archive_file, const entry_location& entry,
+                                 const std::atomic<bool>* cancel = nullptr);
+
+private:
+    std::optional<problem> check_stream(File& archive_file, const entry_location& entry,
+                                        const std::atomic<bool>* cancel);
+    bool fast_check(const unsigned char* in, std::size_t length, std::uint32_t size,
+                    std::optional<problem>& result);
+
+    std::size_t whole_limit_;
+    std::vector<unsigned char> buffer_;
+};
+
+// What extraction says when a stream gives fewer than `size` bytes; the test's texts for such
+// streams start with it, so that both name the same damage alike.
+inline constexpr char decompress_failure_message[] = "Could not fully decompress data";
