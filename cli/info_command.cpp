@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
 #include "extract/tree_walk.h"
+#include "verify/archive_digest.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ int run_info(const Archive& archive)
     std::printf("data offset: %llu\n", static_cast<unsigned long long>(info.data_offset));
     std::printf("entry points: %u\ndirectories: %u\nfiles: %u\n", info.entry_points,
                 info.directories, info.files);
+    // Shown as stored; `test` checks them in version 2, where what they cover is known.
+    if (const std::optional<stored_digests> digests = read_stored_digests(archive))
+        std::printf("archive checksum (MD5): %s\ndata header checksum (MD5): %s\n",
+                    hex_text(digests->data).c_str(), hex_text(digests->header).c_str());
 
     const item_range entry_points = archive.directories(nullptr);
     for (std::uint32_t i = 0; i < entry_points.count; ++i) {

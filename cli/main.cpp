@@ -19,6 +19,7 @@ const char usage[] =
     "       tarnwick-cli extract [-j N] ARCHIVE [PATH|PATTERN]... -o DEST\n"
     "       tarnwick-cli find ARCHIVE PATTERN\n"
     "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
+    "       tarnwick-cli test ARCHIVE [PATH]\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "PATH is an entry point's name, then directory names and possibly a file name, joined\n"
@@ -33,6 +34,8 @@ const char usage[] =
     "           order; with '*' or '?' PATTERN is a glob for the whole name; with '/' it\n"
     "           is matched against the whole path. Exit status 1 when nothing matches\n"
     "  cat      writes one file's content to standard output\n"
+    "  test     checks every file below PATH (and the archive's checksums without PATH);\n"
+    "           prints each problem, exits 1 when anything is damaged\n"
     "Options of extract and cat, anywhere after the command:\n";
 
 struct usage_error {};
@@ -118,6 +121,8 @@ int dispatch(const arguments& args, loaded& archive_file)
         return run_find(*load(p[0], archive_file), p[1]);
     if (args.command == "cat" && p.size() == 2)
         return run_cat(*load(p[0], archive_file), path, args.jobs);
+    if (args.command == "test" && (p.size() == 1 || p.size() == 2))
+        return run_test(*load(p[0], archive_file), p[0], path);
     throw usage_error{};
 }
 

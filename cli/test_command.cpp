@@ -1,0 +1,50 @@
+// tarnwick-cli test: checks every entry below a path (the whole archive with its checksums
+// without one) and prints each problem as it is found, then a summary line.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "archive/name_text.h"
+#include "cli/archive_path.h"
+#include "cli/commands.h"
+#include "cli/terminal_progress.h"
+#include "verify/archive_test.h"
+
+int run_test(const Archive& archive, const std::string& archive_name, const std::string& path)
+{
+    const found_item found = find_item(archive, path);
+    const bool terminal = ::isatty(STDERR_FILENO);
+    std::unique_ptr<terminal_progress> bar;
+    if (terminal)
+        bar = std::make_unique<terminal_progress>(stderr);
+
+    test_options options;
+    options.found = [&](const finding& f) {
+        // The bar's line is taken back before a problem's line goes to the same screen.
+        if (bar)
+            std::fputs("\r\033[K", stderr);
+        const std::string& where = f.path.empty() ? archive_name : f.path;
+        std::printf("%s: %s%s\n", where.c_str(), f.level == severity::warning ? "warning: " : "",
+                    f.problem.c_str());
+        std::fflush(stdout);
+    };
+    std::uint64_t bytes_shown = 0;
+    options.progress = [&](const test_progress& p) {
+        if (!bar)
+            return;
+        bar->range(static_cast<int>(std::min<std::uint64_t>(p.files_total, INT32_MAX)));
+        bar->value(static_cast<int>(std::min<std::uint64_t>(p.files_done, INT32_MAX)));
+        if (p.current)
+            bar->status(name_text(*p.current));
+        bar->written(p.bytes_done - bytes_shown);
+        bytes_shown = p.bytes_done;
+    };
+
+    const test_report report = test_archive(archive, found.item, normalized_path(path), options);
+    bar.reset();
+    std::printf("%s\n", summary_text(report).c_str());
+    return report.sound() ? 0 : 1;
+}
