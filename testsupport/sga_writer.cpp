@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <nettle/md5.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -342,7 +343,59 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
     place(0, header);
     place(out.data_header_offset, dh);
     place(out.data_offset, data);
+    if (v == 2)
+        sign_version2(out);
     return out;
+}
+
+namespace {
+
+// Feeds bytes [from, to) of the image to the digest, holes between parts as zeros.
+void digest_image(md5_ctx& ctx, const BuiltArchive& a, std::uint64_t from, std::uint64_t to)
+{
+    const auto feed_part = [&](std::uint64_t at, const byte_buffer& part) {
+        const std::uint64_t begin = std::max(from, at);
+        const std::uint64_t end = std::min(to, at + part.size());
+        if (begin < end)
+            md5_update(&ctx, end - begin, part.data() + (begin - at));
+    };
+    static const unsigned char zeros[4096] = {};
+    std::uint64_t covered = a.bytes.size();
+    feed_part(0, a.bytes);
+    for (const Segment& s : a.far) {
+        for (std::uint64_t at = std::max(from, covered); at < std::min(to, s.offset);) {
+            const std::uint64_t n = std::min<std::uint64_t>(sizeof zeros, std::min(to, s.offset) - at);
+            md5_update(&ctx, n, zeros);
+            at += n;
+        }
+        feed_part(s.offset, s.data);
+        covered = s.offset + s.data.size();
+    }
+}
+
+void keyed_digest(BuiltArchive& a, const char* key, std::uint64_t from, std::uint64_t to,
+                  std::uint64_t field)
+{
+    md5_ctx ctx;
+    md5_init(&ctx);
+    md5_update(&ctx, std::strlen(key), reinterpret_cast<const std::uint8_t*>(key));
+    digest_image(ctx, a, from, to);
+    unsigned char digest[16];
+    md5_digest(&ctx, sizeof digest, digest);
+    for (unsigned i = 0; i < sizeof digest; ++i)
+        a.put_u8(field + i, digest[i]);
+}
+
+} // namespace
+
+void sign_version2(BuiltArchive& archive)
+{
+    if (archive.version != 2)
+        return;
+    const std::uint64_t start = archive.data_header_offset;
+    keyed_digest(archive, "DFC9AF62-FC1B-4180-BC27-11CCE87D3EFF", start,
+                 start + archive.data_header_size, 156);
+    keyed_digest(archive, "E01519D6-2DB7-4640-AF54-0A23319C56C3", start, archive.size(), 12);
 }
 
 std::uint64_t BuiltArchive::size() const

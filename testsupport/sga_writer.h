@@ -139,8 +139,13 @@ struct BuiltArchive {
     void put_u64(std::uint64_t at, std::uint64_t value);
 };
 
-// Throws std::invalid_argument for an unsupported version or an impossible placement.
+// Throws std::invalid_argument for an unsupported version or an impossible placement. Version 2
+// archives carry their two header digests, as real ones do.
 BuiltArchive build_archive(const ArchiveSpec& recipe);
+
+// Writes the two MD5 digests of a version 2 header anew (after patches that should not count as
+// damage); does nothing for other versions.
+void sign_version2(BuiltArchive& archive);
 
 // The encoded bytes that a file with this storage keeps in the archive.
 byte_buffer encode(const byte_buffer& content, Storage storage);
