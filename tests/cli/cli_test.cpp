@@ -415,3 +415,83 @@ TEST(CliExtract, AnArchiveTruncatedDuringTheRunIsReportedAsChanged)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        out.push_back(text.substr(at, end - at));
+    return out;
+}
+
+} // namespace
+
+TEST(CliTest, ProblemsInArchiveOrderThenASummaryAndTheExitStatus)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe = sample_archive(7);
+    sga_test::FileSpec& packed = recipe.entry_points[0].root.files[1];
+    packed.packed = sga_test::encode(packed.content, sga_test::Storage::zlib);
+    packed.packed->back() ^= 1; // the Adler-32
+    sga_test::FileSpec& deep = recipe.entry_points[0].root.dirs[0].dirs[1].files[0];
+    deep.packed = sga_test::encode(deep.content, sga_test::Storage::zlib);
+    deep.packed->push_back(0);
+    deep.packed->push_back(0);
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+
+    const run_result whole = run_cli({"test", archive}, scratch);
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(whole.err, "");
+    const std::vector<std::string> lines = lines_of(whole.out);
+    ASSERT_EQ(lines.size(), 3u) << whole.out;
+    EXPECT_EQ(lines[0], "data/packed.bin: the stream's Adler-32 does not match its content");
+    EXPECT_EQ(lines[1], "data/art/deep/deep.txt: warning: 2 bytes follow the end of the stream");
+    EXPECT_EQ(lines[2].substr(0, 9), "6 files, ");
+    EXPECT_EQ(lines[2].substr(lines[2].find(':')), ": 1 problem, 1 warning");
+
+    // Warnings alone leave the archive sound.
+    const run_result part = run_cli({"test", archive, "data/art"}, scratch);
+    EXPECT_EQ(part.status, 0);
+    EXPECT_EQ(lines_of(part.out).size(), 2u);
+    EXPECT_NE(part.out.find("tested: no problems found, 1 warning\n"), std::string::npos);
+
+    EXPECT_EQ(run_cli({"test", archive, "data/readme.txt"}, scratch).out,
+              "1 file, 8 bytes tested: no problems found\n");
+    EXPECT_EQ(run_cli({"test"}, scratch).status, 2);
+    EXPECT_EQ(run_cli({"test", archive, "data", "more"}, scratch).status, 2);
+    EXPECT_EQ(run_cli({"test", archive, "nothing"}, scratch).status, 1);
+}
+
+TEST(CliTest, AVersion2ArchiveWithAFlippedStoredByteFailsItsChecksum)
+{
+    scratch_dir scratch;
+    sga_test::BuiltArchive built = sga_test::build_archive(sample_archive(2));
+    const std::string clean = write_archive(scratch, built);
+    const run_result sound = run_cli({"test", clean}, scratch);
+    EXPECT_EQ(sound.status, 0);
+    EXPECT_EQ(lines_of(sound.out).size(), 1u) << sound.out;
+
+    // info shows both stored digests as they are.
+    const run_result info = run_cli({"info", clean}, scratch);
+    EXPECT_NE(info.out.find("archive checksum (MD5): "), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("data header checksum (MD5): "), std::string::npos);
+
+    built.bytes.at(built.file_data[built.file_index("readme.txt")]) ^= 0x01;
+    const std::string flipped = scratch / "flipped.sga";
+    sga_test::write_file(flipped, built);
+    const run_result damaged = run_cli({"test", flipped}, scratch);
+    EXPECT_EQ(damaged.status, 1);
+    const std::vector<std::string> lines = lines_of(damaged.out);
+    ASSERT_EQ(lines.size(), 2u) << damaged.out;
+    EXPECT_EQ(lines[0], flipped + ": the archive checksum (MD5 in header bytes 12-27, over the "
+                                  "data header and all data) does not match");
+    EXPECT_NE(lines[1].find(": 1 problem"), std::string::npos);
+
+    EXPECT_EQ(run_cli({"info", write_archive(scratch, sga_test::build_archive(sample_archive(7)))},
+                      scratch)
+                  .out.find("checksum"),
+              std::string::npos);
+}
