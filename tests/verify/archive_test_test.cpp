@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "tests/core/core_test_util.h"
 #include "verify/archive_test.h"
+#include "verify/background_test.h"
 
 namespace {
 
@@ -267,3 +271,89 @@ TEST(Threads, FindingsKeepArchiveOrderOnAnyNumberOfJobs)
 }
 
 } // namespace
+
+// --- On a thread of its own -------------------------------------------------------------------
+
+namespace {
+
+struct posted_updates {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<background_test::update> updates;
+
+    void post(background_test::update u)
+    {
+        std::lock_guard lock(mutex);
+        updates.push_back(std::move(u));
+        changed.notify_all();
+    }
+    bool wait_finished()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] {
+            return !updates.empty() && updates.back().finished;
+        });
+    }
+};
+
+} // namespace
+
+TEST(Background, HandsOverEveryFindingOnceAndEndsWithTheReport)
+{
+    const auto archive = core_test::open_built(sga_test::build_archive(damaged_hierarchy(7)));
+    posted_updates seen;
+    {
+        background_test test(archive, nullptr, "", [&](background_test::update u) {
+            seen.post(std::move(u));
+        }, 2, std::chrono::milliseconds(0));
+        ASSERT_TRUE(seen.wait_finished());
+    }
+    std::vector<plain_finding> streamed;
+    for (const auto& u : seen.updates)
+        for (const finding& f : u.findings)
+            streamed.push_back({f.path, f.level});
+    const background_test::update& last = seen.updates.back();
+    ASSERT_TRUE(last.report);
+    EXPECT_EQ(streamed, where(*last.report));
+    EXPECT_EQ(streamed.size(), 6u);
+    EXPECT_EQ(last.progress.files_done, 5u);
+    EXPECT_EQ(last.progress.files_total, 5u);
+    for (std::size_t i = 0; i + 1 < seen.updates.size(); ++i)
+        EXPECT_FALSE(seen.updates[i].finished);
+}
+
+TEST(Background, StopsSoonAndReportsTheStop)
+{
+    sga_test::DirSpec root;
+    for (int i = 0; i < 2000; ++i)
+        root.files.push_back(text_file("f" + std::to_string(i), std::string(4000, 'a' + i % 26)));
+    sga_test::ArchiveSpec recipe;
+    recipe.version = 2;
+    recipe.entry_points.push_back({"Main", root});
+    const auto archive = core_test::open_built(sga_test::build_archive(recipe));
+
+    posted_updates seen;
+    background_test test(archive, nullptr, "", [&](background_test::update u) {
+        seen.post(std::move(u));
+    }, 2, std::chrono::milliseconds(0));
+    test.stop();
+    ASSERT_TRUE(seen.wait_finished());
+    const background_test::update& last = seen.updates.back();
+    ASSERT_TRUE(last.report);
+    EXPECT_TRUE(last.report->stopped);
+    EXPECT_LT(last.report->files, 2000u);
+}
+
+// Destroying a running test waits for its thread; nothing is posted afterwards.
+TEST(Background, DestroyedWhileRunning)
+{
+    const auto archive = core_test::open_built(sga_test::build_archive(core_test::sample_spec(5)));
+    std::atomic<int> posts{0};
+    {
+        background_test test(archive, nullptr, "", [&](background_test::update) { ++posts; }, 2);
+    }
+    const int after = posts.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(posts.load(), after);
+    EXPECT_GE(after, 1); // the final update always comes
+}
