@@ -26,6 +26,7 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     BuildMenuBar();
     BuildHelpMenu();
     BuildEditMenu();
+    BuildArchiveMenu();
 
     // The only child of the frame, so it fills the client area; the left pane keeps its width
     // when the frame is resized.

@@ -41,6 +41,9 @@ public:
     // rewrote it), says so once and offers to open it again; otherwise does nothing.
     void CheckArchiveOnDisk();
 
+    // Archive > Test Archive: tests the shown archive in a modeless dialog (frame_test.cpp).
+    void TestArchive();
+
     // For tests and tools that look at the window's parts.
     wxDataViewCtrl* GetTreeView() const { return m_treeView; }
     wxDataViewCtrl* GetFileListView() const { return m_fileListView; }
@@ -88,6 +91,7 @@ private:
 
     void BuildMenuBar();
     void BuildHelpMenu();
+    void BuildArchiveMenu();
     void BuildTreeView();
     void BuildFileListView(int referenceWidth);
     void BuildStatusBar();

@@ -1,0 +1,168 @@
+// Archive > Test Archive: the menu, a modeless dialog whose result is read back from its own
+// controls, the list of problems and its copy, and stopping a long test.
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+
+#include "app/tarnwick_frame.h"
+#include "gui_test_util.h"
+#include "verify/test_dialog.h"
+
+using namespace gui_test;
+using sga_test::ArchiveSpec;
+using sga_test::DirSpec;
+using sga_test::FileSpec;
+using sga_test::Storage;
+
+namespace {
+
+FileSpec packed_file(const std::string& name, std::size_t size)
+{
+    FileSpec f = file(name, static_cast<std::uint32_t>(size));
+    f.storage = Storage::zlib;
+    return f;
+}
+
+class FrameTestArchiveTest : public FrameTest {
+protected:
+    void TearDown() override
+    {
+        if (TestDialog* dialog = FindDialog())
+            dialog->Destroy();
+        FrameTest::TearDown();
+    }
+
+    // Chooses Archive > Test Archive as the menu would deliver it.
+    void ChooseTestArchive()
+    {
+        const int id = frame->GetMenuBar()->FindMenuItem("Archive", "Test Archive");
+        ASSERT_NE(id, wxNOT_FOUND);
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
+        frame->UpdateWindowUI(); // the menu's state, as opening it would refresh it
+        ASSERT_TRUE(item->IsEnabled());
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+    }
+
+    TestDialog* FindDialog() const
+    {
+        return dynamic_cast<TestDialog*>(wxWindow::FindWindowByName(TestDialog::windowName, frame));
+    }
+
+    TestDialog* RunTest(const ArchiveSpec& recipe, const std::string& name)
+    {
+        frame->OpenArchive(write_archive(recipe, name));
+        settle();
+        ChooseTestArchive();
+        TestDialog* dialog = FindDialog();
+        if (!dialog)
+            return nullptr;
+        EXPECT_TRUE(dialog->IsShown());
+        settle_until([&] { return !dialog->IsRunning(); }, 10000);
+        return dialog;
+    }
+};
+
+TEST_F(FrameTestArchiveTest, ArchiveMenuSitsAfterFileAndEditBeforeHelp)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Archive");
+    EXPECT_EQ(bar->GetMenuLabel(3), "&Help");
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 2u);
+    const wxMenuItemList& items = bar->GetMenu(2)->GetMenuItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items.front()->GetItemLabel(), "&Test Archive\tCtrl+T");
+
+    // Nothing to test before an archive is shown.
+    frame->UpdateWindowUI();
+    EXPECT_FALSE(items.front()->IsEnabled());
+}
+
+TEST_F(FrameTestArchiveTest, ASoundArchiveSaysSoAndTheWindowStaysUsable)
+{
+    DirSpec root{.files = {file("a.txt", 100), packed_file("b.bin", 5000)},
+                 .dirs = {{.name = "d", .files = {packed_file("c.bin", 300)}}}};
+    TestDialog* dialog = RunTest({.version = 2, .entry_points = {{"Main", root}}}, "sound.sga");
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->IsRunning());
+    EXPECT_EQ(dialog->GetResultText(), "No problems found in 3 files");
+    EXPECT_FALSE(dialog->GetProblemList()->IsShown());
+    EXPECT_FALSE(dialog->IsModal());
+    EXPECT_TRUE(frame->IsEnabled());
+}
+
+TEST_F(FrameTestArchiveTest, ProblemsAreListedAndCopiedAsText)
+{
+    FileSpec bad = packed_file("bad.bin", 4000);
+    bad.packed = sga_test::encode(bad.content, Storage::zlib);
+    bad.packed->back() ^= 1;
+    DirSpec root{.files = {file("same", 10), file("same", 20), bad}};
+    TestDialog* dialog = RunTest({.version = 7, .entry_points = {{"Main", root}}}, "damaged.sga");
+    ASSERT_TRUE(dialog);
+
+    wxListCtrl* list = dialog->GetProblemList();
+    EXPECT_TRUE(list->IsShown());
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(0, 0), "Main/same");
+    EXPECT_EQ(list->GetItemText(0, 1),
+              "warning: two files of this name: extracting, the second overwrites the first");
+    EXPECT_EQ(list->GetItemText(1, 0), "Main/bad.bin");
+    EXPECT_EQ(list->GetItemText(1, 1), "the stream's Adler-32 does not match its content");
+    EXPECT_EQ(dialog->GetResultText(), "3 files, 4030 bytes tested: 1 problem, 1 warning");
+
+    const wxString expected =
+        "Main/same: warning: two files of this name: extracting, the second overwrites the "
+        "first\nMain/bad.bin: the stream's Adler-32 does not match its content\n"
+        "3 files, 4030 bytes tested: 1 problem, 1 warning\n";
+    EXPECT_EQ(dialog->GetReportText(), expected);
+
+    // The Copy button, then the clipboard read back as another program would.
+    wxWindow* copy = dialog->FindWindow(wxID_COPY);
+    ASSERT_TRUE(copy && copy->IsEnabled());
+    wxCommandEvent click(wxEVT_BUTTON, wxID_COPY);
+    click.SetEventObject(copy);
+    copy->ProcessWindowEvent(click);
+    settle();
+    wxString pasted;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            pasted = data.GetText();
+        wxTheClipboard->Close();
+    }
+    EXPECT_EQ(pasted, expected);
+}
+
+TEST_F(FrameTestArchiveTest, StopEndsALongTestWithoutCallingItSound)
+{
+    DirSpec root;
+    for (int i = 0; i < 6000; ++i)
+        root.files.push_back(packed_file("f" + std::to_string(i), 8000));
+    frame->OpenArchive(write_archive({.version = 9, .entry_points = {{"Main", root}}}, "long.sga"));
+    settle();
+    ChooseTestArchive();
+    TestDialog* dialog = FindDialog();
+    ASSERT_TRUE(dialog);
+    wxWindow* stop = dialog->FindWindow(wxID_STOP);
+    ASSERT_TRUE(stop && stop->IsEnabled());
+    wxCommandEvent click(wxEVT_BUTTON, wxID_STOP);
+    click.SetEventObject(stop);
+    stop->ProcessWindowEvent(click);
+    EXPECT_FALSE(stop->IsEnabled());
+
+    ASSERT_TRUE(settle_until([&] { return !dialog->IsRunning(); }, 20000));
+    EXPECT_NE(dialog->GetResultText().Find("before the test was stopped"), wxNOT_FOUND)
+        << dialog->GetResultText();
+
+    // Closing the window goes while its dialog is still there: nothing is left running.
+    dialog->Close();
+    settle();
+    EXPECT_EQ(FindDialog(), nullptr);
+}
+
+} // namespace

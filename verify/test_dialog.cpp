@@ -1,0 +1,145 @@
+// The test's worker posts its updates with CallAfter; everything that touches a control runs on
+// the GUI thread.
+#include "verify/test_dialog.h"
+
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+const char* const TestDialog::windowName = "tarnwick-test-dialog";
+
+namespace {
+
+constexpr int gaugeRange = 1000;
+
+wxString text_of(const std::string& utf8) { return wxString::FromUTF8(utf8); }
+
+} // namespace
+
+TestDialog::TestDialog(wxWindow* parent, std::shared_ptr<Archive> archive, wxString archiveName)
+    : wxDialog(parent, wxID_ANY, "Test Archive", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, windowName),
+      m_archive(std::move(archive)), m_archiveName(std::move(archiveName))
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    m_result = new wxStaticText(this, wxID_ANY, "Testing " + m_archiveName + "...");
+    top->Add(m_result, 0, wxEXPAND | wxALL, 10);
+    m_gauge = new wxGauge(this, wxID_ANY, gaugeRange, wxDefaultPosition, wxSize(420, -1));
+    top->Add(m_gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(600, 260),
+                            wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_list->AppendColumn("Path", wxLIST_FORMAT_LEFT, 260);
+    m_list->AppendColumn("Problem", wxLIST_FORMAT_LEFT, 320);
+    m_list->Hide(); // shown when there is something to list
+    top->Add(m_list, 1, wxEXPAND | wxALL, 10);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    m_copy = new wxButton(this, wxID_COPY, "&Copy List");
+    m_copy->Disable();
+    m_stop = new wxButton(this, wxID_STOP, "&Stop");
+    auto* close = new wxButton(this, wxID_CLOSE, "Close");
+    buttons->Add(m_copy, 0, wxRIGHT, 10);
+    buttons->AddStretchSpacer();
+    buttons->Add(m_stop, 0, wxRIGHT, 10);
+    buttons->Add(close);
+    top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    SetSizerAndFit(top);
+    SetEscapeId(wxID_CLOSE);
+
+    m_copy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CopyReport(); });
+    m_stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        m_stop->Disable();
+        m_result->SetLabel("Stopping...");
+        if (m_test)
+            m_test->stop();
+    });
+    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    Bind(wxEVT_CLOSE_WINDOW, &TestDialog::OnClose, this);
+
+    m_test = std::make_unique<background_test>(
+        m_archive, nullptr, std::string(), [this](background_test::update update) {
+            // On the test's thread: queue it for the GUI thread, touch nothing here.
+            CallAfter([this, u = std::move(update)]() mutable { Apply(std::move(u)); });
+        });
+}
+
+TestDialog::~TestDialog()
+{
+    // Joined before the controls go; updates still queued are dropped with the dialog.
+    m_test.reset();
+}
+
+void TestDialog::OnClose(wxCloseEvent&)
+{
+    if (m_test)
+        m_test->stop();
+    Destroy();
+}
+
+void TestDialog::Apply(background_test::update update)
+{
+    const bool first_rows = m_list->GetItemCount() == 0 && !update.findings.empty();
+    for (const finding& f : update.findings) {
+        const long row = m_list->InsertItem(m_list->GetItemCount(),
+                                            f.path.empty() ? m_archiveName : text_of(f.path));
+        m_list->SetItem(row, 1,
+                        (f.level == severity::warning ? "warning: " : "") + text_of(f.problem));
+    }
+    const test_progress& p = update.progress;
+    if (p.bytes_total > 0 || p.files_total > 0) {
+        const double done = p.bytes_total > 0 ? double(p.bytes_done) / double(p.bytes_total)
+                                              : double(p.files_done) / double(p.files_total);
+        m_gauge->SetValue(static_cast<int>(done * gaugeRange));
+    }
+    if (!update.finished) {
+        if (m_stop->IsEnabled())
+            m_result->SetLabel(wxString::Format("Testing %s: %llu of %llu files", m_archiveName,
+                                                static_cast<unsigned long long>(p.files_done),
+                                                static_cast<unsigned long long>(p.files_total)));
+    } else {
+        m_running = false;
+        m_stop->Disable();
+        if (!update.error.empty()) {
+            m_summary = text_of(update.error);
+        } else {
+            m_report = std::move(update.report);
+            m_summary = m_report->findings.empty() && !m_report->stopped
+                            ? wxString::Format("No problems found in %llu files",
+                                               static_cast<unsigned long long>(m_report->files))
+                            : text_of(summary_text(*m_report));
+            if (!m_report->stopped)
+                m_gauge->SetValue(gaugeRange);
+        }
+        m_result->SetLabel(m_summary);
+        m_copy->Enable(m_list->GetItemCount() > 0);
+        Layout();
+    }
+    if (first_rows) {
+        m_list->Show();
+        Layout();
+    }
+}
+
+wxString TestDialog::GetResultText() const { return m_result->GetLabel(); }
+
+wxString TestDialog::GetReportText() const
+{
+    wxString text;
+    for (long row = 0; row < m_list->GetItemCount(); ++row)
+        text += m_list->GetItemText(row, 0) + ": " + m_list->GetItemText(row, 1) + "\n";
+    if (!m_running)
+        text += m_summary + "\n";
+    return text;
+}
+
+void TestDialog::CopyReport()
+{
+    wxClipboardLocker locker;
+    if (!locker)
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(GetReportText()));
+    wxTheClipboard->Flush();
+}
