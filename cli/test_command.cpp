@@ -11,6 +11,7 @@
 #include "cli/archive_path.h"
 #include "cli/commands.h"
 #include "cli/terminal_progress.h"
+#include "cli/terminal_text.h"
 #include "verify/archive_test.h"
 
 int run_test(const Archive& archive, const std::string& archive_name, const std::string& path)
@@ -26,9 +27,10 @@ int run_test(const Archive& archive, const std::string& archive_name, const std:
         // The bar's line is taken back before a problem's line goes to the same screen.
         if (bar)
             std::fputs("\r\033[K", stderr);
-        const std::string& where = f.path.empty() ? archive_name : f.path;
+        // Paths and problems quote archive names: never let their bytes drive the terminal.
+        const std::string where = printable(f.path.empty() ? archive_name : f.path);
         std::printf("%s: %s%s\n", where.c_str(), f.level == severity::warning ? "warning: " : "",
-                    f.problem.c_str());
+                    printable(f.problem).c_str());
         std::fflush(stdout);
     };
     std::uint64_t bytes_shown = 0;
