@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root / "archive");
     std::filesystem::create_directories(root / "inflate");
     std::filesystem::create_directories(root / "extract_plan");
+    std::filesystem::create_directories(root / "archive_test");
 
     for (unsigned version : supported_versions) {
         const byte_buffer archive = build_archive(sample_tree(version, false)).bytes;
@@ -59,6 +60,9 @@ int main(int argc, char** argv)
         hostile.entry_points[0].root.dirs.push_back(DirSpec{"..", {FileSpec{"a/b", text("x")}}, {}});
         hostile.entry_points[0].root.files.push_back(FileSpec{".", text("y")});
         save(root / "extract_plan" / ("v" + std::to_string(version) + "-hostile.sga"),
+             build_archive(hostile).bytes);
+        save(root / "archive_test" / ("v" + std::to_string(version) + ".sga"), archive);
+        save(root / "archive_test" / ("v" + std::to_string(version) + "-hostile.sga"),
              build_archive(hostile).bytes);
         if (version == 2 || version == 4)
             save(root / "archive" / ("v" + std::to_string(version) + "-138.sga"),
