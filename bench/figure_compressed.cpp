@@ -8,12 +8,14 @@
 #include <stdexcept>
 
 #include "archive/inflate.h"
+#include "archive/open_archive.h"
 #include "archives.h"
 #include "extraction.h"
 #include "figures.h"
 #include "io/mapped_file.h"
 #include "parallel/job_count.h"
 #include "timing.h"
+#include "verify/archive_test.h"
 
 namespace {
 
@@ -125,6 +127,8 @@ void figure_compressed_extraction(const scratch_dir& scratch)
     std::vector<std::vector<timed>> extraction(job_counts.size());
     std::vector<std::vector<double>> writer_cpu(job_counts.size());
     std::vector<inflation_times> with_zlib, fast_path;
+    std::vector<timed> testing;
+    const std::shared_ptr<Archive> opened = open_archive(file);
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t j = 0; j < job_counts.size(); ++j) {
             drop_output(output);
@@ -139,6 +143,11 @@ void figure_compressed_extraction(const scratch_dir& scratch)
         drop_output(output);
         with_zlib.push_back(inflate_all(*file, streams, inflate_exactly_with_zlib));
         fast_path.push_back(inflate_all(*file, streams, inflate_exactly));
+        const stopwatch test_watch;
+        const test_report report = test_archive(*opened, nullptr, "");
+        testing.push_back(test_watch.elapsed());
+        if (!report.sound() || report.bytes != inflated)
+            throw std::runtime_error("The test of " + archive + " did not find it sound");
     }
     std::remove(archive.c_str());
 
@@ -193,4 +202,12 @@ void figure_compressed_extraction(const scratch_dir& scratch)
     std::printf("\n   --jobs 1 spends %.2f s of its %.2f s in the inflater; the writing that "
                 "remains is %.2f s\n",
                 fast_time.total.wall, single.wall, single.wall - fast_time.total.wall);
+    const timed test_time = median(testing);
+    const double tested = megabytes_per_second(bytes, test_time.wall);
+    const double extracted = megabytes_per_second(bytes, best.wall);
+    std::printf("   archive test (every stream inflated and checked, nothing written) on %u "
+                "jobs %.0f MB/s against extraction to the page cache on as many %.0f MB/s: "
+                "ratio %.2f (goal >= 1: %s); CPU %.2f s\n",
+                cores, tested, extracted, tested / extracted, verdict(tested >= extracted),
+                test_time.cpu);
 }

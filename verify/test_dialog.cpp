@@ -29,10 +29,10 @@ TestDialog::TestDialog(wxWindow* parent, std::shared_ptr<Archive> archive, wxStr
     top->Add(m_result, 0, wxEXPAND | wxALL, 10);
     m_gauge = new wxGauge(this, wxID_ANY, gaugeRange, wxDefaultPosition, wxSize(420, -1));
     top->Add(m_gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(600, 260),
+    m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(760, 260),
                             wxLC_REPORT | wxLC_SINGLE_SEL);
     m_list->AppendColumn("Path", wxLIST_FORMAT_LEFT, 260);
-    m_list->AppendColumn("Problem", wxLIST_FORMAT_LEFT, 320);
+    m_list->AppendColumn("Problem", wxLIST_FORMAT_LEFT, 480);
     m_list->Hide(); // shown when there is something to list
     top->Add(m_list, 1, wxEXPAND | wxALL, 10);
 
@@ -118,8 +118,10 @@ void TestDialog::Apply(background_test::update update)
         Layout();
     }
     if (first_rows) {
+        // The dialog grows to make room for the list it was built without.
         m_list->Show();
-        Layout();
+        GetSizer()->SetSizeHints(this);
+        Fit();
     }
 }
 
