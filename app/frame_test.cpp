@@ -9,9 +9,10 @@
 void TarnwickFrame::BuildArchiveMenu()
 {
     auto* archiveMenu = new wxMenu;
-    const int testId = wxWindow::NewControlId();
-    archiveMenu->Append(testId, "&Test Archive\tCtrl+T", "Check every file and checksum of the archive",
-                        wxITEM_NORMAL);
+    const int testId = archiveMenu
+                           ->Append(wxID_ANY, "&Test Archive\tCtrl+T",
+                                    "Check every file and checksum of the archive", wxITEM_NORMAL)
+                           ->GetId();
     // After File, before Help, which stays last.
     wxMenuBar* menuBar = GetMenuBar();
     const int help = menuBar->FindMenu("Help");
@@ -20,8 +21,10 @@ void TarnwickFrame::BuildArchiveMenu()
     else
         menuBar->Insert(static_cast<size_t>(help), archiveMenu, "&Archive");
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { TestArchive(); }, testId);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_treeModel->GetArchive() != nullptr); },
-         testId);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) { event.Enable(m_treeModel->GetArchive() != nullptr); },
+        testId);
 }
 
 void TarnwickFrame::TestArchive()
@@ -30,6 +33,7 @@ void TarnwickFrame::TestArchive()
     if (!archive)
         return;
     // Modeless: the window stays usable, and each test keeps the archive it was started on.
-    auto* dialog = new TestDialog(this, std::move(archive), wxFileName(m_archivePath).GetFullName());
+    auto* dialog =
+        new TestDialog(this, std::move(archive), wxFileName(m_archivePath).GetFullName());
     dialog->Show();
 }
