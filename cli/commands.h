@@ -20,4 +20,5 @@ int run_extract(const Archive& archive, const std::vector<std::string>& argument
 int run_find(const Archive& archive, const std::string& pattern);
 int run_cat(const Archive& archive, const std::string& path, unsigned jobs);
 // `archive_name` names the archive in problems that concern it as a whole.
-int run_test(const Archive& archive, const std::string& archive_name, const std::string& path);
+int run_test(const Archive& archive, const std::string& archive_name, const std::string& path,
+             unsigned jobs);

@@ -19,7 +19,7 @@ const char usage[] =
     "       tarnwick-cli extract [-j N] ARCHIVE [PATH|PATTERN]... -o DEST\n"
     "       tarnwick-cli find ARCHIVE PATTERN\n"
     "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
-    "       tarnwick-cli test ARCHIVE [PATH]\n"
+    "       tarnwick-cli test [-j N] ARCHIVE [PATH]\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "PATH is an entry point's name, then directory names and possibly a file name, joined\n"
@@ -36,7 +36,7 @@ const char usage[] =
     "  cat      writes one file's content to standard output\n"
     "  test     checks every file below PATH (and the archive's checksums without PATH);\n"
     "           prints each problem, exits 1 when anything is damaged\n"
-    "Options of extract and cat, anywhere after the command:\n";
+    "Options of extract, cat and test, anywhere after the command:\n";
 
 struct usage_error {};
 
@@ -52,7 +52,7 @@ struct arguments {
 // The commands that inflate entries and so take the job count.
 bool takes_jobs(const std::string& command)
 {
-    return command == "extract" || command == "cat";
+    return command == "extract" || command == "cat" || command == "test";
 }
 
 arguments parse(int argc, char** argv)
@@ -122,7 +122,7 @@ int dispatch(const arguments& args, loaded& archive_file)
     if (args.command == "cat" && p.size() == 2)
         return run_cat(*load(p[0], archive_file), path, args.jobs);
     if (args.command == "test" && (p.size() == 1 || p.size() == 2))
-        return run_test(*load(p[0], archive_file), p[0], path);
+        return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
     throw usage_error{};
 }
 

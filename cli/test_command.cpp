@@ -14,7 +14,8 @@
 #include "cli/terminal_text.h"
 #include "verify/archive_test.h"
 
-int run_test(const Archive& archive, const std::string& archive_name, const std::string& path)
+int run_test(const Archive& archive, const std::string& archive_name, const std::string& path,
+             unsigned jobs)
 {
     const found_item found = find_item(archive, path);
     const bool terminal = ::isatty(STDERR_FILENO);
@@ -23,6 +24,7 @@ int run_test(const Archive& archive, const std::string& archive_name, const std:
         bar = std::make_unique<terminal_progress>(stderr);
 
     test_options options;
+    options.jobs = jobs;
     options.found = [&](const finding& f) {
         // The bar's line is taken back before a problem's line goes to the same screen.
         if (bar)

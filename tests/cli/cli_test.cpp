@@ -451,6 +451,14 @@ TEST(CliTest, ProblemsInArchiveOrderThenASummaryAndTheExitStatus)
     EXPECT_EQ(lines[1], "data/art/deep/deep.txt: warning: 2 bytes follow the end of the stream");
     EXPECT_EQ(lines[2].substr(0, 9), "6 files, ");
     EXPECT_EQ(lines[2].substr(lines[2].find(':')), ": 1 problem, 1 warning");
+    // Any number of jobs, the option anywhere after the command: the same lines.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"test", "-j", "1", archive}, {"test", archive, "--jobs=3"}}) {
+        const run_result jobs = run_cli(args, scratch);
+        EXPECT_EQ(jobs.status, 1) << jobs.err;
+        EXPECT_EQ(jobs.out, whole.out);
+    }
+    EXPECT_EQ(run_cli({"test", "-j0", archive}, scratch).status, 2);
 
     // Warnings alone leave the archive sound.
     const run_result part = run_cli({"test", archive, "data/art"}, scratch);
