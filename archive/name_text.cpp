@@ -71,6 +71,11 @@ std::wstring name_text(std::string_view bytes)
     return text;
 }
 
+char32_t windows1252_char(unsigned char b)
+{
+    return b >= 0x80 && b < 0xA0 ? char32_t{cp1252_high[b - 0x80]} : char32_t{b};
+}
+
 std::string native_path_text(std::wstring_view text)
 {
     std::string out;

@@ -15,6 +15,10 @@ inline std::wstring name_text(range<const char*> bytes)
     return name_text(std::string_view(bytes.begin, bytes.length()));
 }
 
+// The character that the byte `b` stands for in Windows-1252, the fallback of name_text; the
+// five bytes that encoding leaves unassigned keep their C1 control code points.
+char32_t windows1252_char(unsigned char b);
+
 // UTF-8, the encoding of file names on the platform's file systems.
 std::string native_path_text(std::wstring_view text);
 

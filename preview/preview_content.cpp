@@ -1,0 +1,91 @@
+// Choosing the view for an entry and preparing its content.
+#include "preview/preview_content.h"
+
+#include <stdexcept>
+
+#include "archive/name_text.h"
+#include "preview/content_sniff.h"
+#include "preview/entry_prefix.h"
+#include "preview/text_decode.h"
+
+namespace preview {
+
+namespace {
+
+preview_content message(std::string text)
+{
+    preview_content content;
+    content.message = std::move(text);
+    return content;
+}
+
+// `content.bytes` holds the whole encoded image.
+preview_content whole_image(preview_content content, const char* format)
+{
+    if (std::string(format) == "DDS") {
+        try {
+            const dds_header header = parse_dds_header(content.bytes);
+            content.pixels = decode_dds(content.bytes, header);
+            content.size = {header.width, header.height};
+            content.format = "DDS " + header.format;
+            content.what = preview_content::kind::texture;
+            content.bytes.clear();
+        } catch (const dds_error& error) {
+            return message(error.what());
+        }
+        return content;
+    }
+    const std::optional<image_size> size = image_dimensions(content.bytes, format);
+    if (!size)
+        return message(std::string("The image is damaged: its ") + format +
+                       " header cannot be read");
+    if (const char* refusal = image_size_refusal(*size))
+        return message(refusal);
+    content.size = *size;
+    content.format = format;
+    content.what = preview_content::kind::image;
+    return content;
+}
+
+} // namespace
+
+preview_content make_preview(const Archive& archive, const void* item,
+                             const std::string& item_path, std::stop_token stop)
+{
+    try {
+        preview_content content;
+        content.total_size = archive.property(item, file_property::size).value_or(0);
+        std::vector<unsigned char> head =
+            read_entry_prefix(archive, item, max_text_bytes, item_path, stop);
+        if (stop.stop_requested())
+            return content;
+
+        const std::string name = native_path_text(name_text(archive.name(item)));
+        const content_type type = sniff_content(head, name);
+        if (type.kind == content_kind::image || type.kind == content_kind::texture) {
+            if (content.total_size > max_encoded_image_bytes)
+                return message("The image is too large to preview: more than 64 MiB");
+            if (content.total_size > head.size()) {
+                head = read_entry_prefix(archive, item, max_encoded_image_bytes, item_path, stop);
+                if (stop.stop_requested())
+                    return content;
+            }
+            content.bytes = std::move(head);
+            return whole_image(std::move(content), type.format);
+        }
+        content.truncated = content.total_size > head.size();
+        if (type.kind == content_kind::text) {
+            content.text = decode_text(head, type.encoding);
+            content.format = encoding_name(type.encoding);
+            content.what = preview_content::kind::text;
+            return content;
+        }
+        content.bytes = std::move(head);
+        content.what = preview_content::kind::hex;
+        return content;
+    } catch (const std::runtime_error& error) {
+        return message(error.what());
+    }
+}
+
+} // namespace preview

@@ -1,0 +1,39 @@
+// What the preview shows of one entry, worked out from its bytes without any window.
+#pragma once
+
+#include <cstdint>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "preview/dds_texture.h"
+#include "preview/image_header.h"
+
+namespace preview {
+
+// Text and hex views read no more than this of an entry.
+inline constexpr std::uint32_t max_text_bytes = 1u << 20;
+
+struct preview_content {
+    enum class kind { message, text, image, texture, hex };
+
+    kind what = kind::message;
+    std::string message;               // message: why nothing else can be shown
+    std::string text;                  // text: UTF-8
+    std::string format;                // "UTF-8", "PNG", "DDS DXT5", ...
+    std::vector<unsigned char> bytes;  // hex: the first bytes; image: the whole encoded image
+    image_size size{0, 0};             // image and texture
+    rgba_image pixels;                 // texture: decoded
+    std::uint64_t total_size = 0;      // of the entry
+    bool truncated = false;            // text and hex: the entry goes on beyond `bytes`/`text`
+};
+
+// Reads as much of `item` as its kind needs and decodes what it can: text, the first surface of
+// a texture, the checked header of an image (whose pixels the window's own decoders read). Every
+// failure, a damaged archive or a hostile image alike, becomes a message. Returns early, with
+// whatever it has, once `stop` is requested.
+preview_content make_preview(const Archive& archive, const void* item,
+                             const std::string& item_path, std::stop_token stop = {});
+
+} // namespace preview
