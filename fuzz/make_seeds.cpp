@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testsupport/dds_writer.h"
 #include "testsupport/sga_writer.h"
 
 using namespace sga_test;
@@ -31,6 +32,13 @@ ArchiveSpec sample_tree(unsigned version, bool entry_points_138)
     return recipe;
 }
 
+// Every byte of a string literal, embedded NULs included.
+template <std::size_t N>
+std::string literal(const char (&s)[N])
+{
+    return std::string(s, N - 1);
+}
+
 void save(const std::filesystem::path& path, const byte_buffer& bytes)
 {
     write_file(path.string(), bytes);
@@ -50,6 +58,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root / "inflate");
     std::filesystem::create_directories(root / "extract_plan");
     std::filesystem::create_directories(root / "archive_test");
+    std::filesystem::create_directories(root / "dds");
+    std::filesystem::create_directories(root / "sniff");
 
     for (unsigned version : supported_versions) {
         const byte_buffer archive = build_archive(sample_tree(version, false)).bytes;
@@ -90,5 +100,26 @@ int main(int argc, char** argv)
     const byte_buffer stream = encode(content, Storage::zlib);
     raw.insert(raw.end(), stream.begin(), stream.end());
     save(root / "inflate" / "stream", raw);
+
+    // Textures of every format the preview decodes, with edges that are no multiple of four.
+    const std::vector<SolidBlock> blocks = {{rgb565_red}, {rgb565_green, 0x80}, {rgb565_blue, 0},
+                                            {rgb565_white}};
+    for (const char* format : {"DXT1", "DXT3", "DXT5"})
+        save(root / "dds" / format, make_dds(format, 7, 5, blocks));
+    save(root / "dds" / "argb", make_dds_argb(2, 2, byte_buffer(16, 0x7F)));
+
+    // Sniff seeds: a name byte (0 .txt, 1 .tga, 2 .dds, 3 none), then the content.
+    const std::pair<const char*, std::string> sniff_seeds[] = {
+        {"utf8", literal("\0caf\xC3\xA9 au lait\n")},
+        {"cp1252", literal("\0caf\xE9 \x93x\x94\n")},
+        {"utf16", literal("\3\xFF\xFEh\0i\0\x3D\xD8\x00\xDE")},
+        {"png", literal("\3\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10")},
+        {"jpeg", literal("\3\xFF\xD8\xFF\xE0\0\x04xx\xFF\xC0\0\x0B\x08\0\x20\0\x40")},
+        {"tiff", literal("\3II*\0\x08\0\0\0\x01\0\x00\x01\x03\0\x01\0\0\0\x10\0\0\0")},
+        {"tga", literal("\1\0\0\x02\0\0\0\0\0\0\0\0\0\x04\0\x04\0\x20\x08")},
+        {"bmp", literal("\3BM\0\0\0\0\0\0\0\0\0\0\x28\0\0\0\x10\0\0\0\xF0\xFF\xFF\xFF")},
+    };
+    for (const auto& [name, seed] : sniff_seeds)
+        save(root / "sniff" / name, to_bytes(seed));
     return 0;
 }

@@ -131,6 +131,8 @@ dds_header parse_dds_header(bytes_view bytes)
 {
     if (!starts_with(bytes, {'D', 'D', 'S', ' '}))
         throw dds_error("The texture is damaged: it does not begin as a DDS file");
+    if (bytes.size() < extension_at)
+        throw dds_error("The texture is damaged: its header is cut short");
     if (field(bytes, header_size_at) != 124 || field(bytes, pixel_format_at) != 32)
         throw dds_error("The texture is damaged: its header has the wrong size");
 

@@ -1,0 +1,318 @@
+// The preview pane: the facts line, the views, and the reads handed to the worker.
+#include "preview/preview_pane.h"
+
+#include <wx/button.h>
+#include <wx/datetime.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/simplebook.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/stc/stc.h>
+
+#include "archive/name_text.h"
+#include "models/file_list_format.h"
+#include "preview/hex_lines.h"
+#include "preview/image_view.h"
+#include "preview/latest_task_runner.h"
+#include "preview/preview_content.h"
+#include "preview/text_decode.h"
+
+using preview::preview_content;
+
+namespace {
+
+// The hex view grows by this much at each "Show More".
+constexpr std::size_t hex_step = 64 * 1024;
+
+enum { Page_Message, Page_Text, Page_Image };
+
+wxBitmapType BitmapTypeOf(const std::string& format)
+{
+    if (format == "PNG")
+        return wxBITMAP_TYPE_PNG;
+    if (format == "JPEG")
+        return wxBITMAP_TYPE_JPEG;
+    if (format == "GIF")
+        return wxBITMAP_TYPE_GIF;
+    if (format == "BMP")
+        return wxBITMAP_TYPE_BMP;
+    if (format == "TIFF")
+        return wxBITMAP_TYPE_TIFF;
+    if (format == "TGA")
+        return wxBITMAP_TYPE_TGA;
+    return wxBITMAP_TYPE_INVALID;
+}
+
+wxImage ImageOfPixels(const preview::rgba_image& pixels)
+{
+    const std::size_t count = std::size_t{pixels.width} * pixels.height;
+    // wxImage takes ownership of malloc'ed planes.
+    auto* rgb = static_cast<unsigned char*>(malloc(count * 3));
+    auto* alpha = static_cast<unsigned char*>(malloc(count));
+    if (rgb == nullptr || alpha == nullptr) {
+        free(rgb);
+        free(alpha);
+        return wxImage();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        rgb[3 * i] = pixels.pixels[4 * i];
+        rgb[3 * i + 1] = pixels.pixels[4 * i + 1];
+        rgb[3 * i + 2] = pixels.pixels[4 * i + 2];
+        alpha[i] = pixels.pixels[4 * i + 3];
+    }
+    return wxImage(static_cast<int>(pixels.width), static_cast<int>(pixels.height), rgb, alpha);
+}
+
+wxString SizeText(std::uint64_t bytes)
+{
+    return wxString::FromUTF8(format_size(bytes)) + (bytes == 1 ? " byte" : " bytes");
+}
+
+} // namespace
+
+// What the worker hands back: the content, and for pictures the decoded image, which needs no
+// window to make.
+struct PreviewPane::Result {
+    preview_content content;
+    wxImage image;
+};
+
+PreviewPane::PreviewPane(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY), m_runner(std::make_unique<preview::latest_task_runner>())
+{
+    // Decoders are registered once, here on the GUI thread, before any worker uses them.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxInitAllImageHandlers();
+
+    m_facts = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                               wxST_ELLIPSIZE_END);
+    m_book = new wxSimplebook(this, wxID_ANY);
+
+    auto* messagePage = new wxPanel(m_book);
+    m_message = new wxStaticText(messagePage, wxID_ANY, wxString(), wxDefaultPosition,
+                                 wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    auto* messageSizer = new wxBoxSizer(wxVERTICAL);
+    messageSizer->AddStretchSpacer();
+    messageSizer->Add(m_message, wxSizerFlags().Expand().Border(wxALL, 8));
+    messageSizer->AddStretchSpacer();
+    messagePage->SetSizer(messageSizer);
+
+    m_text = new wxStyledTextCtrl(m_book, wxID_ANY);
+    const wxFont mono(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE));
+    m_text->StyleSetFont(wxSTC_STYLE_DEFAULT, mono);
+    m_text->StyleClearAll();
+    m_text->SetMarginWidth(1, 0);
+    m_text->SetWrapMode(wxSTC_WRAP_NONE);
+    // Long lines are laid out once per page, not on every scroll.
+    m_text->SetLayoutCache(wxSTC_CACHE_PAGE);
+    m_text->SetScrollWidthTracking(true);
+    m_text->SetScrollWidth(1);
+    m_text->SetUndoCollection(false);
+    m_text->SetReadOnly(true);
+
+    m_imagePage = new wxPanel(m_book);
+    m_image = new ImageView(m_imagePage);
+    m_imageCaption = new wxStaticText(m_imagePage, wxID_ANY, wxString());
+    auto* imageSizer = new wxBoxSizer(wxVERTICAL);
+    imageSizer->Add(m_image, wxSizerFlags(1).Expand());
+    imageSizer->Add(m_imageCaption, wxSizerFlags().Centre().Border(wxALL, 2));
+    m_imagePage->SetSizer(imageSizer);
+
+    m_book->AddPage(messagePage, wxString());
+    m_book->AddPage(m_text, wxString());
+    m_book->AddPage(m_imagePage, wxString());
+
+    m_showMore = new wxButton(this, wxID_ANY, "Show More");
+    m_showMore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowMoreHex(); });
+    m_note = new wxStaticText(this, wxID_ANY, wxString());
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(m_note, wxSizerFlags(1).CentreVertical().Border(wxLEFT | wxRIGHT, 4));
+    bottom->Add(m_showMore, wxSizerFlags().Border(wxALL, 2));
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_facts, wxSizerFlags().Expand().Border(wxALL, 4));
+    sizer->Add(m_book, wxSizerFlags(1).Expand());
+    sizer->Add(bottom, wxSizerFlags().Expand());
+    SetSizer(sizer);
+    SetView(View::Empty);
+}
+
+PreviewPane::~PreviewPane()
+{
+    // The worker may be posting to this window: stop it before anything else goes.
+    m_runner.reset();
+}
+
+void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
+                           const std::string& itemPath)
+{
+    if (!archive || item == nullptr) {
+        Clear();
+        return;
+    }
+    if (archive == m_archive.lock() && item == m_item && m_view != View::Empty)
+        return;
+    m_archive = archive;
+    m_item = item;
+    m_facts->SetLabel(FactsOf(*archive, item));
+    m_facts->SetToolTip(m_facts->GetLabel());
+    ShowMessage("Reading\u2026");
+    SetView(View::Reading);
+
+    m_runner->post([this, archive, item, itemPath](std::stop_token stop,
+                                                  std::uint64_t generation) {
+        auto result = std::make_shared<Result>();
+        result->content = preview::make_preview(*archive, item, itemPath, stop);
+        if (stop.stop_requested())
+            return;
+        preview_content& content = result->content;
+        if (content.what == preview_content::kind::image) {
+            // Decoders report damage through the log, which belongs to the GUI thread.
+            wxLogNull quiet;
+            wxMemoryInputStream stream(content.bytes.data(), content.bytes.size());
+            if (!result->image.LoadFile(stream, BitmapTypeOf(content.format)) ||
+                !result->image.IsOk()) {
+                content.what = preview_content::kind::message;
+                content.message = "The image is damaged: its " + content.format +
+                                  " data cannot be decoded";
+            }
+            content.bytes.clear();
+        } else if (content.what == preview_content::kind::texture) {
+            result->image = ImageOfPixels(content.pixels);
+            content.pixels = {};
+        }
+        CallAfter([this, generation, result] { ShowResult(generation, result); });
+    });
+}
+
+void PreviewPane::Clear()
+{
+    m_runner->cancel();
+    m_archive.reset();
+    m_item = nullptr;
+    m_facts->SetLabel(wxString());
+    m_facts->UnsetToolTip();
+    ShowMessage(wxString());
+    SetView(View::Empty);
+}
+
+void PreviewPane::ShowResult(std::uint64_t generation, std::shared_ptr<Result> result)
+{
+    if (generation != m_runner->latest())
+        return; // a newer selection is being read
+    const preview_content& content = result->content;
+    m_totalSize = content.total_size;
+    m_hexBytes.clear();
+    m_hexShown = 0;
+    m_note->SetLabel(wxString());
+    switch (content.what) {
+    case preview_content::kind::message:
+        ShowMessage(wxString::FromUTF8(content.message));
+        SetView(View::Message);
+        break;
+    case preview_content::kind::text:
+        ShowText(wxString::FromUTF8(content.text));
+        if (content.truncated)
+            m_note->SetLabel("Showing the first 1 MiB as " + content.format + " text");
+        else
+            m_note->SetLabel(wxString(content.format) + " text");
+        SetView(View::Text);
+        break;
+    case preview_content::kind::image:
+    case preview_content::kind::texture:
+        m_image->SetImage(result->image);
+        m_imageCaption->SetLabel(wxString::Format("%u \u00D7 %u, ", content.size.width,
+                                                  content.size.height) +
+                                 wxString::FromUTF8(content.format));
+        SetView(View::Image);
+        break;
+    case preview_content::kind::hex:
+        m_hexBytes = content.bytes;
+        ShowText(wxString());
+        SetView(View::Hex);
+        ShowMoreHex();
+        break;
+    }
+    Layout();
+}
+
+void PreviewPane::ShowMessage(const wxString& message)
+{
+    m_message->SetLabel(message);
+    m_message->GetParent()->Layout();
+}
+
+void PreviewPane::ShowText(const wxString& text)
+{
+    m_text->SetReadOnly(false);
+    m_text->SetText(text);
+    m_text->SetReadOnly(true);
+    m_text->SetScrollWidth(1);
+    m_text->GotoPos(0);
+}
+
+void PreviewPane::ShowMoreHex()
+{
+    const std::size_t next = std::min(m_hexBytes.size(), m_hexShown + hex_step);
+    if (next > m_hexShown) {
+        const std::string lines = preview::hex_lines(
+            preview::bytes_view(m_hexBytes).subspan(m_hexShown, next - m_hexShown), m_hexShown);
+        m_text->SetReadOnly(false);
+        m_text->AppendText(wxString::FromUTF8(lines));
+        m_text->SetReadOnly(true);
+        m_hexShown = next;
+    }
+    m_showMore->Show(m_hexShown < m_hexBytes.size());
+    if (m_hexShown < m_totalSize)
+        m_note->SetLabel("Showing the first " + SizeText(m_hexShown) + " of " +
+                         SizeText(m_totalSize));
+    else
+        m_note->SetLabel(wxString());
+    Layout();
+}
+
+void PreviewPane::SetView(View view)
+{
+    m_view = view;
+    switch (view) {
+    case View::Empty:
+    case View::Reading:
+    case View::Message:
+        m_book->ChangeSelection(Page_Message);
+        m_image->ClearImage();
+        break;
+    case View::Text:
+    case View::Hex:
+        m_book->ChangeSelection(Page_Text);
+        m_image->ClearImage();
+        break;
+    case View::Image:
+        m_book->ChangeSelection(Page_Image);
+        break;
+    }
+    if (view != View::Hex)
+        m_showMore->Hide();
+    if (view != View::Text && view != View::Hex)
+        m_note->SetLabel(wxString());
+    Layout();
+}
+
+wxString PreviewPane::FactsOf(const Archive& archive, const void* item) const
+{
+    wxString facts(name_text(archive.name(item)));
+    const auto size = archive.property(item, file_property::size);
+    const auto packed = archive.property(item, file_property::packed_size);
+    if (size)
+        facts += "    " + SizeText(*size);
+    if (packed) {
+        facts += ", packed " + SizeText(*packed);
+        if (size && *size > 0)
+            facts += wxString::Format(" (%.0f%%)", 100.0 * *packed / *size);
+    }
+    if (size && packed)
+        facts += *size == *packed ? ", stored" : ", compressed";
+    if (const auto time = archive.property(item, file_property::modification_time))
+        facts += ", modified " + wxDateTime(static_cast<time_t>(*time)).FormatISOCombined(' ');
+    return facts;
+}

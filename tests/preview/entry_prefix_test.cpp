@@ -1,0 +1,183 @@
+// Reading only the start of an entry, and what the preview makes of whole entries.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "core_test_util.h"
+#include "io/mapped_file.h"
+#include "archive/open_archive.h"
+#include "preview/entry_prefix.h"
+#include "preview/preview_content.h"
+#include "testsupport/dds_writer.h"
+
+namespace {
+
+using namespace core_test;
+using namespace sga_test;
+using preview::preview_content;
+
+FileSpec entry(const std::string& name, const byte_buffer& content, Storage storage)
+{
+    return FileSpec{.name = name, .content = content, .storage = storage};
+}
+
+std::string counting(std::size_t length)
+{
+    std::string s;
+    for (std::size_t i = 0; s.size() < length; ++i)
+        s += std::to_string(i) + ",";
+    s.resize(length);
+    return s;
+}
+
+struct Fixture {
+    std::shared_ptr<Archive> archive;
+    const void* dir;
+
+    const void* file(const std::string& name) const { return find_file(*archive, dir, name); }
+};
+
+Fixture open_files(std::vector<FileSpec> files, unsigned version = 7)
+{
+    ArchiveSpec spec{.version = version};
+    spec.entry_points.push_back({.name = "Main", .root = DirSpec{.files = std::move(files)}});
+    Fixture f;
+    f.archive = open_built(build_archive(spec));
+    f.dir = find_directory(*f.archive, nullptr, {"Main"});
+    return f;
+}
+
+TEST(EntryPrefix, ReadsOnlyTheStartOfStoredAndCompressedEntries)
+{
+    const std::string text = counting(300000);
+    for (Storage storage : {Storage::stored, Storage::zlib, Storage::gzip}) {
+        SCOPED_TRACE(static_cast<int>(storage));
+        const Fixture f = open_files({entry("big.txt", to_bytes(text), storage)});
+        for (std::uint32_t limit : {0u, 1u, 70000u, 300000u, 400000u}) {
+            const auto bytes = preview::read_entry_prefix(*f.archive, f.file("big.txt"), limit,
+                                                          "Main/big.txt");
+            const std::size_t expected = std::min<std::size_t>(limit, text.size());
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text.substr(0, expected))
+                << "limit " << limit;
+        }
+    }
+}
+
+TEST(EntryPrefix, DamagedAndEncryptedEntriesThrowNamingTheEntry)
+{
+    FileSpec cut = entry("cut.txt", to_bytes(counting(5000)), Storage::zlib);
+    cut.packed = encode(to_bytes(counting(5000)), Storage::zlib);
+    cut.packed->resize(cut.packed->size() / 2);
+    FileSpec raw = entry("raw.txt", to_bytes(counting(5000)), Storage::raw_deflate);
+    FileSpec secret = entry("secret.txt", to_bytes(counting(5000)), Storage::zlib);
+    secret.encryption = 1;
+    const Fixture f = open_files({cut, raw, secret}, 10);
+
+    struct Case {
+        const char* name;
+        std::uint32_t limit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cut.txt", 5000, "Could not fully decompress data of Main/cut.txt"},
+        {"raw.txt", 10, "Could not fully decompress data of Main/raw.txt"},
+        {"secret.txt", 10, "secret.txt is encrypted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            preview::read_entry_prefix(*f.archive, f.file(c.name), c.limit,
+                                       std::string("Main/") + c.name);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+    // The start of a stream cut short is still there.
+    EXPECT_EQ(preview::read_entry_prefix(*f.archive, f.file("cut.txt"), 100, "cut").size(), 100u);
+}
+
+TEST(MakePreview, ChoosesTheViewFromTheBytes)
+{
+    const byte_buffer dds = make_dds("DXT5", 4, 4, {{rgb565_green, 0x40}});
+    byte_buffer broken_dds = dds;
+    broken_dds.resize(130);
+    byte_buffer binary(3000);
+    for (std::size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<unsigned char>(i * 7);
+    const std::string utf16("\xFF\xFEh\0i\0", 6);
+    const std::string big = counting(preview::max_text_bytes + 10);
+    const Fixture f = open_files({
+        entry("notes.txt", to_bytes("line one\nline two\n"), Storage::zlib),
+        entry("strings.ucs", to_bytes(utf16), Storage::stored),
+        entry("big.lua", to_bytes(big), Storage::zlib),
+        entry("data.bin", binary, Storage::zlib),
+        entry("green.dds", dds, Storage::zlib),
+        entry("broken.dds", broken_dds, Storage::stored),
+        entry("bad.png", to_bytes(std::string("\x89PNG\r\n\x1a\n\0\0", 10)), Storage::stored),
+    });
+
+    preview_content p = preview::make_preview(*f.archive, f.file("notes.txt"), "Main/notes.txt");
+    EXPECT_EQ(p.what, preview_content::kind::text);
+    EXPECT_EQ(p.text, "line one\nline two\n");
+    EXPECT_EQ(p.format, "UTF-8");
+    EXPECT_FALSE(p.truncated);
+
+    p = preview::make_preview(*f.archive, f.file("strings.ucs"), "Main/strings.ucs");
+    EXPECT_EQ(p.what, preview_content::kind::text);
+    EXPECT_EQ(p.text, "hi");
+    EXPECT_EQ(p.format, "UTF-16LE");
+
+    p = preview::make_preview(*f.archive, f.file("big.lua"), "Main/big.lua");
+    EXPECT_EQ(p.what, preview_content::kind::text);
+    EXPECT_EQ(p.text.size(), preview::max_text_bytes);
+    EXPECT_TRUE(p.truncated);
+    EXPECT_EQ(p.total_size, big.size());
+
+    p = preview::make_preview(*f.archive, f.file("data.bin"), "Main/data.bin");
+    EXPECT_EQ(p.what, preview_content::kind::hex);
+    EXPECT_EQ(p.bytes, binary);
+
+    p = preview::make_preview(*f.archive, f.file("green.dds"), "Main/green.dds");
+    ASSERT_EQ(p.what, preview_content::kind::texture) << p.message;
+    EXPECT_EQ(p.format, "DDS DXT5");
+    EXPECT_EQ(p.size.width, 4u);
+    ASSERT_EQ(p.pixels.pixels.size(), 64u);
+    EXPECT_EQ(p.pixels.pixels[1], 255);
+    EXPECT_EQ(p.pixels.pixels[3], 0x40);
+
+    p = preview::make_preview(*f.archive, f.file("broken.dds"), "Main/broken.dds");
+    EXPECT_EQ(p.what, preview_content::kind::message);
+    EXPECT_EQ(p.message, "The texture is damaged: its pixels are cut short");
+
+    p = preview::make_preview(*f.archive, f.file("bad.png"), "Main/bad.png");
+    EXPECT_EQ(p.what, preview_content::kind::message);
+    EXPECT_EQ(p.message, "The image is damaged: its PNG header cannot be read");
+
+    p = preview::make_preview(*f.archive, f.dir, "Main");
+    EXPECT_EQ(p.what, preview_content::kind::message);
+    EXPECT_EQ(p.message, "The archive holds no file content for Main");
+}
+
+TEST(MakePreview, AnArchiveCutOnDiskIsReportedNotShown)
+{
+    TempDir dir;
+    const std::string path = dir.path("cut.sga");
+    const std::string text = counting(200000);
+    ArchiveSpec spec;
+    spec.entry_points.push_back(
+        {.name = "Main", .root = DirSpec{.files = {entry("t.txt", to_bytes(text), Storage::stored)}}});
+    const BuiltArchive built = build_archive(spec);
+    write_file(path, built);
+    auto archive = open_archive(open_mapped_file(path.c_str()));
+    const void* file = find_file(*archive, find_directory(*archive, nullptr, {"Main"}), "t.txt");
+    ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+
+    const preview_content p = preview::make_preview(*archive, file, "Main/t.txt");
+    EXPECT_EQ(p.what, preview_content::kind::message);
+    EXPECT_EQ(p.message, "The archive changed on disk while Main/t.txt was read");
+}
+
+} // namespace
