@@ -115,6 +115,7 @@ void TarnwickFrame::StoreSettings()
     settings.Write("Window/Height", normal.height);
     settings.Write("Window/Maximized", maximized);
     settings.Write("Window/Sash", m_splitter->GetSashPosition());
+    StorePreviewSettings();
 
     const unsigned int count = m_fileListView->GetColumnCount();
     std::vector<int> widths(count);

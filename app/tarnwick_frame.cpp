@@ -32,11 +32,12 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     // when the frame is resized.
     m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D);
     BuildTreeView();
+    BuildPreviewSplitter();
     const int width = GetClientRect().width;
     BuildFileListView(width);
-    m_splitter->SplitVertically(m_treeView, m_fileListView->GetParent(),
-                                static_cast<int>(width * 0.25));
+    m_splitter->SplitVertically(m_treeView, m_previewSplitter, static_cast<int>(width * 0.25));
     BuildStatusBar();
+    BuildPreview();
     BuildDropTarget();
     BindNavigationKeys();
     BindSelectionCommands();
@@ -92,8 +93,8 @@ void TarnwickFrame::BuildTreeView()
 
 void TarnwickFrame::BuildFileListView(int referenceWidth)
 {
-    // The right pane: the search field above the list.
-    auto* pane = new wxPanel(m_splitter, wxID_ANY);
+    // The right pane, above the preview: the search field above the list.
+    auto* pane = new wxPanel(m_previewSplitter, wxID_ANY);
     BuildSearchField(pane);
     m_fileListView =
         new wxDataViewCtrl(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_MULTIPLE);

@@ -15,6 +15,7 @@
 #include "models/directory_tree_model.h"
 #include "models/file_list_model.h"
 
+class PreviewPane;
 class Settings;
 class search_worker;
 struct search_results;
@@ -48,6 +49,9 @@ public:
     wxDataViewCtrl* GetTreeView() const { return m_treeView; }
     wxDataViewCtrl* GetFileListView() const { return m_fileListView; }
     wxSplitterWindow* GetSplitter() const { return m_splitter; }
+    // The file list above, the preview below.
+    wxSplitterWindow* GetPreviewSplitter() const { return m_previewSplitter; }
+    PreviewPane* GetPreviewPane() const { return m_previewPane; }
     ArchiveDirectoryTreeModel* GetTreeModel() const { return m_treeModel.get(); }
     ArchiveFileListModel* GetFileListModel() const { return m_fileListModel.get(); }
     // Whatever part of the window remembers something reads it from here while it is built and
@@ -133,6 +137,14 @@ private:
     void JumpToTypedName(wxChar typed);
     void BindArchiveChangeCheck();
 
+    // The preview of the selected file (frame_preview.cpp).
+    void BuildPreviewSplitter();
+    void BuildPreview();
+    void ShowPreview(bool show);
+    void RequestPreviewUpdate();
+    void UpdatePreview();
+    void StorePreviewSettings();
+
     void ShowSelectedDirectory(const wxDataViewItem& item);
     void ToggleExpansion(const wxDataViewItem& item);
     void SortFileList(wxDataViewColumn* column);
@@ -153,6 +165,11 @@ private:
     FolderChooser m_chooseFolder;
     wxString m_openFolder;
     wxDataViewItem m_contextItem;
+    wxSplitterWindow* m_previewSplitter = nullptr;
+    PreviewPane* m_previewPane = nullptr;
+    // Where the preview's sash stands while the preview is hidden.
+    int m_previewSash = 0;
+    bool m_previewUpdatePending = false;
 
     std::shared_ptr<Settings> m_settings;
     // The frame's rectangle while neither maximised nor minimised, to come back to.

@@ -157,7 +157,7 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
     m_item = item;
     m_facts->SetLabel(FactsOf(*archive, item));
     m_facts->SetToolTip(m_facts->GetLabel());
-    ShowMessage("Reading\u2026");
+    ShowMessage(L"Reading\u2026");
     SetView(View::Reading);
 
     m_runner->post([this, archive, item, itemPath](std::stop_token stop,
@@ -222,7 +222,7 @@ void PreviewPane::ShowResult(std::uint64_t generation, std::shared_ptr<Result> r
     case preview_content::kind::image:
     case preview_content::kind::texture:
         m_image->SetImage(result->image);
-        m_imageCaption->SetLabel(wxString::Format("%u \u00D7 %u, ", content.size.width,
+        m_imageCaption->SetLabel(wxString::Format(L"%u \u00D7 %u, ", content.size.width,
                                                   content.size.height) +
                                  wxString::FromUTF8(content.format));
         SetView(View::Image);

@@ -77,9 +77,13 @@ TEST_F(FrameLayoutTest, TreeHasOneHeaderlessColumn)
 TEST_F(FrameLayoutTest, FileListColumnsFollowTheClientWidth)
 {
     wxDataViewCtrl* list = frame->GetFileListView();
-    // The right pane holds the search field above the list.
-    EXPECT_EQ(list->GetParent()->GetParent(), frame->GetSplitter());
-    EXPECT_EQ(frame->GetSearchField()->GetParent(), list->GetParent());
+    // The search field above the list, together above the preview in the right pane of the
+    // main splitter.
+    wxWindow* pane = list->GetParent();
+    EXPECT_EQ(pane->GetParent(), frame->GetPreviewSplitter());
+    EXPECT_EQ(frame->GetPreviewSplitter()->GetParent(), frame->GetSplitter());
+    EXPECT_EQ(frame->GetPreviewSplitter()->GetWindow1(), pane);
+    EXPECT_EQ(frame->GetSearchField()->GetParent(), pane);
     EXPECT_LT(frame->GetSearchField()->GetPosition().y, list->GetPosition().y);
     EXPECT_FALSE(list->HasFlag(wxDV_NO_HEADER));
     EXPECT_TRUE(list->HasFlag(wxDV_MULTIPLE));
@@ -118,7 +122,7 @@ TEST_F(FrameLayoutTest, SashStandsAtAQuarterOfTheClientWidth)
     EXPECT_EQ(splitter->GetParent(), frame);
     EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
     EXPECT_EQ(splitter->GetWindow1(), frame->GetTreeView());
-    EXPECT_EQ(splitter->GetWindow2(), frame->GetFileListView()->GetParent());
+    EXPECT_EQ(splitter->GetWindow2(), frame->GetPreviewSplitter());
     EXPECT_EQ(splitter->GetSashPosition(), static_cast<int>(frame->GetClientRect().width * 0.25));
     EXPECT_EQ(splitter->GetSize(), frame->GetClientSize());
 }

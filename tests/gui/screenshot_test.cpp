@@ -1,5 +1,5 @@
-// Saves a picture of the window with the sample archive open, for the README; also checks that
-// the window draws something.
+// Saves a picture of the window with the sample archive open and its texture previewed, for the
+// README; also checks that the window draws something.
 #include <cstdlib>
 #include <set>
 
@@ -10,6 +10,7 @@
 
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
+#include "preview/preview_pane.h"
 
 using namespace gui_test;
 
@@ -42,14 +43,22 @@ TEST(Screenshot, WindowWithTheSampleOpen)
     const std::shared_ptr<Archive> archive = frame->GetTreeModel()->GetArchive();
     ASSERT_TRUE(archive) << "the sample did not open";
 
-    // Show a directory with several files, as someone browsing would.
+    // Show a directory with several files and preview its texture, as someone browsing would.
     const void* entry = archive->directories(nullptr).first;
     const void* data = archive->directories(entry).first;
-    const void* text = child_dir(*archive, data, "text");
+    const void* art = child_dir(*archive, data, "art");
     frame->GetTreeView()->Expand(item_of(data));
     settle();
-    frame->GetTreeView()->Select(item_of(text));
-    frame->GetFileListModel()->SetDirectory(archive, text);
+    frame->GetTreeView()->Select(item_of(art));
+    frame->GetFileListModel()->SetDirectory(archive, art);
+    settle();
+    wxDataViewCtrl* list = frame->GetFileListView();
+    const wxDataViewItem crest = frame->GetFileListModel()->FindHandle(file_in(*archive, art, "crest.dds"));
+    list->Select(crest);
+    wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list, crest);
+    list->ProcessWindowEvent(selected);
+    EXPECT_TRUE(settle_until(
+        [&] { return frame->GetPreviewPane()->GetView() == PreviewPane::View::Image; }, 10000));
     settle(300);
 
     const wxImage image = Capture(frame).ConvertToImage();
@@ -61,7 +70,8 @@ TEST(Screenshot, WindowWithTheSampleOpen)
                            image.GetBlue(x, y));
     EXPECT_GT(colours.size(), 4u) << "the captured window is blank";
 
-    wxImage::AddHandler(new wxPNGHandler);
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
     EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG)) << path.utf8_string();
     frame->Destroy();
     settle(5);
