@@ -6,7 +6,9 @@
 #include <exception>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "testsupport/dds_writer.h"
 #include "testsupport/sga_writer.h"
 
 namespace {
@@ -42,6 +44,49 @@ std::string small_image()
     return pgm;
 }
 
+// A 64x64 DXT5 crest: a round shield of warm colours over transparency, one colour per 4x4
+// block, for the preview's texture view.
+std::string crest_texture()
+{
+    std::vector<sga_test::SolidBlock> blocks;
+    for (int by = 0; by < 16; ++by)
+        for (int bx = 0; bx < 16; ++bx) {
+            const double dx = bx - 7.5, dy = by - 7.5;
+            const double r = dx * dx + dy * dy;
+            const bool ring = r >= 36 && r < 56;
+            const bool inside = r < 36;
+            const bool cross = inside && (bx == 7 || bx == 8 || by == 7 || by == 8);
+            // RGB 5:6:5: gold ring, deep red field, white cross.
+            const std::uint16_t colour = ring ? 0xFEA0 : cross ? sga_test::rgb565_white : 0xA000;
+            const auto alpha = static_cast<std::uint8_t>(ring || inside ? 255 : 0);
+            blocks.push_back({colour, alpha});
+        }
+    const sga_test::byte_buffer dds = sga_test::make_dds("DXT5", 64, 64, blocks);
+    return std::string(dds.begin(), dds.end());
+}
+
+// A string table as such tables are kept: UTF-16LE with a byte-order mark.
+std::string string_table()
+{
+    const std::u16string text = u"greeting\tWelcome, traveller\r\n"
+                                u"farewell\tSafe roads \u2014 \u00e0 bient\u00f4t\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+// Bytes that are neither text nor a picture, for the hex view.
+std::string binary_blob()
+{
+    std::string bytes = "TWB1";
+    for (int i = 0; i < 300; ++i)
+        bytes.push_back(static_cast<char>((i * 37 + i / 7) & 0xFF));
+    return bytes;
+}
+
 std::string repeated_lines(const std::string& line, int count)
 {
     std::string text;
@@ -54,6 +99,8 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
 {
     DirSpec art{.name = "art"};
     art.files.push_back(text_file("gradient.pgm", small_image(), Storage::stored, 1));
+    art.files.push_back(text_file("crest.dds", crest_texture(), Storage::zlib, 6));
+    art.files.push_back(text_file("tables.bin", binary_blob(), Storage::stored, 7));
     art.files.push_back(text_file(
         "palette.txt", repeated_lines("red green blue; cyan magenta yellow", 40), Storage::zlib,
         2));
@@ -69,6 +116,7 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
     text.files.push_back(text_file("notes.txt",
                                    repeated_lines("A gzip-wrapped entry inflates too.", 20),
                                    Storage::gzip, 5));
+    text.files.push_back(text_file("strings.ucs", string_table(), Storage::stored, 8));
 
     DirSpec empty{.name = "empty"};
 
@@ -77,9 +125,10 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
 
     DirSpec root;
     root.files.push_back(text_file("manifest.txt",
-                                   "data\\art\\gradient.pgm\ndata\\art\\palette.txt\n"
+                                   "data\\art\\gradient.pgm\ndata\\art\\crest.dds\n"
+                                   "data\\art\\tables.bin\ndata\\art\\palette.txt\n"
                                    "data\\text\\readme.txt\ndata\\text\\story.txt\n"
-                                   "data\\text\\notes.txt\n",
+                                   "data\\text\\notes.txt\ndata\\text\\strings.ucs\n",
                                    Storage::stored));
     root.dirs = {data};
 
