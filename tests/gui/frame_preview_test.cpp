@@ -69,6 +69,12 @@ ArchiveSpec preview_spec()
         {rgb565_red}, {rgb565_green}, {rgb565_blue}, {rgb565_white, 0x80}};
     byte_buffer damaged = make_dds("DXT5", 64, 64, std::vector<SolidBlock>(256, {rgb565_red}));
     damaged.resize(1000);
+    const byte_buffer png = half_red_png();
+    byte_buffer bc7 = make_dds("DXT5", 4, 4, {{rgb565_red}});
+    bc7[84 + 3] = '0'; // "DX10"
+    bc7[84 + 2] = '1';
+    bc7.insert(bc7.begin() + 128, 20, 0);
+    put_u32(bc7, 128, 98);
     const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("S\0t\0r\0i\0n\0g\0", 12);
     DirSpec dir{
         .name = "mixed",
@@ -80,6 +86,8 @@ ArchiveSpec preview_spec()
                 content_file("blocks1.dds", make_dds("DXT1", 8, 8, blocks), Storage::zlib),
                 content_file("blocks5.dds", make_dds("DXT5", 8, 8, blocks)),
                 content_file("broken.dds", damaged),
+                content_file("cut.png", byte_buffer(png.begin(), png.begin() + 40)),
+                content_file("bc7.dds", bc7),
                 content_file("data.bin", counting_bytes(200 * 1024), Storage::zlib),
                 content_file("huge.txt", to_bytes(std::string(6u << 20, 'a')), Storage::zlib),
             },
@@ -218,12 +226,26 @@ TEST_F(FramePreviewTest, BinaryFilesShowHexWithMoreOnRequest)
     EXPECT_EQ(pane->GetNote()->GetLabel(), "");
 }
 
-TEST_F(FramePreviewTest, ADamagedTextureShowsAMessage)
+TEST_F(FramePreviewTest, DamagedPicturesShowAMessage)
 {
-    Select("broken.dds");
-    ASSERT_TRUE(Shows(View::Message, "broken.dds"));
-    EXPECT_EQ(pane->GetMessage()->GetLabel(), "The texture is damaged: its pixels are cut short");
-    EXPECT_FALSE(pane->GetImageView()->GetBitmap().IsOk());
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"broken.dds", "The texture is damaged: its pixels are cut short"},
+        {"cut.png", "The image is damaged: its PNG data cannot be decoded"},
+        {"bc7.dds", "Textures in the format BC7 cannot be previewed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select("picture.png");
+        ASSERT_TRUE(Shows(View::Image, "picture.png"));
+        Select(c.name);
+        ASSERT_TRUE(Shows(View::Message, c.name));
+        EXPECT_EQ(pane->GetMessage()->GetLabel(), c.message);
+        EXPECT_FALSE(pane->GetImageView()->GetBitmap().IsOk());
+    }
 }
 
 TEST_F(FramePreviewTest, QuickChangesShowOnlyTheLatestSelection)
