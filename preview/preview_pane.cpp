@@ -103,6 +103,7 @@ PreviewPane::PreviewPane(wxWindow* parent)
     m_text->StyleSetFont(wxSTC_STYLE_DEFAULT, mono);
     m_text->StyleClearAll();
     m_text->SetMarginWidth(1, 0);
+    m_text->SetMarginLeft(4);
     m_text->SetWrapMode(wxSTC_WRAP_NONE);
     // Long lines are laid out once per page, not on every scroll.
     m_text->SetLayoutCache(wxSTC_CACHE_PAGE);
