@@ -54,6 +54,8 @@ std::optional<image_size> jpeg_dimensions(bytes_view bytes)
 
 std::optional<image_size> tiff_dimensions(bytes_view bytes)
 {
+    if (bytes.empty())
+        return std::nullopt;
     const bool big = bytes[0] == 'M';
     const auto read = [&](std::size_t offset, unsigned width) {
         return big ? read_be(bytes, offset, width) : read_le(bytes, offset, width);
