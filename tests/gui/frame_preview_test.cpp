@@ -1,5 +1,6 @@
 // The preview below the file list: text read back from the real control, the pixels of shown
 // images and textures, the hex view, damage, quick changes of selection, and View > Preview.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <wx/stc/stc.h>
 #include <wx/uiaction.h>
 
+#include "app/settings.h"
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
 #include "preview/image_view.h"
@@ -293,6 +295,61 @@ TEST_F(FramePreviewTest, ViewPreviewTogglesThePaneAndNothingIsReadWhileHidden)
     input.Char(WXK_F3);
     ASSERT_TRUE(settle_until([&] { return frame->GetPreviewSplitter()->IsSplit(); }));
     EXPECT_TRUE(Shows(View::Text, "readme.txt"));
+}
+
+// Whether the preview is shown and where its sash stands come back after a restart.
+TEST(FramePreviewSettings, ShownAndSashComeBack)
+{
+    const std::string directory = temp_dir() + "/preview-settings";
+    std::filesystem::remove_all(directory);
+    const std::string path = directory + "/tarnwick.conf";
+    const auto start = [&] {
+        auto* frame = new TarnwickFrame(std::make_shared<Settings>(path));
+        frame->Show(true);
+        settle();
+        return frame;
+    };
+    const auto close = [](TarnwickFrame* frame) {
+        bool destroyed = false;
+        frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+            destroyed = destroyed || event.GetEventObject() == frame;
+            event.Skip();
+        });
+        frame->Close(false);
+        EXPECT_TRUE(settle_until([&] { return destroyed; }));
+    };
+    const auto previewItem = [](TarnwickFrame* frame) {
+        wxMenuBar* bar = frame->GetMenuBar();
+        return bar->GetMenu(static_cast<size_t>(bar->FindMenu("View")))->FindItemByPosition(0);
+    };
+
+    TarnwickFrame* frame = start();
+    frame->GetPreviewSplitter()->SetSashPosition(180);
+    settle();
+    close(frame);
+    EXPECT_EQ(Settings(path).ReadInt("Preview/Sash", 0, 0, 10000), 180);
+    EXPECT_TRUE(Settings(path).ReadBool("Preview/Shown", false));
+
+    frame = start();
+    EXPECT_EQ(frame->GetPreviewSplitter()->GetSashPosition(), 180);
+    wxCommandEvent hide(wxEVT_MENU, previewItem(frame)->GetId());
+    hide.SetInt(0);
+    frame->ProcessWindowEvent(hide);
+    EXPECT_FALSE(frame->GetPreviewSplitter()->IsSplit());
+    close(frame);
+    EXPECT_FALSE(Settings(path).ReadBool("Preview/Shown", true));
+
+    frame = start();
+    EXPECT_FALSE(frame->GetPreviewSplitter()->IsSplit());
+    EXPECT_FALSE(previewItem(frame)->IsChecked());
+    wxCommandEvent show(wxEVT_MENU, previewItem(frame)->GetId());
+    show.SetInt(1);
+    frame->ProcessWindowEvent(show);
+    settle();
+    EXPECT_TRUE(frame->GetPreviewSplitter()->IsSplit());
+    EXPECT_EQ(frame->GetPreviewSplitter()->GetSashPosition(), 180);
+    frame->Destroy();
+    settle(5);
 }
 
 } // namespace
