@@ -1,4 +1,5 @@
-// The main window: menus, a splitter with the directory tree and the file list, a status bar.
+// The main window: menus, a splitter with the directory tree, the file list and the preview, a
+// status bar.
 #pragma once
 
 #include <cstdint>

@@ -142,7 +142,8 @@ TEST_F(FramePreviewTest, TextIsReadBackFromTheControl)
 {
     Select("readme.txt");
     ASSERT_TRUE(Shows(View::Text, "readme.txt"));
-    EXPECT_EQ(pane->GetTextView()->GetText(), wxString::FromUTF8("First line\nSecond line \xC3\xA9\n"));
+    EXPECT_EQ(pane->GetTextView()->GetText(),
+              wxString::FromUTF8("First line\nSecond line \xC3\xA9\n"));
     EXPECT_EQ(pane->GetTextView()->GetLineText(0), "First line");
     EXPECT_TRUE(pane->GetTextView()->GetReadOnly());
     EXPECT_EQ(pane->GetFacts()->GetLabel().BeforeFirst(','),

@@ -53,7 +53,8 @@ TEST(Screenshot, WindowWithTheSampleOpen)
     frame->GetFileListModel()->SetDirectory(archive, art);
     settle();
     wxDataViewCtrl* list = frame->GetFileListView();
-    const wxDataViewItem crest = frame->GetFileListModel()->FindHandle(file_in(*archive, art, "crest.dds"));
+    const wxDataViewItem crest =
+        frame->GetFileListModel()->FindHandle(file_in(*archive, art, "crest.dds"));
     list->Select(crest);
     wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list, crest);
     list->ProcessWindowEvent(selected);

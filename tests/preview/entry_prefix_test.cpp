@@ -167,8 +167,8 @@ TEST(MakePreview, AnArchiveCutOnDiskIsReportedNotShown)
     const std::string path = dir.path("cut.sga");
     const std::string text = counting(200000);
     ArchiveSpec spec;
-    spec.entry_points.push_back(
-        {.name = "Main", .root = DirSpec{.files = {entry("t.txt", to_bytes(text), Storage::stored)}}});
+    const FileSpec t = entry("t.txt", to_bytes(text), Storage::stored);
+    spec.entry_points.push_back({.name = "Main", .root = DirSpec{.files = {t}}});
     const BuiltArchive built = build_archive(spec);
     write_file(path, built);
     auto archive = open_archive(open_mapped_file(path.c_str()));
