@@ -117,6 +117,8 @@ protected:
             const wxDataViewItem item = model->GetItem(row);
             if (value_of(*model, item, 0) != name)
                 continue;
+            // The list takes several rows; a click on one selects that one alone.
+            list->UnselectAll();
             list->Select(item);
             wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, list, item);
             list->ProcessWindowEvent(event);
@@ -161,6 +163,15 @@ TEST_F(FramePreviewTest, TextIsReadBackFromTheControl)
     EXPECT_EQ(pane->GetTextView()->GetLength(), 1 << 20);
     EXPECT_EQ(pane->GetNote()->GetLabel(), "Showing the first 1 MiB as UTF-8 text");
     EXPECT_TRUE(pane->GetFacts()->GetLabel().Contains(", compressed"));
+
+    // Several rows selected: no one file to show.
+    wxDataViewCtrl* list = frame->GetFileListView();
+    const wxDataViewItem readme = frame->GetFileListModel()->GetItem(0);
+    list->Select(readme);
+    wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, list, readme);
+    list->ProcessWindowEvent(event);
+    EXPECT_TRUE(settle_until([&] { return pane->GetView() == View::Empty; }));
+    EXPECT_EQ(pane->GetFacts()->GetLabel(), "");
 }
 
 TEST_F(FramePreviewTest, ImagesAndTexturesShowTheirPixels)
