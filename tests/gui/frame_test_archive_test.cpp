@@ -68,11 +68,12 @@ protected:
 TEST_F(FrameTestArchiveTest, ArchiveMenuSitsAfterFileAndEditBeforeHelp)
 {
     wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
     EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
     EXPECT_EQ(bar->GetMenuLabel(2), "&Archive");
-    EXPECT_EQ(bar->GetMenuLabel(3), "&Help");
+    EXPECT_EQ(bar->GetMenuLabel(3), "&View");
+    EXPECT_EQ(bar->GetMenuLabel(4), "&Help");
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 2u);
     const wxMenuItemList& items = bar->GetMenu(2)->GetMenuItems();
     ASSERT_EQ(items.size(), 1u);
