@@ -22,6 +22,9 @@ char32_t windows1252_char(unsigned char b);
 // UTF-8, the encoding of file names on the platform's file systems.
 std::string native_path_text(std::wstring_view text);
 
+// Appends the UTF-8 form of `c`; a surrogate or a value beyond U+10FFFF becomes U+FFFD.
+void append_utf8(std::string& out, char32_t c);
+
 // UTF-8 text of UTF-16LE code units, up to the first NUL unit; an unpaired surrogate or an odd
 // last byte becomes U+FFFD.
 std::string utf16le_text(range<const unsigned char*> bytes);

@@ -9,27 +9,10 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
-void append_utf8(std::string& out, char32_t c)
+// A NUL would end the text in the control that shows it; its visible symbol stands in.
+void append_shown(std::string& out, char32_t c)
 {
-    if (c == 0)
-        c = 0x2400;
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = replacement;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    append_utf8(out, c == 0 ? char32_t{0x2400} : c);
 }
 
 void decode_utf8(bytes_view bytes, std::string& out)
@@ -40,13 +23,13 @@ void decode_utf8(bytes_view bytes, std::string& out)
     while (i < bytes.size()) {
         const unsigned char lead = bytes[i];
         if (lead < 0x80) {
-            append_utf8(out, lead);
+            append_shown(out, lead);
             ++i;
             continue;
         }
         int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
         if (length == 0 || lead > 0xF4 || lead == 0xC0 || lead == 0xC1) {
-            append_utf8(out, replacement);
+            append_shown(out, replacement);
             ++i;
             continue;
         }
@@ -56,7 +39,7 @@ void decode_utf8(bytes_view bytes, std::string& out)
             for (std::size_t k = i + 1; k < bytes.size(); ++k)
                 cut = cut && (bytes[k] & 0xC0) == 0x80;
             if (!cut)
-                append_utf8(out, replacement);
+                append_shown(out, replacement);
             if (cut)
                 return;
             ++i;
@@ -71,11 +54,11 @@ void decode_utf8(bytes_view bytes, std::string& out)
         }
         static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
         if (!ok || code < smallest[length]) {
-            append_utf8(out, replacement);
+            append_shown(out, replacement);
             ++i;
             continue;
         }
-        append_utf8(out, code);
+        append_shown(out, code);
         i += static_cast<std::size_t>(length);
     }
 }
@@ -97,14 +80,14 @@ void decode_utf16(bytes_view bytes, bool big_endian, std::string& out)
                 return; // the pair's second half lies beyond what was read
             const char32_t low = unit_at(i);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                append_shown(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
                 continue;
             }
-            append_utf8(out, replacement);
+            append_shown(out, replacement);
             continue;
         }
-        append_utf8(out, unit); // a lone low surrogate becomes U+FFFD there
+        append_shown(out, unit); // a lone low surrogate becomes U+FFFD there
     }
 }
 
@@ -120,7 +103,7 @@ std::string decode_text(bytes_view bytes, text_encoding encoding)
         break;
     case text_encoding::windows1252:
         for (unsigned char b : bytes)
-            append_utf8(out, windows1252_char(b));
+            append_shown(out, windows1252_char(b));
         break;
     case text_encoding::utf16le:
         decode_utf16(bytes, false, out);
