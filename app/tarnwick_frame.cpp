@@ -123,10 +123,10 @@ void TarnwickFrame::BuildFileListView(int referenceWidth)
     }
     RestoreFileListColumns(columns);
     for (const ListColumn& column : columns) {
-        const ColumnSpec& spec = specs[column.modelColumn];
+        const ColumnSpec& columnSpec = specs[column.modelColumn];
         m_fileListView->AppendTextColumn(
-            spec.label, column.modelColumn, wxDATAVIEW_CELL_ACTIVATABLE, column.width,
-            spec.alignment,
+            columnSpec.label, column.modelColumn, wxDATAVIEW_CELL_ACTIVATABLE, column.width,
+            columnSpec.alignment,
             wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE | wxDATAVIEW_COL_REORDERABLE);
     }
     m_fileListView->AllowMultiColumnSort(true);

@@ -41,10 +41,10 @@ struct Fixture {
 
 Fixture open_files(std::vector<FileSpec> files, unsigned version = 7)
 {
-    ArchiveSpec spec{.version = version};
-    spec.entry_points.push_back({.name = "Main", .root = DirSpec{.files = std::move(files)}});
+    ArchiveSpec recipe{.version = version};
+    recipe.entry_points.push_back({.name = "Main", .root = DirSpec{.files = std::move(files)}});
     Fixture f;
-    f.archive = open_built(build_archive(spec));
+    f.archive = open_built(build_archive(recipe));
     f.dir = find_directory(*f.archive, nullptr, {"Main"});
     return f;
 }
@@ -166,10 +166,10 @@ TEST(MakePreview, AnArchiveCutOnDiskIsReportedNotShown)
     TempDir dir;
     const std::string path = dir.path("cut.sga");
     const std::string text = counting(200000);
-    ArchiveSpec spec;
+    ArchiveSpec recipe;
     const FileSpec t = entry("t.txt", to_bytes(text), Storage::stored);
-    spec.entry_points.push_back({.name = "Main", .root = DirSpec{.files = {t}}});
-    const BuiltArchive built = build_archive(spec);
+    recipe.entry_points.push_back({.name = "Main", .root = DirSpec{.files = {t}}});
+    const BuiltArchive built = build_archive(recipe);
     write_file(path, built);
     auto archive = open_archive(open_mapped_file(path.c_str()));
     const void* file = find_file(*archive, find_directory(*archive, nullptr, {"Main"}), "t.txt");

@@ -74,12 +74,12 @@ TEST(LatestTaskRunner, ANewerPostStopsTheRunningTaskAndDropsTheWaitingOnes)
 TEST(LatestTaskRunner, GoingAwayStopsARunningReadOfARealArchive)
 {
     // A large compressed entry: its read is under way when the runner is destroyed.
-    sga_test::ArchiveSpec spec;
+    sga_test::ArchiveSpec recipe;
     sga_test::FileSpec big{.name = "big.txt",
                            .content = sga_test::byte_buffer(8u << 20, 'x'),
                            .storage = sga_test::Storage::zlib};
-    spec.entry_points.push_back({.name = "Main", .root = sga_test::DirSpec{.files = {big}}});
-    const auto archive = core_test::open_built(sga_test::build_archive(spec));
+    recipe.entry_points.push_back({.name = "Main", .root = sga_test::DirSpec{.files = {big}}});
+    const auto archive = core_test::open_built(sga_test::build_archive(recipe));
     const void* file = core_test::find_file(
         *archive, core_test::find_directory(*archive, nullptr, {"Main"}), "big.txt");
 
