@@ -6,33 +6,10 @@
 #include <cwctype>
 #include <deque>
 
+#include "archive/hierarchy_guard.h"
 #include "archive/name_text.h"
 
 namespace {
-
-// Two handles stand for the same directory when they list the same children.
-struct directory_key {
-    const void* first_directory;
-    std::uint32_t directory_count;
-    const void* first_file;
-    std::uint32_t file_count;
-
-    bool operator==(const directory_key&) const = default;
-};
-
-directory_key key_of(const Archive& archive, const void* item)
-{
-    const item_range dirs = archive.directories(item);
-    const item_range files = archive.files(item);
-    return {dirs.first, dirs.count, files.first, files.count};
-}
-
-std::int64_t item_limit(const Archive& archive)
-{
-    const archive_info info = archive.info();
-    const std::int64_t records = std::int64_t{info.entry_points} + info.directories + info.files;
-    return std::min<std::int64_t>(records * 16 + 1024, INT_MAX / 2);
-}
 
 // Checked this often, so that a cancelled walk of a million names ends at once.
 constexpr std::uint32_t cancel_check_interval = 4096;
