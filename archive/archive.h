@@ -16,6 +16,8 @@ inline const void* const corrupt_item = reinterpret_cast<const void*>(~std::uint
 // What a reader says when the archive file changed under its mappings while it was read.
 inline constexpr char archive_changed_message[] = "The archive changed on disk while it was read";
 
+class content_buffers;
+
 struct item_range {
     const void* first;
     std::uint32_t count;
@@ -68,8 +70,9 @@ public:
     virtual std::optional<std::uint32_t> property(const void* item, file_property kind) const = 0;
     virtual range<const unsigned char*> file_block(const void* item) const = 0;
     // Empty for anything but a file; throws std::runtime_error when content cannot be made,
-    // encrypted content among it.
-    virtual std::shared_ptr<File> open_file(const void* item) const = 0;
+    // encrypted content among it. Inflated content takes its memory from `buffers` when given.
+    virtual std::shared_ptr<File> open_file(const void* item,
+                                            content_buffers* buffers = nullptr) const = 0;
 
     virtual archive_info info() const = 0;
     // Empty for anything but a file; reads nothing but the record.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "archive/archive.h"
+#include "archive/content_buffers.h"
 #include "archive/inflate.h"
 #include "archive/name_text.h"
 
@@ -47,12 +48,15 @@ private:
     std::uint64_t length_;
 };
 
-// The object and its inflated bytes share one malloc block: the bytes follow the object.
+// The inflated bytes live in a block of the run's pool and go back to it with the last range.
 class CompressedFile final : public File, public std::enable_shared_from_this<CompressedFile> {
 public:
-    explicit CompressedFile(std::uint64_t length) : length_(length) {}
+    CompressedFile(content_buffers::block bytes, std::uint64_t length)
+        : bytes_(std::move(bytes)), length_(length)
+    {
+    }
 
-    unsigned char* data() { return reinterpret_cast<unsigned char*>(this + 1); }
+    unsigned char* data() { return bytes_.data(); }
 
     shared_bytes map(std::uint64_t offset, std::uint32_t length) override
     {
@@ -67,53 +71,41 @@ public:
     std::uint64_t size() override { return length_; }
 
 private:
+    content_buffers::block bytes_;
     std::uint64_t length_;
 };
 
-std::shared_ptr<CompressedFile> allocate_compressed_file(std::uint32_t size)
+content_buffers::block take_block(content_buffers& buffers, std::uint32_t size)
 {
-    const char* message = "Could not allocate memory for decompressed data";
-    // Only a platform with a 32-bit size type can fail to express the block's length.
-    if constexpr (sizeof(std::size_t) <= sizeof(std::uint32_t))
-        if (size > SIZE_MAX - sizeof(CompressedFile))
-            throw std::runtime_error(message);
-    void* block = std::malloc(sizeof(CompressedFile) + size);
+    content_buffers::block block = buffers.take(size);
     if (!block)
-        throw std::runtime_error(message);
-
-    auto* object = new (block) CompressedFile(size);
-    // Should the control block fail to allocate, shared_ptr runs the deleter itself.
-    return std::shared_ptr<CompressedFile>(object, [](CompressedFile* p) {
-        p->~CompressedFile();
-        std::free(p);
-    });
+        throw std::runtime_error("Could not allocate memory for decompressed data");
+    return block;
 }
 
-// Packed streams up to this size are mapped whole and inflated in one pass by the fast decoder;
+// Packed streams up to this size are read whole and inflated in one pass by the fast decoder;
 // larger ones are fed to zlib a window at a time, so that no more than one window of them is
-// mapped, and resident, beside the inflated bytes.
+// held beside the inflated bytes.
 constexpr std::uint32_t whole_stream_limit = 16u << 20;
 constexpr std::uint32_t stream_window = 4u << 20;
 
 bool inflate_packed(File& archive_file, std::uint64_t offset, std::uint32_t packed_size,
-                    unsigned char* out, std::uint32_t size)
+                    unsigned char* out, std::uint32_t size, content_buffers& buffers)
 {
+    // A stream not wholly inside the file gives no input at all, like an unreadable one.
     if (packed_size <= whole_stream_limit) {
-        // Unmappable packed bytes leave the inflater without input, like a short stream.
-        shared_bytes packed = archive_file.map(offset, packed_size);
-        const unsigned char* in = packed ? packed->begin : nullptr;
-        return inflate_exactly(in, packed ? packed->length() : 0, out, size);
+        const content_buffers::block packed = take_block(buffers, packed_size);
+        const bool read = archive_file.read(offset, packed_size, packed.data());
+        return inflate_exactly(read ? packed.data() : nullptr, read ? packed_size : 0, out, size);
     }
-    // As with one mapping, a stream not wholly inside the file gives no input at all; the
-    // range is contiguous, so its two ends decide.
-    if (offset + packed_size < offset || !archive_file.map(offset, 1) ||
-        !archive_file.map(offset + packed_size - 1, 1))
+    if (offset + packed_size < offset || !range_inside(offset, packed_size, archive_file.size()))
         return false;
+    const content_buffers::block window = take_block(buffers, stream_window);
     zlib_inflater inflater(out, size);
     for (std::uint32_t at = 0; at < packed_size;) {
         const std::uint32_t length = std::min(stream_window, packed_size - at);
-        shared_bytes window = archive_file.map(offset + at, length);
-        if (!window || !inflater.feed(window->begin, window->length()))
+        if (!archive_file.read(offset + at, length, window.data()) ||
+            !inflater.feed(window.data(), length))
             break;
         at += length;
     }
@@ -124,17 +116,21 @@ bool inflate_packed(File& archive_file, std::uint64_t offset, std::uint32_t pack
 
 std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
                                          std::uint64_t absolute_offset,
-                                         std::uint32_t packed_size, std::uint32_t size)
+                                         std::uint32_t packed_size, std::uint32_t size,
+                                         content_buffers* buffers)
 {
     if (packed_size == size)
         return std::make_shared<UncompressedFile>(std::move(archive_file), absolute_offset, size);
 
-    std::shared_ptr<CompressedFile> content = allocate_compressed_file(size);
+    // Without a run's pool, blocks are freed as soon as they are let go.
+    content_buffers unpooled(0);
+    content_buffers& pool = buffers ? *buffers : unpooled;
+    const auto content = std::make_shared<CompressedFile>(take_block(pool, size), size);
     if (size == 0)
         return content;
 
-    const bool inflated =
-        inflate_packed(*archive_file, absolute_offset, packed_size, content->data(), size);
+    const bool inflated = inflate_packed(*archive_file, absolute_offset, packed_size,
+                                         content->data(), size, pool);
     // Packed bytes cut away by another process read as zeros: whatever came of them, it is not
     // the entry's content.
     if (archive_file->changed_on_disk())

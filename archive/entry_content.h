@@ -8,11 +8,15 @@
 #include "io/file.h"
 #include "io/range.h"
 
+class content_buffers;
+
 // Stored when packed_size equals size, otherwise inflated at once; throws std::runtime_error
 // with "Could not allocate memory for decompressed data" or "Could not fully decompress data".
+// Memory for the inflated and packed bytes comes from `buffers` when given.
 std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
                                          std::uint64_t absolute_offset,
-                                         std::uint32_t packed_size, std::uint32_t size);
+                                         std::uint32_t packed_size, std::uint32_t size,
+                                         content_buffers* buffers = nullptr);
 
 // What every reader says of an entry whose content is encrypted: we hold no key, and its bytes
 // must never pass for content. `stored_name` is the entry's name as the archive gives it.

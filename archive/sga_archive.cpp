@@ -290,14 +290,14 @@ std::optional<entry_location> SgaArchive<V>::locate(const void* item) const
 }
 
 template <unsigned V>
-std::shared_ptr<File> SgaArchive<V>::open_file(const void* item) const
+std::shared_ptr<File> SgaArchive<V>::open_file(const void* item, content_buffers* buffers) const
 {
     const std::optional<entry_location> entry = locate(item);
     if (!entry)
         return {};
     if (entry->encrypted)
         throw std::runtime_error(encrypted_content_message(name(item)));
-    return open_entry_content(file, entry->offset, entry->packed_size, entry->size);
+    return open_entry_content(file, entry->offset, entry->packed_size, entry->size, buffers);
 }
 
 template <unsigned V>

@@ -18,7 +18,8 @@ public:
     item_range files(const void* item) const override;
     std::optional<std::uint32_t> property(const void* item, file_property kind) const override;
     range<const unsigned char*> file_block(const void* item) const override;
-    std::shared_ptr<File> open_file(const void* item) const override;
+    std::shared_ptr<File> open_file(const void* item,
+                                    content_buffers* buffers = nullptr) const override;
     archive_info info() const override;
     std::optional<entry_location> locate(const void* item) const override;
     std::shared_ptr<File> archive_file() const override { return file; }

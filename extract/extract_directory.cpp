@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "archive/content_buffers.h"
 #include "archive/name_text.h"
 #include "extract/disk_output.h"
 #include "extract/inflate_ahead.h"
@@ -21,35 +22,33 @@ struct run_stopped {};
 // the walk (the writer's own walk meets it again at the same place).
 class planning_visitor final : public tree_visitor {
 public:
-    void directory(const void*, const std::string&, const std::wstring&, const item_range&,
+    explicit planning_visitor(const std::string& destination) : destination_(destination) {}
+
+    void directory(const void*, const std::string& path, const std::wstring&, const item_range&,
                    const item_range&) override
     {
+        directories.paths.push_back(destination_ + path);
     }
     void file(const void* item, const std::string&, const std::wstring&) override
     {
         files.push_back(item);
+        directories.of_file.push_back(static_cast<std::uint32_t>(directories.paths.size() - 1));
     }
 
     std::vector<const void*> files;
-};
+    output_directories directories;
 
-std::vector<const void*> plan_files(const Archive& archive, const void* start)
-{
-    planning_visitor plan;
-    try {
-        walk_tree(archive, start, plan);
-    } catch (const std::runtime_error&) {
-    }
-    return std::move(plan.files);
-}
+private:
+    const std::string& destination_;
+};
 
 // Recreates each directory as the walk reaches it and writes its files, reporting each step.
 class extraction_visitor final : public tree_visitor {
 public:
     extraction_visitor(const Archive& archive, std::string destination, extract_progress& progress,
-                       inflate_ahead* ahead)
+                       content_buffers& buffers, inflate_ahead* ahead)
         : archive_(archive), destination_(std::move(destination)), progress_(progress),
-          ahead_(ahead)
+          buffers_(buffers), ahead_(ahead)
     {
         progress_.range(static_cast<int>(total_));
     }
@@ -84,9 +83,7 @@ public:
 
         const std::string item_path = native_path_text(shown);
         const std::uint64_t bytes =
-            ahead_ ? write_entry_to_file(archive_, item, destination_ + path, item_path,
-                                         [&] { return ahead_->take(item, item_path); })
-                   : write_entry_to_file(archive_, item, destination_ + path, item_path);
+            write_planned_entry(archive_, ahead_, buffers_, item, destination_ + path, item_path);
         counts.bytes += bytes;
         ++counts.files;
         progress_.written(bytes);
@@ -101,6 +98,7 @@ private:
     const Archive& archive_;
     std::string destination_; // ends in '/' unless empty
     extract_progress& progress_;
+    content_buffers& buffers_;
     inflate_ahead* ahead_; // null when each entry is inflated as it is reached
     std::int64_t total_ = 1;
     int done_ = 0;
@@ -122,16 +120,23 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
         destination.push_back('/');
     if (jobs == 0)
         jobs = default_job_count();
+    content_buffers buffers(run_buffer_limit(jobs));
     std::unique_ptr<inflate_ahead> ahead;
     if (jobs >= 2) {
-        std::vector<const void*> files = plan_files(archive, item);
+        // The files up to the first failure of the walk; the writer's own walk meets it again.
+        planning_visitor plan(destination);
+        try {
+            walk_tree(archive, item, plan);
+        } catch (const std::runtime_error&) {
+        }
         // A run of stored entries has nothing to decode: no thread is started for it.
-        if (std::any_of(files.begin(), files.end(), [&](const void* file) {
+        if (std::any_of(plan.files.begin(), plan.files.end(), [&](const void* file) {
                 return worth_inflating_ahead(archive, file);
             }))
-            ahead = std::make_unique<inflate_ahead>(archive, std::move(files), jobs);
+            ahead = std::make_unique<inflate_ahead>(archive, std::move(plan.files), jobs,
+                                                    buffers, std::move(plan.directories));
     }
-    extraction_visitor visitor(archive, std::move(destination), progress, ahead.get());
+    extraction_visitor visitor(archive, std::move(destination), progress, buffers, ahead.get());
     // Tables read from pages that vanished read as zeros: whatever the walk made of them (an
     // odd name, an empty list, an early end), the archive's change is what went wrong.
     try {

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "archive/name_text.h"
+#include "archive/content_buffers.h"
 #include "extract/inflate_ahead.h"
 #include "extract/path_component.h"
 #include "extract/write_entry.h"
@@ -73,6 +74,7 @@ extract_counts extract_files(const Archive& archive, const std::vector<chosen_fi
     const std::vector<std::wstring> names = side_by_side_names(archive, files);
     if (jobs == 0)
         jobs = default_job_count();
+    content_buffers buffers(run_buffer_limit(jobs));
     std::unique_ptr<inflate_ahead> ahead;
     if (jobs >= 2 && std::any_of(files.begin(), files.end(), [&](const chosen_file& file) {
             return worth_inflating_ahead(archive, file.item);
@@ -81,7 +83,10 @@ extract_counts extract_files(const Archive& archive, const std::vector<chosen_fi
         items.reserve(files.size());
         for (const chosen_file& file : files)
             items.push_back(file.item);
-        ahead = std::make_unique<inflate_ahead>(archive, std::move(items), jobs);
+        // Every file goes straight into the destination.
+        output_directories directories{{destination}, std::vector<std::uint32_t>(items.size(), 0)};
+        ahead = std::make_unique<inflate_ahead>(archive, std::move(items), jobs, buffers,
+                                                std::move(directories));
     }
     extract_counts counts;
     progress.range(files.size() > INT_MAX ? INT_MAX : static_cast<int>(files.size()));
@@ -99,9 +104,7 @@ extract_counts extract_files(const Archive& archive, const std::vector<chosen_fi
             const chosen_file& file = files[i];
             const std::string output = destination + native_path_text(names[i]);
             const std::uint64_t bytes =
-                ahead ? write_entry_to_file(archive, file.item, output, current,
-                                            [&] { return ahead->take(file.item, current); })
-                      : write_entry_to_file(archive, file.item, output, current);
+                write_planned_entry(archive, ahead.get(), buffers, file.item, output, current);
             progress.written(bytes);
             ++counts.files;
             counts.bytes += bytes;

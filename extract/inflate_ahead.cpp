@@ -1,7 +1,14 @@
 // Inflating ahead: which entries are worth a worker, and how the writer takes them in order.
 #include "extract/inflate_ahead.h"
 
+#include "archive/content_buffers.h"
 #include "extract/write_entry.h"
+
+std::uint64_t run_buffer_limit(unsigned jobs)
+{
+    constexpr std::uint64_t entry = inflate_ahead_entry_limit;
+    return jobs >= 2 ? inflate_ahead_bytes + entry * (jobs + 2) : 2 * entry;
+}
 
 bool worth_inflating_ahead(const Archive& archive, const void* item)
 {
@@ -11,41 +18,75 @@ bool worth_inflating_ahead(const Archive& archive, const void* item)
 }
 
 inflate_ahead::inflate_ahead(const Archive& archive, std::vector<const void*> files,
-                             unsigned jobs)
-    : archive_(archive), files_(std::move(files)),
-      results_(
-          jobs, files_.size(),
-          [this](std::size_t i) -> std::shared_ptr<File> {
-              const void* item = files_[i];
-              if (!worth_inflating_ahead(archive_, item))
-                  return nullptr;
-              // Messages name the item; the writer, which knows its path, opens it again.
-              try {
-                  return open_entry(archive_, item, std::string());
-              } catch (const std::runtime_error&) {
-                  return nullptr;
-              }
-          },
-          // The inflated bytes a result holds until the writer takes it.
+                             unsigned jobs, content_buffers& buffers,
+                             output_directories directories)
+    : archive_(archive), files_(std::move(files)), buffers_(buffers),
+      directories_(std::move(directories))
+{
+    results_.emplace(
+          jobs, files_.size(), [this](std::size_t i) { return prepare(i); },
+          // The block of inflated bytes a result holds until the writer takes it.
           [this](std::size_t i) -> std::uint64_t {
               const void* item = files_[i];
-              return worth_inflating_ahead(archive_, item) ? archive_.locate(item)->size : 0;
+              return worth_inflating_ahead(archive_, item)
+                         ? content_buffers::capacity_for(archive_.locate(item)->size)
+                         : 0;
           },
-          ordered_limits{.items = 256, .cost = inflate_ahead_bytes})
-{
+          ordered_limits{.items = inflate_ahead_items_per_job * jobs, .cost = inflate_ahead_bytes});
 }
 
 inflate_ahead::~inflate_ahead() = default;
 
-std::shared_ptr<File> inflate_ahead::take(const void* item, const std::string& item_path)
+prepared_content inflate_ahead::prepare(std::size_t index)
 {
-    const std::size_t index = results_.taken();
+    const void* item = files_[index];
+    if (!worth_inflating_ahead(archive_, item))
+        return {};
+    prepared_content prepared;
+    // Messages name the item; the writer, which knows its path, opens it again.
+    try {
+        prepared.bytes = open_entry(archive_, item, std::string(), &buffers_);
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+    if (index < directories_.of_file.size()) {
+        prepared.written =
+            unnamed_file::write_in(directories_.paths[directories_.of_file[index]], *prepared.bytes);
+        if (prepared.written)
+            prepared.bytes.reset(); // its block goes back to the pool
+    }
+    return prepared;
+}
+
+prepared_content inflate_ahead::take(const void* item)
+{
+    if (!results_)
+        return {};
+    const std::size_t index = results_->taken();
     if (!off_plan_ && (index >= files_.size() || files_[index] != item)) {
         off_plan_ = true;
-        results_.stop();
+        results_->stop();
     }
-    if (off_plan_)
-        return open_entry(archive_, item, item_path);
-    std::shared_ptr<File> content = results_.next();
-    return content ? content : open_entry(archive_, item, item_path);
+    return off_plan_ ? prepared_content{} : results_->next();
+}
+
+void inflate_ahead::abandon() { results_.reset(); }
+
+std::uint64_t write_planned_entry(const Archive& archive, inflate_ahead* ahead,
+                                  content_buffers& buffers, const void* item,
+                                  const std::string& output_path, const std::string& item_path)
+{
+    const auto write = [&](inflate_ahead* prepared_by) {
+        return write_entry_to_file(
+            archive, item, output_path, item_path,
+            [&] { return prepared_by ? prepared_by->take(item) : prepared_content{}; }, &buffers);
+    };
+    if (!ahead)
+        return write(nullptr);
+    try {
+        return write(ahead);
+    } catch (const std::runtime_error&) {
+        ahead->abandon();
+        return write(nullptr);
+    }
 }

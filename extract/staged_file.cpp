@@ -73,6 +73,27 @@ void staged_file::discard() noexcept
     temporary_.clear();
 }
 
+bool staged_file::adopt(unnamed_file& written)
+{
+    char source[48];
+    std::snprintf(source, sizeof source, "/proc/self/fd/%d", written.descriptor());
+    std::string linked;
+    for (int attempt = 0; attempt < 100 && linked.empty(); ++attempt) {
+        std::string name = temporary_name(path_);
+        if (::linkat(AT_FDCWD, source, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            linked = std::move(name);
+        else if (errno != EEXIST)
+            return false;
+    }
+    if (linked.empty())
+        return false;
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+    temporary_ = std::move(linked);
+    fd_ = written.release();
+    return true;
+}
+
 void staged_file::commit()
 {
     // Delayed write errors (quota, network file systems) show only at close.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "extract/unnamed_file.h"
 #include "io/file.h"
 
 // Checks the destination and opens the temporary file; throws std::runtime_error, before
@@ -21,6 +22,11 @@ public:
 
     int descriptor() const { return fd_; }
     const std::string& path() const { return path_; }
+
+    // Takes `written` (complete content from a worker) as the temporary, linked beside the
+    // destination under a temporary name; false, with nothing changed, where it cannot be linked
+    // (another file system, no /proc), and the caller then writes into descriptor() itself.
+    bool adopt(unnamed_file& written);
 
     // Closes the temporary and renames it over the destination; throws "Could not finish
     // writing PATH" when either fails, and the destination is then left as it was.

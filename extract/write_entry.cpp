@@ -109,12 +109,12 @@ void require_file_content(const Archive& archive, const void* item, const std::s
 }
 
 std::shared_ptr<File> open_entry(const Archive& archive, const void* item,
-                                 const std::string& item_path)
+                                 const std::string& item_path, content_buffers* buffers)
 {
     require_file_content(archive, item, item_path);
     std::shared_ptr<File> content;
     try {
-        content = archive.open_file(item);
+        content = archive.open_file(item, buffers);
     } catch (const std::runtime_error& error) {
         if (archive_changed(archive))
             throw_changed(item_path);
@@ -152,6 +152,32 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
     const std::shared_ptr<File> archive_file = archive.archive_file();
     staged_file output(output_path, archive_file ? archive_file->identity() : std::nullopt);
     const std::shared_ptr<File> content = open();
+    const std::uint64_t size =
+        copy_content(archive, *content, output.descriptor(), output_path, item_path);
+    output.commit();
+    return size;
+}
+
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const std::string& output_path, const std::string& item_path,
+                                  const std::function<prepared_content()>& prepare,
+                                  content_buffers* buffers)
+{
+    require_file_content(archive, item, item_path);
+    const std::shared_ptr<File> archive_file = archive.archive_file();
+    staged_file output(output_path, archive_file ? archive_file->identity() : std::nullopt);
+    prepared_content prepared = prepare();
+    if (prepared.written) {
+        const std::uint64_t size = prepared.written.size();
+        if (output.adopt(prepared.written)) {
+            if (archive_changed(archive))
+                throw_changed(item_path);
+            output.commit();
+            return size;
+        }
+    }
+    const std::shared_ptr<File> content =
+        prepared.bytes ? prepared.bytes : open_entry(archive, item, item_path, buffers);
     const std::uint64_t size =
         copy_content(archive, *content, output.descriptor(), output_path, item_path);
     output.commit();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "extract/unnamed_file.h"
 
 // The most bytes of an entry mapped and written in one step.
 inline constexpr std::uint32_t extract_chunk_size = 1048576;
@@ -21,9 +22,10 @@ void require_file_content(const Archive& archive, const void* item, const std::s
 
 // The content of the file `item`; throws std::runtime_error naming `item_path` when the item has
 // none, cannot be inflated, or the archive changed on disk while it was read. Safe to call on
-// another thread than the one that writes the content.
+// another thread than the one that writes the content. Inflated content takes its memory from
+// `buffers` when given.
 std::shared_ptr<File> open_entry(const Archive& archive, const void* item,
-                                 const std::string& item_path);
+                                 const std::string& item_path, content_buffers* buffers = nullptr);
 
 // Writes `content` (from open_entry) to `output_path` as staged_file does: complete or not at
 // all, never over the archive itself. Returns the number of bytes written; throws
@@ -41,6 +43,21 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   const std::string& output_path, const std::string& item_path,
                                   const std::function<std::shared_ptr<File>()>& open);
+
+// An entry made ready ahead of the writer: its inflated bytes, or, better, a file already
+// written in the destination's directory that needs only its name. Neither when nothing was
+// prepared.
+struct prepared_content {
+    std::shared_ptr<File> bytes;
+    unnamed_file written;
+};
+
+// The same with a prepared entry: a written file is linked into place; should that fail, or
+// nothing be prepared, the entry is opened and written here.
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const std::string& output_path, const std::string& item_path,
+                                  const std::function<prepared_content()>& prepare,
+                                  content_buffers* buffers);
 
 // The content of `item` into an open descriptor (standard output, say), named `output_name` in
 // messages. What was written before a failure stays written.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/content_buffers.h"
 #include "archive/name_text.h"
 #include "archive/open_archive.h"
 #include "extract/inflate_ahead.h"
@@ -76,11 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         // The files before a refused name are still a run's files.
     }
-    inflate_ahead ahead(*archive, list.files, 2);
+    // A small pool, so that blocks holding an earlier entry's bytes are handed out again.
+    content_buffers buffers(1u << 20);
+    inflate_ahead ahead(*archive, list.files, 2, buffers);
     for (std::size_t i = 0; i < list.files.size(); ++i) {
         const void* item = list.files[i];
         const std::string& path = list.paths[i];
-        const std::string parallel = outcome([&] { return ahead.take(item, path); });
+        const std::string parallel = outcome([&] {
+            // What the writer does with what was prepared.
+            const prepared_content prepared = ahead.take(item);
+            return prepared.bytes ? prepared.bytes : open_entry(*archive, item, path);
+        });
         const std::string direct = outcome([&] { return open_entry(*archive, item, path); });
         if (parallel != direct)
             std::abort();

@@ -28,6 +28,11 @@ public:
 
     virtual std::uint64_t size() = 0;
 
+    // Copies bytes [offset, offset + length) into `out`; false when map would give nothing.
+    // Bytes read once and let go cost a disk file no mapping: no page-table work, and no unmap
+    // that interrupts every other core of a process with threads.
+    virtual bool read(std::uint64_t offset, std::uint32_t length, unsigned char* out);
+
     // True once the file was seen to change under its mappings (another process truncated or
     // rewrote it): bytes read since then may not be the file's, so no reader may report what it
     // read as good after this turned true.

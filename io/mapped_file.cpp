@@ -101,6 +101,28 @@ public:
         return shared_bytes(owner, &owner->bytes);
     }
 
+    bool read(std::uint64_t offset, std::uint32_t length, unsigned char* out) override
+    {
+        if (!range_inside(offset, length, size_at_open_))
+            return false;
+        std::size_t done = 0;
+        while (done < length) {
+            const ssize_t got = ::pread(fd_, out + done, length - done,
+                                        static_cast<off_t>(offset + done));
+            if (got > 0) {
+                done += static_cast<std::size_t>(got);
+                continue;
+            }
+            if (got == 0) { // inside the file as opened, so another process truncated it
+                changed_->store(true);
+                return false;
+            }
+            if (errno != EINTR)
+                return false;
+        }
+        return true;
+    }
+
     // copy_file_range moves page-cache pages without the map, fault and unmap of a view per
     // chunk, which dominate a stored entry's extraction on machines where unmapping is dear.
     copy_result copy_to(int out, std::uint64_t offset, std::uint32_t length) override

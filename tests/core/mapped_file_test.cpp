@@ -157,6 +157,41 @@ TEST(MappedFile, SizeOfASparseFileBeyond4GiB)
     EXPECT_FALSE(file->map(size - 2, 3));
 }
 
+// Reading into a buffer gives what a mapping gives and refuses what it refuses; a range cut
+// away by another process marks the file as changed.
+TEST(MappedFile, ReadsGiveTheBytesAMappingGives)
+{
+    TempDir dir;
+    const std::size_t n = 200000;
+    const byte_buffer content = numbered(n);
+    sga_test::write_file(dir.path("f"), content);
+    const std::shared_ptr<File> files[] = {open_mapped_file(dir.path("f").c_str()),
+                                           make_memory_file(content)};
+    for (const std::shared_ptr<File>& file : files) {
+        ASSERT_TRUE(file);
+        const std::pair<std::uint64_t, std::uint32_t> cases[] = {
+            {0, 10}, {65535, 70000}, {n - 1, 1}, {0, n}, {n, 0},
+            {1, n},  {n, 1},         {~0ull, 2}, {1ull << 32, 1}};
+        for (auto [offset, length] : cases) {
+            byte_buffer bytes(length);
+            const bool mapped = static_cast<bool>(file->map(offset, length));
+            EXPECT_EQ(file->read(offset, length, bytes.data()), mapped) << offset << "+" << length;
+            if (mapped) {
+                EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(),
+                                       content.begin() + static_cast<long>(offset)))
+                    << offset << "+" << length;
+            }
+        }
+    }
+
+    auto file = open_mapped_file(dir.path("f").c_str());
+    ASSERT_EQ(::truncate(dir.path("f").c_str(), 100000), 0);
+    byte_buffer bytes(1000);
+    EXPECT_TRUE(file->read(99000, 1000, bytes.data()));
+    EXPECT_FALSE(file->read(99500, 1000, bytes.data()));
+    EXPECT_TRUE(file->changed_on_disk());
+}
+
 TEST(MemoryFile, SameBoundsAsADiskFile)
 {
     const byte_buffer content = numbered(100);

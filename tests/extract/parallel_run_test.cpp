@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -42,10 +44,11 @@ public:
     {
         return inner_->file_block(item);
     }
-    std::shared_ptr<File> open_file(const void* item) const override
+    std::shared_ptr<File> open_file(const void* item,
+                                    content_buffers* buffers = nullptr) const override
     {
         ++opened;
-        return inner_->open_file(item);
+        return inner_->open_file(item, buffers);
     }
     archive_info info() const override { return inner_->info(); }
     std::optional<entry_location> locate(const void* item) const override
@@ -83,13 +86,19 @@ sga_test::ArchiveSpec busy_archive(unsigned version)
     return {.version = version, .entry_points = {{.name = "data", .root = std::move(root)}}};
 }
 
-int compressed_files(const sga_test::DirSpec& dir)
+// Compressed entries among the first `limit` files in the order of the run.
+int compressed_files(const sga_test::DirSpec& root, std::size_t limit = SIZE_MAX)
 {
     int count = 0;
-    for (const sga_test::FileSpec& f : dir.files)
-        count += f.storage != Storage::stored;
-    for (const sga_test::DirSpec& d : dir.dirs)
-        count += compressed_files(d);
+    std::size_t seen = 0;
+    std::deque<const sga_test::DirSpec*> queue{&root};
+    for (; !queue.empty(); queue.pop_front()) {
+        for (const sga_test::FileSpec& f : queue.front()->files)
+            if (seen++ < limit)
+                count += f.storage != Storage::stored;
+        for (const sga_test::DirSpec& d : queue.front()->dirs)
+            queue.push_back(&d);
+    }
     return count;
 }
 
@@ -229,8 +238,14 @@ TEST_P(ParallelRunErrors, EndWhereTheSingleThreadedRunEnds)
     if (c.damage)
         c.damage(recipe);
     const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
-    // Compressed entries of the plan: all of them, or f0, f1, f3 and f4 before the bad name.
-    const int planned = c.walk_goes_on ? compressed_files(recipe.entry_points[0].root) : 4;
+    // Compressed entries of the plan the workers may reach while the writer is at f5 (the
+    // sixth file): those among the next few per worker, or f0, f1, f3 and f4 before the bad
+    // name.
+    constexpr unsigned jobs = 3;
+    const int planned =
+        c.walk_goes_on
+            ? compressed_files(recipe.entry_points[0].root, 5 + inflate_ahead_items_per_job * jobs)
+            : 4;
     const auto wait = [&](waiting_progress& progress) {
         progress.wait_at = c.wait_at;
         progress.wait_for = planned;
@@ -238,8 +253,8 @@ TEST_P(ParallelRunErrors, EndWhereTheSingleThreadedRunEnds)
 
     const outcome single = run(built, 1, c.prepare, wait);
     EXPECT_EQ(single.error, c.message);
-    const outcome parallel = run(built, 3, c.prepare, wait);
-    expect_same(single, parallel, 3);
+    const outcome parallel = run(built, jobs, c.prepare, wait);
+    expect_same(single, parallel, jobs);
 
     EXPECT_GE(parallel.opened_at_wait, planned); // the writer opened stored ones itself
     if (c.walk_goes_on) {

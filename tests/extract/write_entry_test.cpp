@@ -46,9 +46,10 @@ public:
     {
         return m_inner->file_block(item);
     }
-    std::shared_ptr<File> open_file(const void* item) const override
+    std::shared_ptr<File> open_file(const void* item,
+                                    content_buffers* buffers = nullptr) const override
     {
-        std::shared_ptr<File> content = m_inner->open_file(item);
+        std::shared_ptr<File> content = m_inner->open_file(item, buffers);
         if (!content)
             return content;
         return std::make_shared<counting_file>(std::move(content),
@@ -324,5 +325,77 @@ TEST_P(NotAFile, IsRefusedBeforeAnythingIsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, NotAFile, ::testing::Values(0, 1, 2));
+
+// --- Files written ahead ----------------------------------------------------------------------
+
+unsigned mode_of(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
+}
+
+// A worker's unnamed file shows nowhere until the writer gives it the output's name, over what
+// was there; it then looks like a file written in place.
+TEST(WriteEntry, AFileWrittenAheadIsLinkedIntoPlaceInvisibleUntilThen)
+{
+    one_file f = archive_with({.name = "f.bin", .content = pattern(300000),
+                               .storage = sga_test::Storage::zlib});
+    scratch_dir out;
+    write_text_file(out / "f.bin", "the old content");
+    write_entry_to_file(*f.archive, f.item, out / "in place.bin", "e/f.bin");
+
+    std::shared_ptr<File> content = open_entry(*f.archive, f.item, "e/f.bin");
+    unnamed_file written = unnamed_file::write_in(out.path(), *content);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written.size(), 300000u);
+    EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"f.bin", "in place.bin"}));
+    struct stat unnamed {};
+    ASSERT_EQ(::fstat(written.descriptor(), &unnamed), 0);
+
+    int prepared_calls = 0;
+    const std::uint64_t size = write_entry_to_file(
+        *f.archive, f.item, out / "f.bin", "e/f.bin",
+        [&] {
+            ++prepared_calls;
+            return prepared_content{nullptr, std::move(written)};
+        },
+        nullptr);
+    EXPECT_EQ(size, 300000u);
+    EXPECT_EQ(prepared_calls, 1);
+    struct stat linked {};
+    ASSERT_EQ(::stat((out / "f.bin").c_str(), &linked), 0);
+    EXPECT_EQ(linked.st_ino, unnamed.st_ino) << "the entry was written again, not linked";
+    EXPECT_EQ(read_file(out / "f.bin"), read_file(out / "in place.bin"));
+    EXPECT_EQ(mode_of(out / "f.bin"), mode_of(out / "in place.bin"));
+    EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"f.bin", "in place.bin"}));
+
+    // A file nobody names is gone with its descriptor.
+    content = open_entry(*f.archive, f.item, "e/f.bin");
+    { const unnamed_file dropped = unnamed_file::write_in(out.path(), *content); }
+    EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"f.bin", "in place.bin"}));
+    EXPECT_FALSE(unnamed_file::write_in(out / "missing", *content));
+}
+
+// An unnamed file on another file system cannot be linked: the writer writes the entry itself.
+TEST(WriteEntry, AFileWrittenAheadElsewhereIsWrittenAgain)
+{
+    struct stat shm {}, here {};
+    scratch_dir out;
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(out.path().c_str(), &here) != 0 ||
+        shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    one_file f = archive_with({.name = "f.bin", .content = pattern(5000),
+                               .storage = sga_test::Storage::gzip});
+    const std::shared_ptr<File> content = open_entry(*f.archive, f.item, "e/f.bin");
+    unnamed_file elsewhere = unnamed_file::write_in("/dev/shm", *content);
+    if (!elsewhere)
+        GTEST_SKIP() << "/dev/shm has no unnamed files";
+
+    write_entry_to_file(
+        *f.archive, f.item, out / "f.bin", "e/f.bin",
+        [&] { return prepared_content{nullptr, std::move(elsewhere)}; }, nullptr);
+    EXPECT_EQ(read_file(out / "f.bin"), text_of(pattern(5000)));
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"f.bin"});
+}
 
 } // namespace
