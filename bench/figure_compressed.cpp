@@ -1,10 +1,15 @@
 // Figure 3: extracting zlib-compressed mixed content against zlib inflating the same streams.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 #include "archive/inflate.h"
@@ -37,7 +42,7 @@ struct free_deleter {
 };
 using block = std::unique_ptr<unsigned char, free_deleter>;
 
-// Each stream into a fresh block of its own, as an opened entry gets one.
+// Each stream into a fresh block of its own, as a plain program would.
 block inflate_stream(File& file, const packed_stream& s, inflater inflate)
 {
     const shared_bytes packed = file.map(s.offset, s.packed_size);
@@ -88,6 +93,43 @@ inflation_medians medians(const std::vector<inflation_times>& runs)
     return out;
 }
 
+// Wall seconds for `count` single-threaded extractions of `archive` at once, each in a process
+// of its own: two of them side by side show what this machine gives two cores that share
+// nothing, the ceiling for any run on two jobs.
+double side_by_side(const std::string& archive, const std::string& output, int count)
+{
+    std::vector<pid_t> children;
+    const stopwatch watch;
+    for (int i = 0; i < count; ++i) {
+        const std::string mine = output + std::to_string(i);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int status = 0;
+            try {
+                extract_first_entry_point(archive, mine, 1);
+            } catch (...) {
+                status = 1;
+            }
+            std::_Exit(status);
+        }
+        if (pid < 0)
+            throw std::runtime_error("Could not start a process for a side-by-side run");
+        children.push_back(pid);
+    }
+    bool failed = false;
+    for (const pid_t pid : children) {
+        int status = 0;
+        failed |= ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+                  WEXITSTATUS(status) != 0;
+    }
+    const double seconds = watch.elapsed().wall;
+    for (int i = 0; i < count; ++i)
+        drop_output(output + std::to_string(i));
+    if (failed)
+        throw std::runtime_error("A side-by-side extraction of " + archive + " failed");
+    return seconds;
+}
+
 // The fast path must give zlib's bytes, or its speed means nothing.
 void check_agreement(File& file, const std::vector<packed_stream>& streams)
 {
@@ -128,6 +170,7 @@ void figure_compressed_extraction(const scratch_dir& scratch)
     std::vector<std::vector<double>> writer_cpu(job_counts.size());
     std::vector<inflation_times> with_zlib, fast_path;
     std::vector<timed> testing;
+    std::vector<double> alone, paired;
     const std::shared_ptr<Archive> opened = open_archive(file);
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t j = 0; j < job_counts.size(); ++j) {
@@ -141,6 +184,8 @@ void figure_compressed_extraction(const scratch_dir& scratch)
             writer_cpu[j].push_back(thread_cpu_seconds() - writer_start);
         }
         drop_output(output);
+        alone.push_back(side_by_side(archive, output, 1));
+        paired.push_back(side_by_side(archive, output, 2));
         with_zlib.push_back(inflate_all(*file, streams, inflate_exactly_with_zlib));
         fast_path.push_back(inflate_all(*file, streams, inflate_exactly));
         const stopwatch test_watch;
@@ -187,6 +232,15 @@ void figure_compressed_extraction(const scratch_dir& scratch)
                 "zlib (goal >= 3: %s)\n",
                 cores, single.wall / best.wall, verdict(single.wall / best.wall >= 1.8),
                 zlib_time.total.wall / best.wall, verdict(zlib_time.total.wall / best.wall >= 3));
+    // Two runs that share nothing, not even an address space, bound what two jobs can do.
+    const double one = median(alone), two = median(paired);
+    const double ceiling = 2 * one / two;
+    const timed on_two = median(extraction[1]);
+    std::printf("   this machine's ceiling: one --jobs 1 extraction in a process of its own %.2f "
+                "s, two at once %.2f s: two cores do %.2f times the work of one; --jobs 2 does "
+                "%.2f times --jobs 1, %.0f%% of that ceiling\n",
+                one, two, ceiling, single.wall / on_two.wall,
+                100 * (single.wall / on_two.wall) / ceiling);
     std::printf("   inflater alone: tarnwick's (libdeflate, zlib fallback) %.0f MB/s, zlib %.0f "
                 "MB/s; ratio %.2f; CPU %.2f s vs %.2f s, ratio %.2f\n",
                 fast, zlib, fast / zlib, fast_time.total.cpu, zlib_time.total.cpu,

@@ -1,8 +1,9 @@
-// Reading an entry's first bytes: a copy of the stored bytes, or a streaming inflate that stops
-// once it has enough.
+// Reading an entry's first bytes: a copy of the stored bytes, a whole entry inflated in one
+// pass, or a streaming inflate that stops once it has enough.
 #include "preview/entry_prefix.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "archive/inflate.h"
@@ -14,6 +15,8 @@ namespace {
 
 // Packed bytes are mapped this much at a time, so a large entry never lies mapped whole.
 constexpr std::uint32_t packed_window = 65536;
+// A whole entry with at most this many packed bytes is read at once and inflated in one pass.
+constexpr std::uint32_t whole_packed_limit = 16u << 20;
 
 bool archive_changed(const std::shared_ptr<File>& file)
 {
@@ -65,6 +68,19 @@ std::vector<unsigned char> read_entry_prefix(const Archive& archive, const void*
             throw std::runtime_error("Could not read the content of " + item_path);
         }
         std::copy(mapped->begin, mapped->end, bytes.begin());
+    } else if (wanted == where->size && where->packed_size <= whole_packed_limit) {
+        // The whole entry is wanted: the fast decoder inflates it in one pass, as extraction
+        // does, at twice the speed of the streaming one.
+        if (stop.stop_requested())
+            return {};
+        std::unique_ptr<unsigned char[]> packed(new unsigned char[where->packed_size]);
+        const bool read = file->read(where->offset, where->packed_size, packed.get());
+        const bool inflated = read && inflate_exactly(packed.get(), where->packed_size,
+                                                      bytes.data(), bytes.size());
+        if (archive_changed(file))
+            throw_changed(item_path);
+        if (!inflated)
+            throw std::runtime_error("Could not fully decompress data of " + item_path);
     } else {
         zlib_inflater inflater(bytes.data(), bytes.size());
         std::uint32_t fed = 0;

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "archive/content_buffers.h"
+
 namespace {
 
 std::string count_text(std::uint64_t n, const char* one, const char* many)
@@ -135,13 +137,17 @@ std::optional<problem> entry_checker::check_stream(File& archive_file, const ent
     if (packed == 0)
         return short_stream("the entry holds no packed bytes");
 
-    shared_bytes whole;
+    const unsigned char* whole = nullptr;
     if (packed <= whole_limit_) {
-        whole = archive_file.map(offset, packed);
-        if (!whole)
+        if (packed_capacity_ < packed) {
+            packed_capacity_ = content_buffers::capacity_for(packed);
+            packed_.reset(new unsigned char[packed_capacity_]);
+        }
+        if (!archive_file.read(offset, packed, packed_.get()))
             return short_stream("its packed bytes cannot be read");
+        whole = packed_.get();
         std::optional<problem> result;
-        if (fast_check(whole->begin, whole->length(), size, result))
+        if (fast_check(whole, packed, size, result))
             return result;
     }
 
@@ -153,7 +159,7 @@ std::optional<problem> entry_checker::check_stream(File& archive_file, const ent
     std::uint32_t fed = 0; // packed bytes handed to zlib so far
     int status = Z_OK;
     bool output_pending = false; // the last call filled the sink: zlib may hold more
-    shared_bytes window = whole;
+    shared_bytes window;
     for (;;) {
         if (zs->avail_in == 0 && !output_pending && fed == packed)
             break;
@@ -161,13 +167,16 @@ std::optional<problem> entry_checker::check_stream(File& archive_file, const ent
             if (cancel && cancel->load(std::memory_order_relaxed))
                 return std::nullopt;
             const std::uint32_t length = whole ? packed : std::min(input_window, packed - fed);
-            if (!whole)
+            const unsigned char* in = whole;
+            if (!whole) {
                 window = archive_file.map(offset + fed, length);
-            if (!window)
-                return short_stream("its packed bytes cannot be read");
+                if (!window)
+                    return short_stream("its packed bytes cannot be read");
+                in = window->begin;
+            }
             if (fed == 0)
-                gzip = gzip_magic(window->begin, window->length());
-            zs->next_in = const_cast<Bytef*>(window->begin);
+                gzip = gzip_magic(in, length);
+            zs->next_in = const_cast<Bytef*>(in);
             zs->avail_in = static_cast<uInt>(length);
             fed += length;
         }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ private:
 
     std::size_t whole_limit_;
     std::vector<unsigned char> buffer_;
+    // Packed bytes of entries up to whole_limit_, read rather than mapped: no view is mapped,
+    // faulted in and unmapped per entry.
+    std::unique_ptr<unsigned char[]> packed_;
+    std::size_t packed_capacity_ = 0;
 };
 
 // What extraction says when a stream gives fewer than `size` bytes; the test's texts for such

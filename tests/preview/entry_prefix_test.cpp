@@ -83,6 +83,7 @@ TEST(EntryPrefix, DamagedAndEncryptedEntriesThrowNamingTheEntry)
     const Case cases[] = {
         {"cut.txt", 5000, "Could not fully decompress data of Main/cut.txt"},
         {"raw.txt", 10, "Could not fully decompress data of Main/raw.txt"},
+        {"raw.txt", 5000, "Could not fully decompress data of Main/raw.txt"}, // whole, one pass
         {"secret.txt", 10, "secret.txt is encrypted"},
     };
     for (const Case& c : cases) {
