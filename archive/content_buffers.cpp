@@ -91,10 +91,16 @@ content_buffers::~content_buffers()
 std::size_t content_buffers::capacity_for(std::size_t size)
 {
     constexpr std::size_t smallest = 4096;
-    constexpr std::size_t largest_power = ~(SIZE_MAX >> 1);
+    // Beyond this, entries are too rare to share blocks, and doubling could ask for more memory
+    // than the machine has.
+    constexpr std::size_t largest_rounded = 64u << 20;
+    constexpr std::size_t large_step = 1u << 20;
     if (size <= smallest)
         return smallest;
-    return size > largest_power ? size : std::bit_ceil(size);
+    if (size <= largest_rounded)
+        return std::bit_ceil(size);
+    const std::size_t stepped = (size + large_step - 1) / large_step * large_step;
+    return stepped < size ? size : stepped; // no rounding past the largest size_t
 }
 
 std::uint64_t content_buffers::held_bytes() const

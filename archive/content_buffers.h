@@ -25,7 +25,7 @@ public:
     block take(std::size_t size);
 
     // What take(size) really holds: sizes are rounded up to a power of two, so that entries of
-    // similar sizes share blocks.
+    // similar sizes share blocks; beyond 64 MiB only to a whole MiB.
     static std::size_t capacity_for(std::size_t size);
 
     // The capacity of every block of the pool, in use or idle.

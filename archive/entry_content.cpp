@@ -4,7 +4,13 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 #include <stdexcept>
 
 #include "archive/archive.h"
@@ -112,7 +118,151 @@ bool inflate_packed(File& archive_file, std::uint64_t offset, std::uint32_t pack
     return inflater.complete();
 }
 
+// Windows of inflated bytes made ahead of the writer, at most this many.
+constexpr std::size_t streamed_window = 1u << 20;
+constexpr std::size_t windows_ahead = 4;
+
+// The thread that inflates a streamed entry, and the windows it hands over.
+class entry_stream {
+public:
+    entry_stream(std::shared_ptr<File> file, std::uint64_t offset, std::uint32_t packed_size,
+                 std::uint32_t size)
+        : file_(std::move(file)), offset_(offset), packed_size_(packed_size), size_(size)
+    {
+        for (std::size_t i = 0; i < windows_ahead; ++i)
+            free_.push_back(std::make_unique<unsigned char[]>(streamed_window));
+        thread_ = std::thread([this] { produce(); });
+    }
+    entry_stream(const entry_stream&) = delete;
+    entry_stream& operator=(const entry_stream&) = delete;
+    ~entry_stream()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    // Hands every window to `write` in order; true when the stream gave all its bytes.
+    bool drain(const std::function<void(const unsigned char*, std::size_t)>& write)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+            if (ready_.empty())
+                return !failed_;
+            window next = std::move(ready_.front());
+            ready_.pop_front();
+            lock.unlock();
+            write(next.bytes.get(), next.length);
+            lock.lock();
+            free_.push_back(std::move(next.bytes));
+            changed_.notify_all();
+        }
+    }
+
+private:
+    struct window {
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t length;
+    };
+
+    void produce()
+    {
+        bool failed = true;
+        try {
+            failed = !inflate_windows();
+        } catch (const std::bad_alloc&) {
+        }
+        std::lock_guard lock(mutex_);
+        failed_ = failed;
+        done_ = true;
+        changed_.notify_all();
+    }
+
+    // False when the stream ends or breaks early, or its packed bytes cannot be read.
+    bool inflate_windows()
+    {
+        const std::unique_ptr<unsigned char[]> packed(new unsigned char[stream_window]);
+        zlib_pipe pipe(size_);
+        std::uint32_t fed = 0;
+        while (!pipe.complete()) {
+            std::unique_ptr<unsigned char[]> bytes;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return !free_.empty() || stopping_; });
+                if (stopping_)
+                    return false;
+                bytes = std::move(free_.back());
+                free_.pop_back();
+            }
+            std::size_t filled = 0;
+            bool broken = false;
+            while (filled < streamed_window && !pipe.complete() && !broken) {
+                if (pipe.wants_input()) {
+                    const std::uint32_t length = std::min(stream_window, packed_size_ - fed);
+                    if (length == 0 || !file_->read(offset_ + fed, length, packed.get())) {
+                        broken = true;
+                        break;
+                    }
+                    pipe.give(packed.get(), length);
+                    fed += length;
+                }
+                filled += pipe.take(bytes.get() + filled, streamed_window - filled);
+                broken = pipe.failed();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                if (filled > 0)
+                    ready_.push_back({std::move(bytes), filled});
+                else
+                    free_.push_back(std::move(bytes));
+            }
+            changed_.notify_all();
+            if (broken)
+                return false;
+        }
+        return true;
+    }
+
+    std::shared_ptr<File> file_;
+    std::uint64_t offset_;
+    std::uint32_t packed_size_;
+    std::uint32_t size_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<window> ready_;
+    std::vector<std::unique_ptr<unsigned char[]>> free_;
+    bool done_ = false;
+    bool failed_ = false;
+    bool stopping_ = false;
+    std::thread thread_; // last: started once everything above exists
+};
+
 } // namespace
+
+bool stream_entry_content(const std::shared_ptr<File>& archive_file,
+                          std::uint64_t absolute_offset, std::uint32_t packed_size,
+                          std::uint32_t size,
+                          const std::function<void(const unsigned char*, std::size_t)>& write)
+{
+    if (packed_size == size || packed_size <= whole_stream_limit)
+        return false;
+    // As with one pass: a stream not wholly inside the file gives no input at all.
+    bool complete = range_inside(absolute_offset, packed_size, archive_file->size());
+    if (complete) {
+        entry_stream stream(archive_file, absolute_offset, packed_size, size);
+        complete = stream.drain(write);
+    }
+    if (archive_file->changed_on_disk())
+        throw std::runtime_error(archive_changed_message);
+    if (!complete)
+        throw std::runtime_error("Could not fully decompress data");
+    return true;
+}
 
 std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
                                          std::uint64_t absolute_offset,

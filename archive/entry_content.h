@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,16 @@ std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
                                          std::uint64_t absolute_offset,
                                          std::uint32_t packed_size, std::uint32_t size,
                                          content_buffers* buffers = nullptr);
+
+// Large compressed entries, those whose packed bytes are too many to read at once, inflated on
+// a thread of their own a window of 1 MiB at a time and handed to `write` in order on the
+// caller's thread: the entry never lies in memory whole, and inflating overlaps writing. False
+// for any other entry, which the caller opens as usual. Throws what open_entry_content throws,
+// after the windows before the failure were handed on; whatever `write` throws ends it too.
+bool stream_entry_content(const std::shared_ptr<File>& archive_file,
+                          std::uint64_t absolute_offset, std::uint32_t packed_size,
+                          std::uint32_t size,
+                          const std::function<void(const unsigned char*, std::size_t)>& write);
 
 // What every reader says of an entry whose content is encrypted: we hold no key, and its bytes
 // must never pass for content. `stored_name` is the entry's name as the archive gives it.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // True when the stream gives at least out_length bytes; only the first out_length are taken
 // and nothing after them is examined. A raw deflate stream without a wrapper fails.
@@ -34,5 +35,36 @@ private:
     struct state;
     state* state_;
     std::size_t out_left_;
+    bool finished_ = false;
+};
+
+// zlib's streaming inflate with input and output both taken piece by piece, for content too
+// large to hold at once. The bytes and the verdict are inflate_exactly_with_zlib's for the first
+// `size` bytes of the stream.
+class zlib_pipe {
+public:
+    explicit zlib_pipe(std::uint64_t size);
+    zlib_pipe(const zlib_pipe&) = delete;
+    zlib_pipe& operator=(const zlib_pipe&) = delete;
+    ~zlib_pipe();
+
+    // The next piece of input, once wants_input() says the last one is used up.
+    void give(const unsigned char* in, std::size_t in_length);
+    // Inflates into `out`, no further than `size` in all; returns the bytes made.
+    std::size_t take(unsigned char* out, std::size_t out_length);
+
+    bool wants_input() const { return !finished_ && in_left_ == 0 && !output_pending_; }
+    // All `size` bytes are made.
+    bool complete() const { return made_ == size_; }
+    // The stream ended or broke before its `size` bytes.
+    bool failed() const { return finished_ && !complete(); }
+
+private:
+    struct state;
+    state* state_;
+    std::uint64_t size_;
+    std::uint64_t made_ = 0;
+    std::size_t in_left_ = 0;
+    bool output_pending_ = false; // the last call filled the output: zlib may hold more
     bool finished_ = false;
 };

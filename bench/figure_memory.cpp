@@ -76,22 +76,19 @@ void figure_memory(const scratch_dir& scratch, shared_archives& archives)
     std::remove(archive.c_str());
     std::fflush(stdout);
 
-    // Workers hold at most inflate_ahead_bytes of entries started and not yet written, the
-    // writer one entry of at most inflate_ahead_entry_limit, and each worker the packed view of
-    // the entry it inflates (no larger than the entry).
+    // A run's blocks for inflated and packed bytes stay within run_buffer_limit: those
+    // inflated ahead, one packed stream per worker, the writer's own entry and packed stream.
     const std::string mixed = scratch / "mixed_memory.sga";
     const std::vector<packed_stream> streams = write_mixed_archive(mixed, 200ull << 20);
     const unsigned jobs = default_job_count();
-    const double limit_mib = static_cast<double>(inflate_ahead_entry_limit) / (1 << 20);
-    const double bound = static_cast<double>(inflate_ahead_bytes) / (1 << 20) + limit_mib +
-                         limit_mib * jobs;
     for (unsigned j : {1u, jobs}) {
+        const double bound = static_cast<double>(run_buffer_limit(j)) / (1 << 20);
         const peaks run = measure(mixed, output, j);
         std::printf("   compressed, %zu entries of up to 4 MiB (200 MiB), --jobs %u: idle %.1f "
                     "MiB, extracting %.1f MiB; %.1f MiB above idle (stated bound for %u jobs "
                     "%.0f MiB: %s)\n",
                     streams.size(), j, run.idle_mib, run.extracting_mib,
-                    above(run.extracting_mib, run.idle_mib), jobs, bound,
+                    above(run.extracting_mib, run.idle_mib), j, bound,
                     verdict(above(run.extracting_mib, run.idle_mib) <= bound));
         std::fflush(stdout);
     }

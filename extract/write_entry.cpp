@@ -96,6 +96,43 @@ std::uint64_t copy_content(const Archive& archive, File& content, int out,
     return size;
 }
 
+// A large compressed entry streamed into `out` a window at a time, as copy_content would write
+// it, with the same messages; false for any other entry.
+bool stream_content(const Archive& archive, const void* item, int out,
+                    const std::string& output_name, const std::string& item_path,
+                    std::uint64_t& size)
+{
+    const std::optional<entry_location> where = archive.locate(item);
+    const std::shared_ptr<File> file = archive.archive_file();
+    if (!where || !file)
+        return false;
+    struct write_failed {
+        std::size_t length;
+        std::uint64_t offset;
+    };
+    std::uint64_t offset = 0;
+    bool streamed = false;
+    try {
+        streamed = stream_entry_content(
+            file, where->offset, where->packed_size, where->size,
+            [&](const unsigned char* bytes, std::size_t length) {
+                if (!write_all(out, bytes, length))
+                    throw write_failed{length, offset};
+                offset += length;
+            });
+    } catch (const write_failed& failure) {
+        chunk_failure{archive, item_path}("Could not write ",
+                                          static_cast<std::uint32_t>(failure.length),
+                                          failure.offset, " for ", output_name);
+    } catch (const std::runtime_error& error) {
+        if (archive_changed(archive))
+            throw_changed(item_path);
+        throw std::runtime_error(std::string(error.what()) + " of " + item_path);
+    }
+    size = where->size;
+    return streamed;
+}
+
 } // namespace
 
 // Only a file record has content; anything else (the marker of a damaged list among them) is
@@ -139,23 +176,8 @@ std::uint64_t write_content_to_file(const Archive& archive, File& content,
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   const std::string& output_path, const std::string& item_path)
 {
-    return write_entry_to_file(archive, item, output_path, item_path,
-                               [&] { return open_entry(archive, item, item_path); });
-}
-
-std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
-                                  const std::string& output_path, const std::string& item_path,
-                                  const std::function<std::shared_ptr<File>()>& open)
-{
-    require_file_content(archive, item, item_path);
-    // The destination is checked first: nothing is inflated for an output that is refused.
-    const std::shared_ptr<File> archive_file = archive.archive_file();
-    staged_file output(output_path, archive_file ? archive_file->identity() : std::nullopt);
-    const std::shared_ptr<File> content = open();
-    const std::uint64_t size =
-        copy_content(archive, *content, output.descriptor(), output_path, item_path);
-    output.commit();
-    return size;
+    return write_entry_to_file(
+        archive, item, output_path, item_path, [] { return prepared_content{}; }, nullptr);
 }
 
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
@@ -176,10 +198,13 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
             return size;
         }
     }
-    const std::shared_ptr<File> content =
-        prepared.bytes ? prepared.bytes : open_entry(archive, item, item_path, buffers);
-    const std::uint64_t size =
-        copy_content(archive, *content, output.descriptor(), output_path, item_path);
+    std::uint64_t size = 0;
+    if (prepared.bytes ||
+        !stream_content(archive, item, output.descriptor(), output_path, item_path, size)) {
+        const std::shared_ptr<File> content =
+            prepared.bytes ? prepared.bytes : open_entry(archive, item, item_path, buffers);
+        size = copy_content(archive, *content, output.descriptor(), output_path, item_path);
+    }
     output.commit();
     return size;
 }
@@ -188,6 +213,10 @@ std::uint64_t write_entry_to_descriptor(const Archive& archive, const void* item
                                         const std::string& output_name,
                                         const std::string& item_path)
 {
+    require_file_content(archive, item, item_path);
+    std::uint64_t size = 0;
+    if (stream_content(archive, item, out, output_name, item_path, size))
+        return size;
     const std::shared_ptr<File> content = open_entry(archive, item, item_path);
     return copy_content(archive, *content, out, output_name, item_path);
 }

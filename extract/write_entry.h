@@ -34,15 +34,10 @@ std::uint64_t write_content_to_file(const Archive& archive, File& content,
                                     const std::string& output_path, const std::string& item_path);
 
 // open_entry and write_content_to_file in one, with the destination checked before anything of
-// the entry is read.
+// the entry is read. A large compressed entry is streamed instead: inflated on a thread of its
+// own a window at a time while the windows before are written.
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   const std::string& output_path, const std::string& item_path);
-
-// The same with the content from `open` (open_entry, or an entry inflated ahead), asked for
-// only once the destination is checked, so that failures come in the same order.
-std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
-                                  const std::string& output_path, const std::string& item_path,
-                                  const std::function<std::shared_ptr<File>()>& open);
 
 // An entry made ready ahead of the writer: its inflated bytes, or, better, a file already
 // written in the destination's directory that needs only its name. Neither when nothing was
@@ -52,15 +47,18 @@ struct prepared_content {
     unnamed_file written;
 };
 
-// The same with a prepared entry: a written file is linked into place; should that fail, or
-// nothing be prepared, the entry is opened and written here.
+// The same with what `prepare` made ready, asked for only once the destination is checked, so
+// that failures come in the same order: a written file is linked into place; should that
+// fail, or nothing be prepared, the entry is opened (or, when large, streamed) and written
+// here.
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   const std::string& output_path, const std::string& item_path,
                                   const std::function<prepared_content()>& prepare,
                                   content_buffers* buffers);
 
 // The content of `item` into an open descriptor (standard output, say), named `output_name` in
-// messages. What was written before a failure stays written.
+// messages; a large compressed entry streamed as above. What was written before a failure
+// stays written.
 std::uint64_t write_entry_to_descriptor(const Archive& archive, const void* item, int out,
                                         const std::string& output_name,
                                         const std::string& item_path);

@@ -1,4 +1,5 @@
-// Fuzz target: the fast inflater must give zlib's bytes, or zlib's failure, for any input.
+// Fuzz target: the fast inflater, and zlib fed piece by piece, must give zlib's bytes, or zlib's
+// failure, for any input.
 // Arbitrary bytes rarely form a deflate stream, so most inputs are first compressed with a
 // zlib or gzip wrapper and then damaged in a few places: valid, nearly valid and cut-short
 // streams are where two decoders could disagree.
@@ -33,7 +34,28 @@ std::vector<unsigned char> compressed(const std::uint8_t* data, std::size_t size
     return out;
 }
 
-void compare(const unsigned char* in, std::size_t in_length, std::size_t out_length)
+// The piecewise inflater, fed and drained in small pieces of the given sizes, as the streamed
+// extraction of a large entry uses it.
+bool inflate_in_pieces(const unsigned char* in, std::size_t in_length, unsigned char* out,
+                       std::size_t out_length, std::size_t in_piece, std::size_t out_piece)
+{
+    zlib_pipe pipe(out_length);
+    std::size_t fed = 0, made = 0;
+    while (!pipe.complete() && !pipe.failed()) {
+        if (pipe.wants_input()) {
+            if (fed == in_length)
+                return false;
+            const std::size_t length = std::min(in_piece, in_length - fed);
+            pipe.give(in + fed, length);
+            fed += length;
+        }
+        made += pipe.take(out + made, std::min(out_piece, out_length - made));
+    }
+    return pipe.complete() && made == out_length;
+}
+
+void compare(const unsigned char* in, std::size_t in_length, std::size_t out_length,
+             std::size_t in_piece, std::size_t out_piece)
 {
     // Left uninitialised: both inflaters must write every byte they report.
     std::unique_ptr<unsigned char[]> fast(new unsigned char[out_length + 1]);
@@ -43,6 +65,12 @@ void compare(const unsigned char* in, std::size_t in_length, std::size_t out_len
     if (fast_ok != reference_ok)
         std::abort();
     if (fast_ok && std::memcmp(fast.get(), reference.get(), out_length) != 0)
+        std::abort();
+    std::unique_ptr<unsigned char[]> piecewise(new unsigned char[out_length + 1]);
+    if (inflate_in_pieces(in, in_length, piecewise.get(), out_length, in_piece, out_piece) !=
+        reference_ok)
+        std::abort();
+    if (reference_ok && std::memcmp(piecewise.get(), reference.get(), out_length) != 0)
         std::abort();
 }
 
@@ -57,11 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned damage = data[2];
     const std::uint8_t* payload = data + 3;
     const std::size_t payload_size = size - 3;
+    const std::size_t in_piece = 1 + (damage & 7u) * 509;
+    const std::size_t out_piece = 1 + ((damage >> 3) & 3u) * 1531;
 
     if (mode == 0) {
         // The payload is the stream; its first byte and the length byte choose the output size.
         const std::size_t out_length = payload[0] | (static_cast<std::size_t>(data[1]) << 8);
-        compare(payload, payload_size, out_length);
+        compare(payload, payload_size, out_length, in_piece, out_piece);
         return 0;
     }
 
@@ -78,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto out_length = static_cast<std::size_t>(
         std::max<std::int64_t>(0, static_cast<std::int64_t>(payload_size) + length_change));
-    compare(stream.data(), stream.size(), out_length);
+    compare(stream.data(), stream.size(), out_length, in_piece, out_piece);
     return 0;
 }

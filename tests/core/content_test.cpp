@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include "archive/entry_content.h"
 #include "core_test_util.h"
 
 namespace {
@@ -277,6 +278,21 @@ TEST(LargeCompressedEntry, WindowedInflationAnswersAsOnePass)
             got = std::string("error: ") + e.what();
         }
         EXPECT_TRUE(got == c.expected) << c.what << ": " << got.substr(0, 60);
+
+        // Streamed a window at a time on a thread of its own: the same answer.
+        std::string streamed;
+        try {
+            const entry_location where = *archive->locate(item);
+            EXPECT_TRUE(stream_entry_content(
+                archive->archive_file(), where.offset, where.packed_size, where.size,
+                [&](const unsigned char* bytes, std::size_t length) {
+                    streamed.append(reinterpret_cast<const char*>(bytes), length);
+                }));
+        } catch (const std::runtime_error& e) {
+            streamed = std::string("error: ") + e.what();
+        }
+        EXPECT_TRUE(streamed == c.expected) << "streamed, " << c.what << ": "
+                                            << streamed.substr(0, 60);
     }
 }
 

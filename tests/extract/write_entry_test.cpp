@@ -152,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ChunkCase{MiB, sga_test::Storage::zlib, {{0, MiB}}},
                       ChunkCase{MiB + 1, sga_test::Storage::zlib, {{0, MiB}, {MiB, 1}}},
                       ChunkCase{2 * MiB + 7, sga_test::Storage::gzip,
-                                {{0, MiB}, {MiB, MiB}, {2 * MiB, 7}}}));
+                                {{0, MiB}, {MiB, MiB}, {2 * MiB, 7}}},
+                      // Packed bytes too many to read at once: streamed, never opened whole.
+                      ChunkCase{20 * MiB + 5, sga_test::Storage::zlib, {}}));
 
 TEST(WriteEntry, ReplacesALongerExistingFileAndLeavesNoTemporary)
 {
@@ -197,6 +199,13 @@ TEST(WriteEntry, OutputsThatCannotBeOpened)
         EXPECT_EQ(write_error(f, path), "Could not open " + path + " for writing");
     EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"dir", "dir-link", "fifo"}));
     EXPECT_TRUE(names_in(out / "dir").empty());
+}
+
+sga_test::byte_buffer cut_stream(const sga_test::byte_buffer& content, std::size_t length)
+{
+    sga_test::byte_buffer packed = sga_test::encode(content, sga_test::Storage::zlib);
+    packed.resize(length);
+    return packed;
 }
 
 // A failure at any step leaves what was at the output as it was, and no temporary beside it.
@@ -252,7 +261,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"DiskFullInflated",
                  {.name = "f.bin", .content = pattern(MiB + 1), .storage = sga_test::Storage::zlib},
                  4096,
-                 "write"}),
+                 "write"},
+        KeptCase{"DiskFullStreamed",
+                 {.name = "f.bin", .content = pattern(20 * MiB), .storage = sga_test::Storage::zlib},
+                 4096,
+                 "write"},
+        KeptCase{"StreamCutShort",
+                 {.name = "f.bin",
+                  .content = pattern(20 * MiB),
+                  .storage = sga_test::Storage::zlib,
+                  .packed = cut_stream(pattern(20 * MiB), 17 * MiB)},
+                 0,
+                 "Could not fully decompress data of e/f.bin"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The archive itself, under its own name or another one that reaches it, is never an output:
@@ -325,6 +345,42 @@ TEST_P(NotAFile, IsRefusedBeforeAnythingIsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, NotAFile, ::testing::Values(0, 1, 2));
+
+// A streamed entry reaches a descriptor whole; cut short, what came before the cut is there and
+// the error names the entry.
+TEST(WriteEntry, StreamedEntriesReachADescriptorAsFarAsTheyGo)
+{
+    const sga_test::byte_buffer content = pattern(20 * MiB + 3, 4);
+    sga_test::FileSpec cut{.name = "f.bin", .content = content,
+                           .storage = sga_test::Storage::zlib,
+                           .packed = cut_stream(content, 17 * MiB)};
+    scratch_dir out;
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "cut");
+        one_file f = archive_with(whole ? sga_test::FileSpec{.name = "f.bin", .content = content,
+                                                             .storage = sga_test::Storage::zlib}
+                                        : cut);
+        const int fd = ::open((out / "out.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        std::string error = "(no error)";
+        try {
+            EXPECT_EQ(write_entry_to_descriptor(*f.archive, f.item, fd, "standard output", "e/f.bin"),
+                      content.size());
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        ::close(fd);
+        const std::string written = read_file(out / "out.bin");
+        if (whole) {
+            EXPECT_EQ(error, "(no error)");
+            EXPECT_TRUE(written == text_of(content)) << written.size();
+        } else {
+            EXPECT_EQ(error, "Could not fully decompress data of e/f.bin");
+            EXPECT_GT(written.size(), 16u * MiB);
+            EXPECT_TRUE(written == text_of(content).substr(0, written.size()));
+        }
+    }
+}
 
 // --- Files written ahead ----------------------------------------------------------------------
 

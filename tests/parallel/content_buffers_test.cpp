@@ -5,22 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 namespace {
 
-TEST(ContentBuffers, CapacitiesAreThePowerOfTwoAtOrAboveTheSize)
+TEST(ContentBuffers, CapacitiesAreThePowerOfTwoAtOrAboveTheSizeUpTo64MiB)
 {
+    constexpr std::size_t MiB = 1u << 20;
     const std::pair<std::size_t, std::size_t> cases[] = {
-        {0, 4096},          {1, 4096},          {4096, 4096},          {4097, 8192},
-        {300000, 1u << 19}, {1u << 20, 1u << 20}, {(16u << 20) - 1, 16u << 20},
-        {(16u << 20) + 1, 32u << 20}};
+        {0, 4096},           {1, 4096},           {4096, 4096},          {4097, 8192},
+        {300000, MiB / 2},   {MiB, MiB},          {16 * MiB - 1, 16 * MiB},
+        {16 * MiB + 1, 32 * MiB}, {64 * MiB, 64 * MiB}, {64 * MiB + 1, 65 * MiB},
+        {300 * MiB - 5, 300 * MiB}, {SIZE_MAX - 3, SIZE_MAX - 3}};
     for (auto [size, capacity] : cases)
         EXPECT_EQ(content_buffers::capacity_for(size), capacity) << size;
-    const std::size_t huge = (SIZE_MAX >> 1) + 2;
-    EXPECT_EQ(content_buffers::capacity_for(huge), huge); // no power of two above it
 }
 
 TEST(ContentBuffers, BlocksGivenBackAreHandedOutAgainForTheSameCapacity)
