@@ -287,18 +287,21 @@ TEST(ParallelRunStop, EndsBeforeTheNextItemWithTheSameResultForEveryJobCount)
 }
 
 // Entries too large to be inflated ahead are opened by the writer in their turn, between
-// entries that were.
-TEST(ParallelRun, ALargeEntryAmongSmallOnesKeepsItsPlace)
+// entries that were: one inflated whole, one with so many packed bytes that it streams on a
+// thread of its own.
+TEST(ParallelRun, LargeEntriesAmongSmallOnesKeepTheirPlace)
 {
-    sga_test::DirSpec root{.files = {{.name = "small1", .content = pattern(5000, 1),
-                                      .storage = Storage::zlib},
-                                     {.name = "large",
-                                      .content = pattern(inflate_ahead_entry_limit + 4097, 2),
-                                      .storage = Storage::zlib},
-                                     {.name = "small2", .content = pattern(7000, 3),
-                                      .storage = Storage::gzip}}};
+    sga_test::DirSpec root{
+        .files = {{.name = "small1", .content = pattern(5000, 1), .storage = Storage::zlib},
+                  {.name = "large",
+                   .content = sga_test::byte_buffer(inflate_ahead_entry_limit + 4097, 'x'),
+                   .storage = Storage::zlib},
+                  {.name = "small2", .content = pattern(7000, 3), .storage = Storage::gzip},
+                  {.name = "streamed", .content = pattern(20u << 20, 4), .storage = Storage::zlib},
+                  {.name = "small3", .content = pattern(9000, 5), .storage = Storage::zlib}}};
     const sga_test::ArchiveSpec recipe{.entry_points = {{.name = "data", .root = root}}};
     const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+    ASSERT_GT(sga_test::encode(root.files[3].content, Storage::zlib).size(), 16u << 20);
 
     const outcome single = run(built, 1);
     EXPECT_EQ(single.disk, expected_tree(root));
