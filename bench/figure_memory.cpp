@@ -68,11 +68,13 @@ void figure_memory(const scratch_dir& scratch, shared_archives& archives)
     const double packed_mib =
         static_cast<double>(std::filesystem::file_size(archive)) / (1 << 20);
     const peaks compressed = measure(archive, output);
-    const double beyond_entry = compressed.extracting_mib - compressed.idle_mib - 256;
+    // Its packed bytes are too many to read at once, so it streams through a few 1 MiB windows
+    // and never lies in memory whole.
+    const double grown = above(compressed.extracting_mib, compressed.idle_mib);
     std::printf("   one compressed entry of 256 MiB (archive %.0f MiB): idle %.1f MiB, extracting "
-                "%.1f MiB; entry + %.1f MiB (goal: entry + at most 16: %s)\n",
-                packed_mib, compressed.idle_mib, compressed.extracting_mib, beyond_entry,
-                verdict(beyond_entry <= 16));
+                "%.1f MiB; %.1f MiB above idle (goal: at most the entry + 16: %s)\n",
+                packed_mib, compressed.idle_mib, compressed.extracting_mib, grown,
+                verdict(grown <= 256 + 16));
     std::remove(archive.c_str());
     std::fflush(stdout);
 

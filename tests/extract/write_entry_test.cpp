@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -211,7 +212,7 @@ sga_test::byte_buffer cut_stream(const sga_test::byte_buffer& content, std::size
 // A failure at any step leaves what was at the output as it was, and no temporary beside it.
 struct KeptCase {
     const char* name;
-    sga_test::FileSpec file;
+    std::function<sga_test::FileSpec()> file; // made when the case runs: some are large
     unsigned long size_limit; // 0 for none
     std::string message;
 
@@ -223,7 +224,7 @@ class FailedWrites : public ::testing::TestWithParam<KeptCase> {};
 TEST_P(FailedWrites, KeepTheOldFileAndNameTheItem)
 {
     const KeptCase& c = GetParam();
-    one_file f = archive_with(c.file);
+    one_file f = archive_with(c.file());
     scratch_dir out;
     write_text_file(out / "f.bin", "the old content");
 
@@ -247,30 +248,49 @@ INSTANTIATE_TEST_SUITE_P(
         // A stored entry whose bytes lie past the end of the archive file: the map failure names
         // the entry itself.
         KeptCase{"UnmappableChunk",
-                 {.name = "f.bin", .content = pattern(10), .data_offset = 1u << 30},
+                 [] {
+                     return sga_test::FileSpec{
+                         .name = "f.bin", .content = pattern(10), .data_offset = 1u << 30};
+                 },
                  0,
                  "Could not map 10 bytes at 0 of e/f.bin"},
         KeptCase{"FailedInflation",
-                 {.name = "f.bin",
-                  .content = pattern(100),
-                  .storage = sga_test::Storage::zlib,
-                  .packed = sga_test::to_bytes("garbage!")},
+                 [] {
+                     return sga_test::FileSpec{.name = "f.bin",
+                                               .content = pattern(100),
+                                               .storage = sga_test::Storage::zlib,
+                                               .packed = sga_test::to_bytes("garbage!")};
+                 },
                  0,
                  "Could not fully decompress data of e/f.bin"},
-        KeptCase{"DiskFullStored", {.name = "f.bin", .content = pattern(MiB + 1)}, 4096, "write"},
+        KeptCase{"DiskFullStored",
+                 [] { return sga_test::FileSpec{.name = "f.bin", .content = pattern(MiB + 1)}; },
+                 4096,
+                 "write"},
         KeptCase{"DiskFullInflated",
-                 {.name = "f.bin", .content = pattern(MiB + 1), .storage = sga_test::Storage::zlib},
+                 [] {
+                     return sga_test::FileSpec{.name = "f.bin",
+                                               .content = pattern(MiB + 1),
+                                               .storage = sga_test::Storage::zlib};
+                 },
                  4096,
                  "write"},
         KeptCase{"DiskFullStreamed",
-                 {.name = "f.bin", .content = pattern(20 * MiB), .storage = sga_test::Storage::zlib},
+                 [] {
+                     return sga_test::FileSpec{.name = "f.bin",
+                                               .content = pattern(20 * MiB),
+                                               .storage = sga_test::Storage::zlib};
+                 },
                  4096,
                  "write"},
         KeptCase{"StreamCutShort",
-                 {.name = "f.bin",
-                  .content = pattern(20 * MiB),
-                  .storage = sga_test::Storage::zlib,
-                  .packed = cut_stream(pattern(20 * MiB), 17 * MiB)},
+                 [] {
+                     const sga_test::byte_buffer content = pattern(20 * MiB);
+                     return sga_test::FileSpec{.name = "f.bin",
+                                               .content = content,
+                                               .storage = sga_test::Storage::zlib,
+                                               .packed = cut_stream(content, 17 * MiB)};
+                 },
                  0,
                  "Could not fully decompress data of e/f.bin"}),
     [](const auto& info) { return std::string(info.param.name); });
