@@ -61,49 +61,19 @@ bool inflate_fast(const unsigned char* in, std::size_t in_length, unsigned char*
 
 } // namespace
 
-struct zlib_inflater::state {
-    z_stream zs{};
-    unsigned char* out;
-};
-
 zlib_inflater::zlib_inflater(unsigned char* out, std::size_t out_length)
-    : state_(new state), out_left_(out_length)
+    : pipe_(out_length), out_(out), out_length_(out_length)
 {
-    state_->out = out;
-    if (out_length == 0 || inflateInit2(&state_->zs, 15 + 32) != Z_OK)
-        finished_ = true;
 }
 
-zlib_inflater::~zlib_inflater()
-{
-    if (state_->zs.state)
-        inflateEnd(&state_->zs);
-    delete state_;
-}
+zlib_inflater::~zlib_inflater() = default;
 
 bool zlib_inflater::feed(const unsigned char* in, std::size_t in_length)
 {
-    constexpr std::size_t max_step = std::numeric_limits<uInt>::max();
-    z_stream& zs = state_->zs;
-    zs.next_in = const_cast<Bytef*>(in);
-    std::size_t in_left = in_length;
-    while (!finished_) {
-        const uInt in_step = static_cast<uInt>(std::min(in_left, max_step));
-        const uInt out_step = static_cast<uInt>(std::min(out_left_, max_step));
-        zs.avail_in = in_step;
-        zs.next_out = state_->out;
-        zs.avail_out = out_step;
-        const int status = inflate(&zs, Z_NO_FLUSH);
-        const std::size_t produced = out_step - zs.avail_out;
-        in_left -= in_step - zs.avail_in;
-        state_->out += produced;
-        out_left_ -= produced;
-        if (out_left_ == 0 || (status != Z_OK && status != Z_BUF_ERROR))
-            finished_ = true; // full, ended short, or damaged
-        else if (status == Z_BUF_ERROR || in_left == 0)
-            break; // this piece is used up; the next one may go on
-    }
-    return !finished_;
+    pipe_.give(in, in_length);
+    while (!pipe_.complete() && !pipe_.failed() && !pipe_.wants_input())
+        made_ += pipe_.take(out_ + made_, out_length_ - made_);
+    return !pipe_.complete() && !pipe_.failed();
 }
 
 bool inflate_exactly_with_zlib(const unsigned char* in, std::size_t in_length,

@@ -15,32 +15,9 @@ bool inflate_exactly(const unsigned char* in, std::size_t in_length, unsigned ch
 bool inflate_exactly_with_zlib(const unsigned char* in, std::size_t in_length,
                                unsigned char* out, std::size_t out_length);
 
-// zlib's streaming inflate fed piece by piece, for input too large to hold mapped at once.
-// Feeding the pieces of a stream one after the other gives exactly inflate_exactly_with_zlib's
-// result for the whole.
-class zlib_inflater {
-public:
-    zlib_inflater(unsigned char* out, std::size_t out_length);
-    zlib_inflater(const zlib_inflater&) = delete;
-    zlib_inflater& operator=(const zlib_inflater&) = delete;
-    ~zlib_inflater();
-
-    // False once more input can change nothing: the output is full, or the stream ended or
-    // failed.
-    bool feed(const unsigned char* in, std::size_t in_length);
-    // The output holds its out_length bytes.
-    bool complete() const { return out_left_ == 0; }
-
-private:
-    struct state;
-    state* state_;
-    std::size_t out_left_;
-    bool finished_ = false;
-};
-
 // zlib's streaming inflate with input and output both taken piece by piece, for content too
-// large to hold at once. The bytes and the verdict are inflate_exactly_with_zlib's for the first
-// `size` bytes of the stream.
+// large to hold at once: `size` bytes in all. However the pieces are cut, the bytes and the
+// verdict are those of the whole stream at once (inflate_exactly_with_zlib is built on it).
 class zlib_pipe {
 public:
     explicit zlib_pipe(std::uint64_t size);
@@ -67,4 +44,27 @@ private:
     std::size_t in_left_ = 0;
     bool output_pending_ = false; // the last call filled the output: zlib may hold more
     bool finished_ = false;
+};
+
+// zlib's streaming inflate fed piece by piece, for input too large to hold mapped at once.
+// Feeding the pieces of a stream one after the other gives exactly inflate_exactly_with_zlib's
+// result for the whole.
+class zlib_inflater {
+public:
+    zlib_inflater(unsigned char* out, std::size_t out_length);
+    zlib_inflater(const zlib_inflater&) = delete;
+    zlib_inflater& operator=(const zlib_inflater&) = delete;
+    ~zlib_inflater();
+
+    // False once more input can change nothing: the output is full, or the stream ended or
+    // failed.
+    bool feed(const unsigned char* in, std::size_t in_length);
+    // The output holds its out_length bytes.
+    bool complete() const { return pipe_.complete(); }
+
+private:
+    zlib_pipe pipe_;
+    unsigned char* out_;
+    std::size_t out_length_;
+    std::size_t made_ = 0;
 };
