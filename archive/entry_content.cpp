@@ -1,17 +1,15 @@
 // Stored entries as windows onto the archive file; compressed entries inflated into one block.
 #include "archive/entry_content.h"
 
-#include <cstdint>
 #include <algorithm>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
-#include <stdexcept>
 
 #include "archive/archive.h"
 #include "archive/content_buffers.h"
@@ -104,7 +102,7 @@ bool inflate_packed(File& archive_file, std::uint64_t offset, std::uint32_t pack
         const bool read = archive_file.read(offset, packed_size, packed.data());
         return inflate_exactly(read ? packed.data() : nullptr, read ? packed_size : 0, out, size);
     }
-    if (offset + packed_size < offset || !range_inside(offset, packed_size, archive_file.size()))
+    if (!range_inside(offset, packed_size, archive_file.size()))
         return false;
     const content_buffers::block window = take_block(buffers, stream_window);
     zlib_inflater inflater(out, size);
