@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "archive/name_text.h"
 #include "archive/content_buffers.h"
+#include "archive/name_text.h"
 #include "extract/inflate_ahead.h"
 #include "extract/path_component.h"
 #include "extract/write_entry.h"
