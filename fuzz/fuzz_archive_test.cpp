@@ -4,18 +4,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "archive/open_archive.h"
-#include "io/memory_file.h"
+#include "fuzz/walk_archive.h"
 #include "verify/archive_test.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::shared_ptr<Archive> archive;
-    try {
-        archive = open_archive(make_memory_file(std::vector<unsigned char>(data, data + size)));
-    } catch (const std::runtime_error&) {
-        return 0; // refused with a message: the expected answer to most inputs
-    }
+    const std::shared_ptr<Archive> archive = archive_from_input(data, size);
+    if (!archive)
+        return 0;
     test_options options;
     options.jobs = 1; // the fuzzer wants one thread; threads are the unit tests' business
     volatile std::size_t sink = test_archive(*archive, nullptr, "", options).findings.size();

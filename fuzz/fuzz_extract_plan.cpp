@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "archive/name_text.h"
-#include "archive/open_archive.h"
 #include "extract/path_component.h"
 #include "extract/tree_walk.h"
-#include "io/memory_file.h"
+#include "fuzz/walk_archive.h"
 
 namespace {
 
@@ -107,12 +106,9 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::shared_ptr<Archive> archive;
-    try {
-        archive = open_archive(make_memory_file(std::vector<unsigned char>(data, data + size)));
-    } catch (const std::runtime_error&) {
+    const std::shared_ptr<Archive> archive = archive_from_input(data, size);
+    if (!archive)
         return 0;
-    }
     check_every_proposal(*archive);
     checking_visitor visitor(*archive);
     try {

@@ -9,11 +9,10 @@
 
 #include "archive/content_buffers.h"
 #include "archive/name_text.h"
-#include "archive/open_archive.h"
 #include "extract/inflate_ahead.h"
 #include "extract/tree_walk.h"
 #include "extract/write_entry.h"
-#include "io/memory_file.h"
+#include "fuzz/walk_archive.h"
 
 namespace {
 
@@ -65,12 +64,9 @@ std::string outcome(const std::function<std::shared_ptr<File>()>& open)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::shared_ptr<Archive> archive;
-    try {
-        archive = open_archive(make_memory_file(std::vector<unsigned char>(data, data + size)));
-    } catch (const std::runtime_error&) {
+    const std::shared_ptr<Archive> archive = archive_from_input(data, size);
+    if (!archive)
         return 0;
-    }
     listing_visitor list(*archive);
     try {
         walk_tree(*archive, nullptr, list);

@@ -8,21 +8,17 @@
 #include <vector>
 
 #include "archive/name_text.h"
-#include "archive/open_archive.h"
 #include "extract/extract_files.h"
 #include "extract/path_component.h"
-#include "io/memory_file.h"
+#include "fuzz/walk_archive.h"
 #include "search/search_index.h"
 #include "search/search_match.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::shared_ptr<Archive> archive;
-    try {
-        archive = open_archive(make_memory_file(std::vector<unsigned char>(data, data + size)));
-    } catch (const std::runtime_error&) {
+    const std::shared_ptr<Archive> archive = archive_from_input(data, size);
+    if (!archive)
         return 0;
-    }
     const search_index index(*archive);
 
     std::vector<chosen_file> files;

@@ -1,10 +1,15 @@
-// The bounded walk shared by the archive fuzz target and its corpus replay.
+// The bounded walk shared by the archive fuzz target and its corpus replay, and the opening of
+// a fuzzer's bytes that every target shares.
 #include "fuzz/walk_archive.h"
 
 #include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "archive/open_archive.h"
+#include "io/memory_file.h"
 
 namespace {
 
@@ -97,4 +102,13 @@ std::uint64_t walk_archive(const Archive& archive, const walk_limits& limits)
             queue.push_back(dirs.at(i));
     }
     return sum;
+}
+
+std::shared_ptr<Archive> archive_from_input(const std::uint8_t* data, std::size_t size)
+{
+    try {
+        return open_archive(make_memory_file(std::vector<unsigned char>(data, data + size)));
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
 }

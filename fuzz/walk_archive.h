@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "archive/archive.h"
 
@@ -17,3 +18,7 @@ struct walk_limits {
 
 // Returns a checksum of everything read, so that no read can be optimised away.
 std::uint64_t walk_archive(const Archive& archive, const walk_limits& limits = {});
+
+// The fuzzer's bytes opened as an archive file; null when they are refused with a message, the
+// expected answer to most inputs.
+std::shared_ptr<Archive> archive_from_input(const std::uint8_t* data, std::size_t size);

@@ -55,6 +55,16 @@ void set_block_format(dds_header& header, dds_encoding encoding, const char* nam
     header.format = name;
 }
 
+// Four 8-bit channels; only where red and blue lie differs between the two orders.
+void set_32_bit_format(dds_header& header, std::uint32_t red, std::uint32_t blue, const char* name)
+{
+    header.encoding = dds_encoding::masks;
+    header.bits_per_pixel = 32;
+    header.masks[0] = red, header.masks[1] = 0x0000FF00;
+    header.masks[2] = blue, header.masks[3] = 0xFF000000;
+    header.format = name;
+}
+
 // The extended header names its format by a DXGI number.
 void parse_extension(bytes_view bytes, dds_header& header)
 {
@@ -65,18 +75,10 @@ void parse_extension(bytes_view bytes, dds_header& header)
     case 74: case 75: set_block_format(header, dds_encoding::dxt3, "BC2 (DXT3)"); return;
     case 77: case 78: set_block_format(header, dds_encoding::dxt5, "BC3 (DXT5)"); return;
     case 28: case 29: // R8G8B8A8
-        header.encoding = dds_encoding::masks;
-        header.bits_per_pixel = 32;
-        header.masks[0] = 0x000000FF, header.masks[1] = 0x0000FF00;
-        header.masks[2] = 0x00FF0000, header.masks[3] = 0xFF000000;
-        header.format = "RGBA 32-bit";
+        set_32_bit_format(header, 0x000000FF, 0x00FF0000, "RGBA 32-bit");
         return;
     case 87: case 91: // B8G8R8A8
-        header.encoding = dds_encoding::masks;
-        header.bits_per_pixel = 32;
-        header.masks[0] = 0x00FF0000, header.masks[1] = 0x0000FF00;
-        header.masks[2] = 0x000000FF, header.masks[3] = 0xFF000000;
-        header.format = "BGRA 32-bit";
+        set_32_bit_format(header, 0x00FF0000, 0x000000FF, "BGRA 32-bit");
         return;
     case 79: case 80: case 81: unsupported("BC4");
     case 82: case 83: case 84: unsupported("BC5");
