@@ -11,7 +11,13 @@ namespace {
 
 using preview::byte_cursor;
 
-enum : std::uint32_t { bi_rgb = 0, bi_rle8 = 1, bi_rle4 = 2, bi_bitfields = 3, bi_alpha_bitfields = 6 };
+enum : std::uint32_t {
+    bi_rgb = 0,
+    bi_rle8 = 1,
+    bi_rle4 = 2,
+    bi_bitfields = 3,
+    bi_alpha_bitfields = 6,
+};
 
 struct rgba {
     unsigned char r = 0, g = 0, b = 0, a = 255;

@@ -37,13 +37,12 @@ struct gif_closer {
 };
 
 // The transparent index of a graphic control extension, or -1.
-int transparent_index(GifFileType* gif, const GifByteType* extension)
+int transparent_index(const GifByteType* extension)
 {
     GraphicsControlBlock control;
     if (extension != nullptr && extension[0] == 4 &&
         DGifExtensionToGCB(4, extension + 1, &control) == GIF_OK)
         return control.TransparentColor;
-    (void)gif;
     return -1;
 }
 
@@ -71,7 +70,7 @@ decoded_image decode_gif(bytes_view bytes)
             if (DGifGetExtension(gif.get(), &code, &extension) == GIF_ERROR)
                 throw damaged_image();
             if (code == GRAPHICS_EXT_FUNC_CODE)
-                transparent = transparent_index(gif.get(), extension);
+                transparent = transparent_index(extension);
             while (extension != nullptr)
                 if (DGifGetExtensionNext(gif.get(), &extension) == GIF_ERROR)
                     throw damaged_image();

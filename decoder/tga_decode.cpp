@@ -101,7 +101,8 @@ decoded_image decode_tga(bytes_view bytes)
                           (kind == 2 && (layout.depth == 15 || layout.depth == 16 ||
                                          layout.depth == 24 || layout.depth == 32)) ||
                           (kind == 3 && (layout.depth == 8 || layout.depth == 16));
-    if ((layout.type != kind && layout.type != kind + 8) || !depth_ok || (kind == 1) != (map_type == 1))
+    const bool known_type = layout.type == kind || layout.type == kind + 8;
+    if (!known_type || !depth_ok || (kind == 1) != (map_type == 1))
         throw damaged_image();
     if (map_type == 1) {
         layout.map.reserve(map_length);

@@ -119,7 +119,8 @@ decoded_image decode_tiff(bytes_view bytes)
     const auto straight = [](std::uint32_t colour, std::uint32_t alpha) {
         if (alpha == 255 || alpha == 0)
             return static_cast<unsigned char>(colour);
-        return static_cast<unsigned char>(std::min<std::uint32_t>(255, (colour * 255 + alpha / 2) / alpha));
+        const std::uint32_t value = (colour * 255 + alpha / 2) / alpha;
+        return static_cast<unsigned char>(std::min<std::uint32_t>(255, value));
     };
     for (std::size_t i = 0; i < raster.size(); ++i) {
         const std::uint32_t abgr = raster[i], alpha = TIFFGetA(abgr);

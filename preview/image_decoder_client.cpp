@@ -112,11 +112,13 @@ public:
     wait_result wait(short events)
     {
         for (;;) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(m_deadline - clock::now());
             if (left.count() <= 0)
                 return wait_result::timed_out;
             pollfd fds[2] = {{m_socket, events, 0}, {m_wake, POLLIN, 0}};
-            const int ready = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
+            const int ready =
+                poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
             if (ready < 0 && errno != EINTR)
                 return wait_result::timed_out;
             if (ready > 0 && fds[1].revents != 0)

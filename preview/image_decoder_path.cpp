@@ -21,7 +21,7 @@ std::string find_decoder()
     std::error_code failed;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
     if (failed)
-        return std::string(); // never a bare name, which would be looked for in the current directory
+        return std::string(); // never a bare name, which the current directory could answer
     const std::filesystem::path here = self.parent_path();
     const std::filesystem::path candidates[] = {
         here / image_decoder_program,

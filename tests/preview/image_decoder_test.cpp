@@ -25,7 +25,8 @@ using std::chrono::steady_clock;
 
 constexpr unsigned width = 5, height = 9;
 
-decode_result decode(const bytes& encoded, const char* format, const image_decoder_limits& limits = {})
+decode_result decode(const bytes& encoded, const char* format,
+                     const image_decoder_limits& limits = {})
 {
     return decode_in_process(TARNWICK_DECODER, encoded, format, {}, limits);
 }
@@ -157,8 +158,8 @@ TEST(ImageDecoder, AChildThatFailsIsAFailureInGoodTime)
     }
 
     // The same stand-in with a valid answer decodes, so the cases above fail for their reason.
-    const FakeDecoder good("decoder",
-                           "cat >/dev/null; printf '\\0\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\0\\1\\2\\3\\4'");
+    const FakeDecoder good(
+        "decoder", "cat >/dev/null; printf '\\0\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\0\\1\\2\\3\\4'");
     const decode_result result = decode_in_process(good.path(), png, "PNG");
     ASSERT_EQ(result.outcome, decode_outcome::decoded);
     EXPECT_EQ(result.image.pixels, (std::vector<unsigned char>{1, 2, 3, 4}));

@@ -102,7 +102,8 @@ bytes jpeg_of(unsigned width, unsigned height, const bytes& rgba)
         info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < height) {
-        JSAMPROW row = const_cast<unsigned char*>(&rgba[std::size_t{info.next_scanline} * width * 4]);
+        const std::size_t at = std::size_t{info.next_scanline} * width * 4;
+        JSAMPROW row = const_cast<unsigned char*>(&rgba[at]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
