@@ -493,10 +493,24 @@ TEST(CliTest, AVersion2ArchiveWithAFlippedStoredByteFailsItsChecksum)
     const run_result damaged = run_cli({"test", flipped}, scratch);
     EXPECT_EQ(damaged.status, 1);
     const std::vector<std::string> lines = lines_of(damaged.out);
-    ASSERT_EQ(lines.size(), 2u) << damaged.out;
-    EXPECT_EQ(lines[0], flipped + ": the archive checksum (MD5 in header bytes 12-27, over the "
+    ASSERT_EQ(lines.size(), 3u) << damaged.out;
+    const std::uint32_t crc = built.file_crcs[built.file_index("readme.txt")];
+    const std::string crc_line = "data/readme.txt: CRC-32 does not match: stored 0x";
+    EXPECT_EQ(lines[0].substr(0, crc_line.size()), crc_line);
+    char stored[9];
+    std::snprintf(stored, sizeof stored, "%08x", static_cast<unsigned>(crc));
+    EXPECT_EQ(lines[0].substr(crc_line.size(), 8), stored);
+    EXPECT_EQ(lines[1], flipped + ": the archive checksum (MD5 in header bytes 12-27, over the "
                                   "data header and all data) does not match");
-    EXPECT_NE(lines[1].find(": 1 problem"), std::string::npos);
+    EXPECT_NE(lines[2].find(": 2 problems"), std::string::npos);
+
+    // Digests made anew over the changed byte, as some tools do: the file's CRC-32 still tells.
+    sga_test::sign_version2(built);
+    sga_test::write_file(flipped, built);
+    const run_result resigned = run_cli({"test", flipped}, scratch);
+    EXPECT_EQ(resigned.status, 1);
+    ASSERT_EQ(lines_of(resigned.out).size(), 2u) << resigned.out;
+    EXPECT_EQ(lines_of(resigned.out)[0], lines[0]);
 
     EXPECT_EQ(run_cli({"info", write_archive(scratch, sga_test::build_archive(sample_archive(7)))},
                       scratch)
