@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "archive/content_buffers.h"
+#include "archive/entry_facts.h"
 
 namespace {
 
@@ -103,17 +104,6 @@ std::string brotli_error_text(BrotliDecoderState* state)
     return text;
 }
 
-// Versions 2, 4 and 5 keep a file's CRC-32 in the last four bytes before its data; nothing when
-// there is no room for the header there or the bytes cannot be read.
-std::optional<std::uint32_t> crc_before(File& archive_file, std::uint64_t offset)
-{
-    unsigned char bytes[4];
-    if (offset < per_file_header_size || !archive_file.read(offset - 4, 4, bytes))
-        return std::nullopt;
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-           std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
-}
-
 } // namespace
 
 void entry_checker::crc_tally::add(const unsigned char* bytes, std::size_t length)
@@ -140,13 +130,9 @@ entry_verdict entry_checker::verify(File& archive_file, const entry_location& en
         verdict.found = problem{"encrypted: not tested", severity::warning};
         return verdict;
     }
-    std::optional<std::uint32_t> stored_crc;
-    if (entry.crc == crc_coverage::packed)
-        stored_crc = entry.record_crc;
-    else if (entry.crc == crc_coverage::content)
-        stored_crc = crc_before(archive_file, entry.offset);
+    const std::optional<std::uint32_t> crc_kept = stored_crc(archive_file, entry);
     crc_tally packed_crc, content_crc;
-    (entry.crc == crc_coverage::packed ? packed_crc : content_crc).wanted = stored_crc.has_value();
+    (entry.crc == crc_coverage::packed ? packed_crc : content_crc).wanted = crc_kept.has_value();
 
     const entry_storage storage = entry.storage();
     if (storage == entry_storage::unknown) {
@@ -166,8 +152,8 @@ entry_verdict entry_checker::verify(File& archive_file, const entry_location& en
     if (cancel && cancel->load(std::memory_order_relaxed))
         return verdict; // the CRC-32 may cover part of the bytes
     const bool stream_sound = !verdict.found || verdict.found->level == severity::warning;
-    if (stored_crc && stream_sound) {
-        verdict.stored_crc = *stored_crc;
+    if (crc_kept && stream_sound) {
+        verdict.stored_crc = *crc_kept;
         verdict.computed_crc = packed_crc.wanted ? packed_crc.value : content_crc.value;
         verdict.crc = verdict.stored_crc == verdict.computed_crc ? crc_result::match
                                                                   : crc_result::mismatch;
