@@ -108,8 +108,24 @@ std::string brotli_error_text(BrotliDecoderState* state)
 
 void entry_checker::crc_tally::add(const unsigned char* bytes, std::size_t length)
 {
-    if (wanted)
-        value = static_cast<std::uint32_t>(libdeflate_crc32(value, bytes, length));
+    if (!wanted)
+        return;
+    value = static_cast<std::uint32_t>(libdeflate_crc32(value, bytes, length));
+    covered += length;
+}
+
+bool entry_checker::finish_packed_crc(File& archive_file, const entry_location& entry,
+                                      crc_tally& crc)
+{
+    while (crc.wanted && crc.covered < entry.packed_size) {
+        const auto at = static_cast<std::uint32_t>(crc.covered);
+        const std::uint32_t length = std::min(input_window, entry.packed_size - at);
+        const shared_bytes window = archive_file.map(entry.offset + at, length);
+        if (!window)
+            return false;
+        crc.add(window->begin, length);
+    }
+    return true;
 }
 
 entry_checker::entry_checker(std::size_t whole_limit) : whole_limit_(whole_limit) {}
@@ -152,6 +168,9 @@ entry_verdict entry_checker::verify(File& archive_file, const entry_location& en
     if (cancel && cancel->load(std::memory_order_relaxed))
         return verdict; // the CRC-32 may cover part of the bytes
     const bool stream_sound = !verdict.found || verdict.found->level == severity::warning;
+    if (crc_kept && stream_sound && storage != entry_storage::stored &&
+        !finish_packed_crc(archive_file, entry, packed_crc))
+        return verdict;
     if (crc_kept && stream_sound) {
         verdict.stored_crc = *crc_kept;
         verdict.computed_crc = packed_crc.wanted ? packed_crc.value : content_crc.value;

@@ -58,6 +58,7 @@ private:
     struct crc_tally {
         bool wanted = false;
         std::uint32_t value = 0;
+        std::uint64_t covered = 0; // bytes added, always from the first on
         void add(const unsigned char* bytes, std::size_t length);
     };
 
@@ -73,6 +74,8 @@ private:
                     std::optional<problem>& result);
     const unsigned char* read_packed(File& archive_file, std::uint64_t offset,
                                      std::uint32_t length);
+    // Adds the packed bytes after a stream's end, which its decoder never asked for.
+    bool finish_packed_crc(File& archive_file, const entry_location& entry, crc_tally& crc);
 
     std::size_t whole_limit_;
     std::vector<unsigned char> buffer_;

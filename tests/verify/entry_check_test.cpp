@@ -204,6 +204,24 @@ TEST(EntryCheck, LargeStreamsAreCheckedInWindows)
     EXPECT_EQ(found->text, "the stream's Adler-32 does not match its content");
 }
 
+// The record's CRC-32 covers every packed byte, those after the stream's end too, which the
+// streaming decoder never reads when they fill windows of their own.
+TEST(EntryCheck, PackedCrcsCoverBytesAfterTheStream)
+{
+    const std::size_t tail = 5u << 20;
+    sga_test::ArchiveSpec recipe;
+    recipe.version = 10;
+    recipe.entry_points.push_back({"Main", {.files = {brotli(with_tail(encoded(Storage::brotli),
+                                                                       tail))}}});
+    const auto archive = core_test::open_built(sga_test::build_archive(recipe));
+    const void* item = core_test::find_file(*archive, archive->directories(nullptr).at(0), "f");
+    entry_checker streaming(16);
+    const entry_verdict verdict = streaming.verify(*archive->archive_file(), *archive->locate(item));
+    ASSERT_TRUE(verdict.found);
+    EXPECT_EQ(verdict.found->text, std::to_string(tail) + " bytes follow the end of the stream");
+    EXPECT_EQ(verdict.crc, crc_result::match);
+}
+
 // A byte changed inside a Brotli stream may still decode, as Brotli carries no checksum of its
 // own: the record's CRC-32 over the packed bytes is what catches it. Bytes that do not compress
 // are kept as they are inside the stream, so a change there always decodes.
