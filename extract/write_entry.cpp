@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "archive/content_decoder.h"
 #include "archive/entry_content.h"
 #include "extract/staged_file.h"
 
@@ -114,7 +115,7 @@ bool stream_content(const Archive& archive, const void* item, int out,
     bool streamed = false;
     try {
         streamed = stream_entry_content(
-            file, where->offset, where->packed_size, where->size,
+            file, where->offset, where->packed_size, where->size, where->storage(),
             [&](const unsigned char* bytes, std::size_t length) {
                 if (!write_all(out, bytes, length))
                     throw write_failed{length, offset};
@@ -136,13 +137,17 @@ bool stream_content(const Archive& archive, const void* item, int out,
 } // namespace
 
 // Only a file record has content; anything else (the marker of a damaged list among them) is
-// never read. Encrypted content has no bytes we can read either.
+// never read. Encrypted content has no bytes we can read either, nor a storage kind we do not
+// know.
 void require_file_content(const Archive& archive, const void* item, const std::string& item_path)
 {
     if (!archive.property(item, file_property::size))
         throw std::runtime_error("The archive holds no file content for " + item_path);
-    if (const auto where = archive.locate(item); where && where->encrypted)
+    const auto where = archive.locate(item);
+    if (where && where->encrypted)
         throw std::runtime_error(encrypted_content_message(archive.name(item)));
+    if (where && where->storage() == entry_storage::unknown)
+        throw std::runtime_error(unknown_storage_message(archive.name(item), *where->storage_kind));
 }
 
 std::shared_ptr<File> open_entry(const Archive& archive, const void* item,

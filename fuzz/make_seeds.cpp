@@ -1,6 +1,6 @@
-// Writes the seed corpora of the fuzz targets: small archives of every version, and zlib and
-// gzip streams, all made with the test-support writer; small images of every format the decoder
-// process reads, with the preview tests' image writers.
+// Writes the seed corpora of the fuzz targets: small archives of every version (with Brotli
+// entries in version 10), and zlib and gzip streams, all made with the test-support writer;
+// small images of every format the decoder process reads, with the preview tests' image writers.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -80,6 +80,33 @@ int main(int argc, char** argv)
             save(root / "archive" / ("v" + std::to_string(version) + "-138.sga"),
                  build_archive(sample_tree(version, true)).bytes);
     }
+    // Brotli entries of both kinds, one cut short, one empty, and a kind no reader knows;
+    // archives without per-file CRC-32s, and with a damaged one.
+    ArchiveSpec brotli = sample_tree(10, false);
+    const byte_buffer brotli_text = text("brotli stream, brotli stream, brotli stream\n");
+    byte_buffer cut = encode(brotli_text, Storage::brotli);
+    cut.resize(cut.size() / 2);
+    brotli.entry_points[0].root.files.push_back({"stream.txt", brotli_text, Storage::brotli});
+    brotli.entry_points[0].root.dirs[0].files.push_back(
+        {.name = "buffer.bin", .content = byte_buffer(900, 'b'), .storage = Storage::brotli,
+         .storage_kind = 4});
+    brotli.entry_points[1].root.files.push_back(
+        {.name = "cut.txt", .content = brotli_text, .packed = cut, .storage_kind = 3});
+    brotli.entry_points[1].root.files.push_back(
+        {.name = "none.txt", .content = {}, .storage = Storage::brotli});
+    brotli.entry_points[1].root.files.push_back(
+        {.name = "odd.txt", .content = brotli_text, .storage = Storage::brotli,
+         .storage_kind = 9});
+    brotli.entry_points[1].root.files[0].crc = 0x12345678;
+    for (const char* corpus : {"archive", "archive_test", "extract_plan"})
+        save(root / corpus / "v10-brotli.sga", build_archive(brotli).bytes);
+    for (unsigned version : {2u, 7u}) {
+        ArchiveSpec bare = sample_tree(version, false);
+        bare.crc32s = false;
+        save(root / "archive_test" / ("v" + std::to_string(version) + "-no-crc.sga"),
+             build_archive(bare).bytes);
+    }
+
     // Content marked encrypted, and a display name in the header.
     ArchiveSpec locked = sample_tree(10, false);
     locked.name = u"Locked \u00e9";

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 
+#include "archive/entry_facts.h"
 #include "archive/name_text.h"
 #include "models/file_list_format.h"
 #include "preview/hex_lines.h"
@@ -285,8 +286,22 @@ wxString PreviewPane::FactsOf(const Archive& archive, const void* item) const
         if (size && *size > 0)
             facts += wxString::Format(" (%.0f%%)", 100.0 * *packed / *size);
     }
-    if (size && packed)
-        facts += *size == *packed ? ", stored" : ", compressed";
+    if (const auto where = archive.locate(item)) {
+        switch (where->storage()) {
+        case entry_storage::stored:
+            facts += ", stored";
+            break;
+        case entry_storage::zlib:
+            facts += ", compressed (zlib)";
+            break;
+        case entry_storage::brotli:
+            facts += ", compressed (Brotli)";
+            break;
+        case entry_storage::unknown:
+            facts += ", storage " + storage_name(*where);
+            break;
+        }
+    }
     if (const auto time = archive.property(item, file_property::modification_time))
         facts += ", modified " + wxDateTime(static_cast<time_t>(*time)).FormatISOCombined(' ');
     return facts;
