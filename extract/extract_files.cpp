@@ -10,6 +10,7 @@
 #include "archive/content_buffers.h"
 #include "archive/name_text.h"
 #include "extract/inflate_ahead.h"
+#include "extract/output_directory.h"
 #include "extract/path_component.h"
 #include "extract/write_entry.h"
 
@@ -84,10 +85,13 @@ extract_counts extract_files(const Archive& archive, const std::vector<chosen_fi
         for (const chosen_file& file : files)
             items.push_back(file.item);
         // Every file goes straight into the destination.
-        output_directories directories{{destination}, std::vector<std::uint32_t>(items.size(), 0)};
+        output_directories directories{
+            {std::string()}, std::vector<std::uint32_t>(items.size(), 0), destination};
         ahead = std::make_unique<inflate_ahead>(archive, std::move(items), jobs, buffers,
                                                 std::move(directories));
     }
+    // Opened once, as the user named it: the names written in it are single components.
+    const output_directory into = output_directory::open(destination);
     extract_counts counts;
     progress.range(files.size() > INT_MAX ? INT_MAX : static_cast<int>(files.size()));
     std::string current;
@@ -102,9 +106,9 @@ extract_counts extract_files(const Archive& archive, const std::vector<chosen_fi
                 break;
             }
             const chosen_file& file = files[i];
-            const std::string output = destination + native_path_text(names[i]);
-            const std::uint64_t bytes =
-                write_planned_entry(archive, ahead.get(), buffers, file.item, output, current);
+            const std::string name = native_path_text(names[i]);
+            const std::uint64_t bytes = write_planned_entry(archive, ahead.get(), buffers, file.item,
+                                                            into, name, destination + name, current);
             progress.written(bytes);
             ++counts.files;
             counts.bytes += bytes;
