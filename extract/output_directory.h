@@ -61,6 +61,10 @@ public:
     // is not there (yet), or a link is in the way. For workers that run ahead of the writer.
     static int create_unnamed_below(const std::string& root, const std::string& relative);
 
+    // Whether names below the destination are resolved one at a time, as on kernels that lack the
+    // call resolving them all at once (false: that call where the kernel has it). For tests.
+    static void resolve_one_at_a_time(bool walk);
+
 private:
     output_directory(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 

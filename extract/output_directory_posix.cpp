@@ -210,6 +210,11 @@ void output_directory::remove(const std::string& name) const noexcept
     ::unlinkat(fd_, name.c_str(), 0);
 }
 
+void output_directory::resolve_one_at_a_time(bool walk)
+{
+    without_openat2.store(walk, std::memory_order_relaxed);
+}
+
 int output_directory::create_unnamed_below(const std::string& root, const std::string& relative)
 {
     const output_directory top = open(root);
