@@ -16,14 +16,31 @@
 
 namespace {
 
+// The most bytes one name may take on disk (in its UTF-8 form).
+constexpr std::size_t name_limit = 255;
+
 std::wstring numbered(const std::wstring& name, std::size_t n)
 {
     // "a.dds" becomes "a (2).dds"; a leading dot starts no extension (".hidden (2)").
-    const std::size_t dot = name.rfind(L'.');
-    const std::wstring suffix = L" (" + std::to_wstring(n) + L")";
+    std::size_t dot = name.rfind(L'.');
     if (dot == std::wstring::npos || dot == 0)
-        return name + suffix;
-    return name.substr(0, dot) + suffix + name.substr(dot);
+        dot = name.size();
+    std::wstring stem = name.substr(0, dot);
+    std::wstring tail = L" (" + std::to_wstring(n) + L")" + name.substr(dot);
+    // A name near the limit makes room by shortening its stem, whole characters at a time; an
+    // extension too long to keep goes the same way as the rest of the name.
+    if (native_path_text(tail).size() >= name_limit) {
+        stem = name;
+        tail = L" (" + std::to_wstring(n) + L")";
+    }
+    std::size_t size = native_path_text(stem).size() + native_path_text(tail).size();
+    while (size > name_limit && !stem.empty()) {
+        size -= std::min(size, native_path_text(std::wstring_view(&stem.back(), 1)).size());
+        stem.pop_back();
+    }
+    while (native_path_text(stem + tail).size() > name_limit && !stem.empty())
+        stem.pop_back();
+    return stem + tail;
 }
 
 // Paths arrive as UTF-8; the progress display takes wide text.
