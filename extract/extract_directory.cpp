@@ -163,8 +163,7 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
         // A run of stored entries has nothing to decode: no thread is started for it.
         if (std::any_of(plan.files.begin(), plan.files.end(), [&](const void* file) {
                 return worth_inflating_ahead(archive, file);
-            }))
-        {
+            })) {
             plan.directories.root = destination;
             ahead = std::make_unique<inflate_ahead>(archive, std::move(plan.files), jobs,
                                                     buffers, std::move(plan.directories));
