@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/jobs_option.h"
 #include "cli/terminal_text.h"
+#include "extract/signal_cleanup.h"
 #include "io/mapped_file.h"
 
 namespace {
@@ -154,6 +155,8 @@ int main(int argc, char** argv)
         std::printf("tarnwick-cli %s\n", TARNWICK_VERSION);
         return 0;
     }
+    // A run that is told to end leaves no temporary behind; a file-size limit is a failed write.
+    install_signal_cleanup();
     loaded archive_file;
     const auto changed = [&] { return archive_file.file && archive_file.file->changed_on_disk(); };
     try {

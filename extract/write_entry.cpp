@@ -38,6 +38,22 @@ bool archive_changed(const Archive& archive)
     return file && file->changed_on_disk();
 }
 
+// A path given whole: its directory as the caller named it (links there followed, as the user's
+// choice), and the last name in it.
+struct output_place {
+    explicit output_place(const std::string& path)
+    {
+        const std::size_t cut = path.rfind('/');
+        name = cut == std::string::npos ? path : path.substr(cut + 1);
+        directory = output_directory::open(cut == std::string::npos ? std::string(".")
+                                           : cut == 0               ? std::string("/")
+                                                                    : path.substr(0, cut));
+    }
+
+    output_directory directory;
+    std::string name;
+};
+
 [[noreturn]] void throw_changed(const std::string& item_path)
 {
     throw std::runtime_error("The archive changed on disk while " + item_path + " was read");
@@ -170,8 +186,10 @@ std::shared_ptr<File> open_entry(const Archive& archive, const void* item,
 std::uint64_t write_content_to_file(const Archive& archive, File& content,
                                     const std::string& output_path, const std::string& item_path)
 {
+    const output_place place(output_path);
     const std::shared_ptr<File> archive_file = archive.archive_file();
-    staged_file output(output_path, archive_file ? archive_file->identity() : std::nullopt);
+    staged_file output(place.directory, place.name, output_path,
+                       archive_file ? archive_file->identity() : std::nullopt);
     const std::uint64_t size =
         copy_content(archive, content, output.descriptor(), output_path, item_path);
     output.commit();
@@ -190,9 +208,21 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   const std::function<prepared_content()>& prepare,
                                   content_buffers* buffers)
 {
+    const output_place place(output_path);
+    return write_entry_to_file(archive, item, place.directory, place.name, output_path, item_path,
+                               prepare, buffers);
+}
+
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const output_directory& directory, const std::string& name,
+                                  const std::string& output_path, const std::string& item_path,
+                                  const std::function<prepared_content()>& prepare,
+                                  content_buffers* buffers)
+{
     require_file_content(archive, item, item_path);
     const std::shared_ptr<File> archive_file = archive.archive_file();
-    staged_file output(output_path, archive_file ? archive_file->identity() : std::nullopt);
+    staged_file output(directory, name, output_path,
+                       archive_file ? archive_file->identity() : std::nullopt);
     prepared_content prepared = prepare();
     if (prepared.written) {
         const std::uint64_t size = prepared.written.size();

@@ -325,6 +325,36 @@ TEST(CliErrors, HostileNamesWriteNothingOutsideTheDestination)
     }
 }
 
+// A symbolic link planted below the destination where the run makes a directory stops the run,
+// naming it, and nothing lands where it points: below a whole archive, and as the directory a
+// named one gets among several arguments.
+TEST(CliErrors, ALinkBelowTheDestinationIsNeverWrittenThrough)
+{
+    const struct {
+        std::vector<std::string> paths;
+        const char* link;
+    } cases[] = {{{}, "data/art"}, {{"data/art", "data/readme.txt"}, "art"}};
+    for (const auto& c : cases) {
+        scratch_dir scratch;
+        const std::string archive =
+            write_archive(scratch, sga_test::build_archive(sample_archive(7)));
+        const std::string dest = scratch / "dest";
+        fs::create_directories(scratch / "dest/data");
+        fs::create_directory(scratch / "elsewhere");
+        fs::create_directory_symlink(scratch / "elsewhere", dest + "/" + c.link);
+
+        std::vector<std::string> args{"extract", archive};
+        args.insert(args.end(), c.paths.begin(), c.paths.end());
+        args.insert(args.end(), {"-o", dest});
+        const run_result r = run_cli(args, scratch);
+
+        EXPECT_EQ(r.status, 1) << c.link;
+        EXPECT_EQ(r.err, "tarnwick-cli: Could not write below " + dest + "/" + c.link +
+                             ": it is a symbolic link\n");
+        EXPECT_TRUE(fs::is_empty(scratch / "elsewhere")) << c.link;
+    }
+}
+
 // Names are bytes from the archive: a terminal must never receive their control sequences
 // (here one that would set the window title and one that clears the screen), in any output.
 TEST(CliErrors, ControlCharactersInNamesArePrintedAsEscapes)
