@@ -88,7 +88,7 @@ search_index::search_index(const Archive& archive, const std::atomic<bool>* canc
     search_index_builder builder(*this);
     const std::int64_t limit = item_limit(archive);
     std::int64_t listed = 0;
-    std::uint32_t since_check = 0;
+    std::uint64_t since_check = 0;
     const auto cancelled = [&] {
         if (++since_check < cancel_check_interval)
             return false;
@@ -130,12 +130,15 @@ search_index::search_index(const Archive& archive, const std::atomic<bool>* canc
                     continue;
                 // A directory that stands for one of its own ancestors would be entered forever.
                 const directory_key key = key_of(archive, sub);
+                // The climb counts towards the look at `cancel`, so a deep chain stops as fast.
                 bool loops = false;
-                for (std::uint32_t a = current; a != no_directory; a = directories_[a].parent)
+                for (std::uint32_t a = current; a != no_directory; a = directories_[a].parent) {
+                    ++since_check;
                     if (keys[a] == key) {
                         loops = true;
                         break;
                     }
+                }
                 if (loops)
                     continue;
                 directories_.push_back({sub, current, builder.name_of(sub)});
