@@ -27,6 +27,7 @@ ArchiveSpec deep_shared_name_tree(unsigned levels, std::size_t name_length, char
 
     ArchiveSpec recipe;
     recipe.entry_points = {{"Deep", std::move(root)}};
+    recipe.record_paths = false;
     return recipe;
 }
 
