@@ -50,6 +50,7 @@ ArchiveSpec slash_name_tree(unsigned count, std::size_t repeats)
     root.files.push_back({.name = "last.dds", .content = to_bytes("dds")});
     ArchiveSpec recipe;
     recipe.entry_points = {{"Slash", std::move(root)}};
+    recipe.record_paths = false;
     return recipe;
 }
 
