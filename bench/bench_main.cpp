@@ -1,5 +1,5 @@
-// The benchmark program for figures 1, 2, 3, 5 and 6, and the memory figure's child roles.
-// Figures named on the command line run alone; with none, all five run.
+// The benchmark program for figures 1, 2, 3, 5, 6 and 7, and the child roles of figures 5 and 7.
+// Figures named on the command line run alone; with none, all six run.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +36,8 @@ int child_role(int argc, char** argv)
         std::printf("%ld\n", own_peak_rss_kib());
         return 0;
     }
+    if (role == "depth" && argc == 6)
+        return depth_child(argv[3], argv[4], argv[5]);
     std::fprintf(stderr, "unknown child role\n");
     return 2;
 }
@@ -70,6 +72,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (wanted(6))
             figure_search(scratch);
+        std::fflush(stdout);
+        if (wanted(7))
+            figure_depth(scratch);
         std::printf("load average at end %.2f\n", load_average());
         return 0;
     } catch (const std::exception& e) {
