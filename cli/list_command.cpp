@@ -59,6 +59,7 @@ public:
                    const item_range&) override
     {
     }
+    bool wants_directory_paths() const override { return false; }
 
     void file(const void* item, const std::string& path, const std::wstring& = {}) override
     {

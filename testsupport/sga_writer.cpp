@@ -72,7 +72,10 @@ std::string join(const std::string& parent, const std::string& name)
 }
 
 // Breadth-first, so that the sub-directories and the files of each directory are contiguous.
-void flatten(const DirSpec& root, std::vector<DirRecord>& dirs, std::vector<FileRecord>& files)
+// Without `with_paths` only the directories that store their path by default get one: a deep
+// hierarchy would otherwise hold a path per level, the square of its depth in bytes.
+void flatten(const DirSpec& root, std::vector<DirRecord>& dirs, std::vector<FileRecord>& files,
+             bool with_paths)
 {
     std::size_t next = dirs.size();
     dirs.push_back({&root, ""});
@@ -81,11 +84,12 @@ void flatten(const DirSpec& root, std::vector<DirRecord>& dirs, std::vector<File
         const std::string path = dirs[next].path;
         dirs[next].first_directory = static_cast<std::uint32_t>(dirs.size());
         for (const DirSpec& child : recipe.dirs)
-            dirs.push_back({&child, join(path, child.name)});
+            dirs.push_back({&child, with_paths || !child.stored_name ? join(path, child.name)
+                                                                      : std::string()});
         dirs[next].end_directory = static_cast<std::uint32_t>(dirs.size());
         dirs[next].first_file = static_cast<std::uint32_t>(files.size());
         for (const FileSpec& f : recipe.files)
-            files.push_back({&f, join(path, f.name)});
+            files.push_back({&f, with_paths ? join(path, f.name) : std::string()});
         dirs[next].end_file = static_cast<std::uint32_t>(files.size());
     }
 }
@@ -200,7 +204,7 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
     std::vector<std::uint32_t> roots;
     for (const EntryPointSpec& ep : recipe.entry_points) {
         roots.push_back(static_cast<std::uint32_t>(dirs.size()));
-        flatten(ep.root, dirs, files);
+        flatten(ep.root, dirs, files, recipe.record_paths);
     }
 
     // Table offsets within the data header: locators, entry points, directories, files, the
@@ -267,7 +271,8 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
         const DirSpec& s = *d.recipe;
         const std::uint64_t at = dir_table + std::uint64_t{lay.directory_size} * i;
         out.directories.push_back(static_cast<std::uint32_t>(at));
-        out.directory_paths.push_back(d.path);
+        if (recipe.record_paths)
+            out.directory_paths.push_back(d.path);
         put_le(dh, at, s.name_offset.value_or(dir_names[i]), 4);
         const unsigned w = wide ? 4 : 2;
         put_index(dh, at + 4, s.first_directory.value_or(d.first_directory), wide);
@@ -283,7 +288,8 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
         const FileSpec& s = *files[i].recipe;
         const std::uint64_t at = file_table + std::uint64_t{lay.file_size} * i;
         out.files.push_back(static_cast<std::uint32_t>(at));
-        out.file_paths.push_back(files[i].path);
+        if (recipe.record_paths)
+            out.file_paths.push_back(files[i].path);
 
         const byte_buffer packed = s.packed ? *s.packed : encode(s.content, s.storage);
         const bool header_crc = recipe.crc32s && v <= 5;

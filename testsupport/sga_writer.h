@@ -77,6 +77,9 @@ struct ArchiveSpec {
     // CRC-32 of the content); from version 6 on, verification kind 1 and the CRC-32 of the
     // packed bytes in the record. Without them, data follows data and the records say 0.
     bool crc32s = true;
+    // Fill BuiltArchive's directory_paths and file_paths. A very deep hierarchy whose
+    // directories all give their stored name turns it off: those paths would be its only cost.
+    bool record_paths = true;
 };
 
 // One run of bytes of the file image placed away from the start (see BuiltArchive::far).
@@ -133,6 +136,7 @@ struct BuiltArchive {
     std::vector<std::uint32_t> entry_points, directories, files;
     // Archive paths of the records, in table order: a directory's is its path below its entry
     // point joined with '\' ("" for a root); a file's is its directory's path plus its name.
+    // Empty when the recipe turned record_paths off.
     std::vector<std::string> directory_paths, file_paths;
     // Absolute offset of each file's stored bytes, in table order.
     std::vector<std::uint64_t> file_data;
