@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "archive/content_buffers.h"
+#include "archive/inflate.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ bool entry_checker::fast_check(const unsigned char* in, std::size_t length, std:
                                std::optional<problem>& result)
 {
     const wrapper kind = fast_wrapper(in, length);
-    if (kind == wrapper::unknown || size > whole_limit_)
+    // A size the stream could never make gets no buffer for it: zlib names the shortfall.
+    if (kind == wrapper::unknown || size > whole_limit_ || size > length * deflate_max_expansion)
         return false;
     thread_local std::unique_ptr<libdeflate_decompressor, decompressor_deleter> decompressor(
         libdeflate_alloc_decompressor());
