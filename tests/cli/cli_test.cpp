@@ -647,4 +647,73 @@ TEST(CliMemory, ClaimedSizesNeverDriveMemory)
     EXPECT_LT(long_extract.peak_kib, bound_kib);
 }
 
+// Names read the same whatever locale the tool runs in: UTF-8 as UTF-8, other bytes as
+// Windows-1252, and a UTF-8 PATH finds its file.
+TEST(CliNames, ReadTheSameInEveryLocale)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe{
+        .version = 7,
+        .entry_points = {{"data", sga_test::DirSpec{.files = {
+            {.name = "caf\xC3\xA9 \xC3\xBC.txt", .content = sga_test::to_bytes("utf-8")},
+            {.name = "old \xE9t\xE9.txt", .content = sga_test::to_bytes("1252")},
+            // Above U+10FFFF: not UTF-8, so Windows-1252, and no longer one name with the next.
+            {.name = "\xF4\x90\x80\x80.txt", .content = sga_test::to_bytes("first")},
+            {.name = "\xF4\x90\x80\x81.txt", .content = sga_test::to_bytes("second")},
+        }}}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const std::string listed = "data/caf\xC3\xA9 \xC3\xBC.txt\n"
+                               "data/old \xC3\xA9t\xC3\xA9.txt\n"
+                               "data/\xC3\xB4\\u0090\xE2\x82\xAC\xE2\x82\xAC.txt\n"
+                               "data/\xC3\xB4\\u0090\xE2\x82\xAC\\u0081.txt\n";
+    for (const std::string locale : {"C", "C.UTF-8"}) {
+        const run_result list = run_cli({"list", archive}, scratch, locale);
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out, listed) << locale;
+        const run_result cat = run_cli({"cat", archive, "data/caf\xC3\xA9 \xC3\xBC.txt"}, scratch,
+                                       locale);
+        EXPECT_EQ(cat.status, 0) << locale << ": " << cat.err;
+        EXPECT_EQ(cat.out, "utf-8");
+        EXPECT_EQ(run_cli({"cat", archive, "data/old \xC3\xA9t\xC3\xA9.txt"}, scratch, locale).out,
+                  "1252");
+
+        // Side by side, every file keeps its own name and content.
+        const std::string dest = scratch / ("side-" + locale);
+        const run_result side = run_cli({"extract", archive, "data/*", "-o", dest}, scratch, locale);
+        EXPECT_EQ(side.status, 0) << side.err;
+        EXPECT_EQ(read_tree(dest), (disk_tree{{"caf\xC3\xA9 \xC3\xBC.txt", "utf-8"},
+                                              {"old \xC3\xA9t\xC3\xA9.txt", "1252"},
+                                              {"\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC.txt", "first"},
+                                              {"\xC3\xB4\xC2\x90\xE2\x82\xAC\xC2\x81.txt", "second"}}))
+            << locale;
+    }
+}
+
+// Characters that turn text around or break its line are escaped like control characters:
+// a name could otherwise make a listing read as another file's.
+TEST(CliNames, BidirectionalControlsAndSeparatorsArePrintedAsEscapes)
+{
+    scratch_dir scratch;
+    const std::pair<const char*, const char*> cases[] = {
+        {"\xE2\x80\xAA", "\\u202A"}, {"\xE2\x80\xAE", "\\u202E"}, {"\xE2\x81\xA6", "\\u2066"},
+        {"\xE2\x81\xA9", "\\u2069"}, {"\xE2\x80\xA8", "\\u2028"}, {"\xE2\x80\xA9", "\\u2029"},
+    };
+    sga_test::DirSpec root;
+    std::string expected;
+    for (const auto& [utf8, escape] : cases) {
+        root.files.push_back({.name = std::string("a") + utf8 + "txt.exe",
+                              .content = sga_test::to_bytes("x")});
+        expected += std::string("data/a") + escape + "txt.exe\n";
+    }
+    // Characters beside them are left alone.
+    root.files.push_back({.name = "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+                          .content = sga_test::to_bytes("x")});
+    expected += "data/\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\n";
+    const std::string archive = write_archive(
+        scratch, sga_test::build_archive({.version = 7, .entry_points = {{"data", root}}}));
+    const run_result list = run_cli({"list", archive}, scratch);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, expected);
+}
+
 } // namespace
