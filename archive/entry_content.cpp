@@ -65,12 +65,6 @@ content_buffers::block take_block(content_buffers& buffers, std::uint32_t size)
     return block;
 }
 
-// The one place that names the decoder of a compressed entry's stream.
-std::unique_ptr<piecewise_decoder> stream_decoder(std::uint32_t size)
-{
-    return std::make_unique<zlib_pipe>(size);
-}
-
 // Inflates into `content` until its size is reached or no more can come; true when complete.
 // A believed size with few enough packed bytes is read whole and inflated in one pass by the
 // fast decoder; anything else is fed to the piecewise decoder a window at a time, so that no
@@ -93,7 +87,7 @@ bool inflate_packed(File& archive_file, std::uint64_t offset, std::uint32_t pack
     const std::uint32_t window_size = std::min(packed_read_window, packed_size);
     const content_buffers::block window = take_block(buffers, window_size);
     packed_input input(archive_file, offset, packed_size, window.data(), window_size);
-    const std::unique_ptr<piecewise_decoder> decoder = stream_decoder(size);
+    const std::unique_ptr<piecewise_decoder> decoder = entry_decoder(size);
     for (std::span<unsigned char> out = content.room(); !out.empty(); out = content.room()) {
         const std::size_t made = decode_into(*decoder, input, out.data(), out.size());
         content.filled(made);
@@ -173,7 +167,7 @@ private:
         const std::uint32_t window_size = std::min(packed_read_window, packed_size_);
         const std::unique_ptr<unsigned char[]> packed(new unsigned char[window_size]);
         packed_input input(*file_, offset_, packed_size_, packed.get(), window_size);
-        const std::unique_ptr<piecewise_decoder> decoder = stream_decoder(size_);
+        const std::unique_ptr<piecewise_decoder> decoder = entry_decoder(size_);
         while (!decoder->complete()) {
             std::unique_ptr<unsigned char[]> bytes;
             {
@@ -216,6 +210,11 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<piecewise_decoder> entry_decoder(std::uint64_t size)
+{
+    return std::make_unique<zlib_pipe>(size);
+}
 
 bool stream_entry_content(const std::shared_ptr<File>& archive_file,
                           std::uint64_t absolute_offset, std::uint32_t packed_size,

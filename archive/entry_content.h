@@ -10,6 +10,11 @@
 #include "io/range.h"
 
 class content_buffers;
+class piecewise_decoder;
+
+// The decoder that a compressed entry's stream is read with a piece at a time, making `size`
+// bytes in all: the one place that names it for every bounded-memory reader.
+std::unique_ptr<piecewise_decoder> entry_decoder(std::uint64_t size);
 
 // Stored when packed_size equals size, otherwise inflated at once; throws std::runtime_error
 // with "Could not allocate memory for decompressed data" or "Could not fully decompress data".

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "archive/content_bounds.h"
+#include "archive/entry_content.h"
 #include "archive/inflate.h"
 #include "archive/piecewise_decoder.h"
 #include "extract/write_entry.h"
@@ -89,21 +90,21 @@ std::vector<unsigned char> read_entry_prefix(const Archive& archive, const void*
         // The bytes grow with what the stream makes, never with what the record claims.
         std::vector<unsigned char> packed(packed_window);
         packed_input input(*file, where->offset, where->packed_size, packed.data(), packed_window);
-        zlib_pipe pipe(wanted);
+        const std::unique_ptr<piecewise_decoder> decoder = entry_decoder(wanted);
         std::size_t made = 0;
-        while (!pipe.complete()) {
+        while (!decoder->complete()) {
             if (stop.stop_requested())
                 return {};
             bytes.resize(std::min<std::size_t>(wanted, made + output_step));
             const std::size_t room = bytes.size() - made;
-            const std::size_t got = decode_into(pipe, input, bytes.data() + made, room);
+            const std::size_t got = decode_into(*decoder, input, bytes.data() + made, room);
             made += got;
             if (got < room)
                 break; // the stream broke or ended short, or its packed bytes ran out
         }
         if (archive_changed(file))
             throw_changed(item_path);
-        if (!pipe.complete())
+        if (!decoder->complete())
             throw std::runtime_error("Could not fully decompress data of " + item_path);
     }
     if (archive_changed(file))
