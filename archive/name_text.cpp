@@ -1,6 +1,10 @@
 // Strict UTF-8 decoding with a Windows-1252 fallback, UTF-16LE decoding, and UTF-8 encoding.
 #include "archive/name_text.h"
 
+#include <locale.h>
+
+#include <cwctype>
+
 namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned bytes keep their
@@ -64,6 +68,15 @@ std::wstring name_text(std::string_view bytes)
     for (char c : bytes)
         text.push_back(static_cast<wchar_t>(windows1252_char(static_cast<unsigned char>(c))));
     return text;
+}
+
+wchar_t lower_case(wchar_t c)
+{
+    // A locale object of our own, never the process's: the C library's Unicode tables.
+    static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (unicode)
+        return static_cast<wchar_t>(::towlower_l(static_cast<wint_t>(c), unicode));
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
 char32_t windows1252_char(unsigned char b)

@@ -22,6 +22,10 @@ inline std::wstring name_text(range<const char*> bytes)
 // five bytes that encoding leaves unassigned keep their C1 control code points.
 char32_t windows1252_char(unsigned char b);
 
+// The lower-case form of `c` by Unicode's simple case mapping, the same in every locale (the
+// process's own locale is "C" in both programs, which would lower only ASCII).
+wchar_t lower_case(wchar_t c);
+
 // UTF-8, the encoding of file names on the platform's file systems.
 std::string native_path_text(std::wstring_view text);
 

@@ -77,6 +77,6 @@ private:
     std::string names_;
 };
 
-// Lower case for matching: each character through towlower (the current locale's rules), then
+// Lower case for matching: each character through lower_case (the same in every locale), then
 // UTF-8.
 std::string folded_text(std::wstring_view text);

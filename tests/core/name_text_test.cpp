@@ -104,6 +104,23 @@ TEST(NameText, DistinctBytesGiveDistinctNames)
     }
 }
 
+// Case is folded by Unicode's rules whatever the process's locale, which in both programs is C.
+TEST(NameText, LowerCaseIsTheSameInEveryLocale)
+{
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        LocaleScope scope(locale);
+        if (!scope.ok())
+            continue;
+        const std::pair<wchar_t, wchar_t> cases[] = {
+            {L'A', L'a'},           {L'z', L'z'},           {L'\u00C9', L'\u00E9'},
+            {L'\u0178', L'\u00FF'}, {L'\u0416', L'\u0436'}, {L'\u03A3', L'\u03C3'},
+            {L'1', L'1'},           {L'\u00DF', L'\u00DF'},
+        };
+        for (const auto& [upper, lower] : cases)
+            EXPECT_EQ(lower_case(upper), lower) << static_cast<unsigned>(upper) << " under " << locale;
+    }
+}
+
 TEST(NameText, DiskPathsAreUtf8)
 {
     EXPECT_EQ(native_path_text(L"caf\u00E9"), "caf\xC3\xA9");
