@@ -4,10 +4,21 @@
 
 #include <wx/time.h>
 
+#include "archive/name_text.h"
+
 namespace {
 
 // Keys typed closer together than this continue one name.
 constexpr long typing_pause_ms = 1000;
+
+// Lower case as the search folds it, the same in every locale.
+wxString LowerText(const wxString& text)
+{
+    std::wstring lower = text.ToStdWstring();
+    for (wchar_t& c : lower)
+        c = lower_case(c);
+    return wxString(lower);
+}
 
 } // namespace
 
@@ -72,12 +83,12 @@ void TarnwickFrame::JumpToTypedName(wxChar typed)
     if (now - m_lastTypedAt > typing_pause_ms)
         m_typedPrefix.clear();
     m_lastTypedAt = now;
-    m_typedPrefix += wxString(typed).Lower();
+    m_typedPrefix += LowerText(wxString(typed));
 
     const auto nameStartsWithTyped = [this](unsigned int row) {
         wxVariant value;
         m_fileListModel->GetValueByRow(value, row, 0);
-        return value.GetString().Lower().StartsWith(m_typedPrefix);
+        return LowerText(value.GetString()).StartsWith(m_typedPrefix);
     };
     const unsigned int count = m_fileListModel->GetCount();
     // No name before the one that matched the shorter prefix can match a longer one: typing on

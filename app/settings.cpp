@@ -3,12 +3,21 @@
 
 #include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/file.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 #include <wx/wfstream.h>
 
+#include <vector>
+
 namespace {
+
+// The file this program writes holds a few dozen short lines. One of many megabytes is not
+// its own, and parsing it costs most of a minute and gigabytes before the window can appear:
+// a file larger than this is ignored like a damaged one (and replaced when the window closes).
+constexpr size_t max_settings_bytes = 1u << 20;
 
 std::unique_ptr<wxFileConfig> EmptyConfig()
 {
@@ -22,9 +31,23 @@ std::unique_ptr<wxFileConfig> ReadConfig(const wxString& path)
         return EmptyConfig();
     // The parser's complaints about damaged lines would open message boxes before any window.
     wxLogNull quiet;
-    wxFileInputStream stream(path);
-    if (!stream.IsOk())
+    wxFile file;
+    if (!file.Open(path))
         return EmptyConfig();
+    // Read up to one byte past the limit, so that a file that grows meanwhile is caught too.
+    std::vector<char> text(max_settings_bytes + 1);
+    size_t length = 0;
+    while (length < text.size()) {
+        const ssize_t got = file.Read(text.data() + length, text.size() - length);
+        if (got == wxInvalidOffset)
+            return EmptyConfig();
+        if (got == 0)
+            break;
+        length += static_cast<size_t>(got);
+    }
+    if (length > max_settings_bytes)
+        return EmptyConfig();
+    wxMemoryInputStream stream(text.data(), length);
     return std::make_unique<wxFileConfig>(stream);
 }
 

@@ -9,7 +9,7 @@
 
 struct BrotliDecoderStateStruct;
 
-class brotli_pipe final : public content_pipe {
+class brotli_pipe final : public piecewise_decoder {
 public:
     explicit brotli_pipe(std::uint64_t size);
     brotli_pipe(const brotli_pipe&) = delete;

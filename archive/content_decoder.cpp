@@ -1,36 +1,15 @@
-// zlib's pipe behind the common interface, and the choice of decoder by storage.
+// The choice of decoder by storage, and whole-buffer decoding for either.
 #include "archive/content_decoder.h"
 
 #include "archive/brotli_pipe.h"
 #include "archive/inflate.h"
 #include "archive/name_text.h"
 
-namespace {
-
-class zlib_content_pipe final : public content_pipe {
-public:
-    explicit zlib_content_pipe(std::uint64_t size) : pipe_(size) {}
-
-    void give(const unsigned char* in, std::size_t in_length) override { pipe_.give(in, in_length); }
-    std::size_t take(unsigned char* out, std::size_t out_length) override
-    {
-        return pipe_.take(out, out_length);
-    }
-    bool wants_input() const override { return pipe_.wants_input(); }
-    bool complete() const override { return pipe_.complete(); }
-    bool failed() const override { return pipe_.failed(); }
-
-private:
-    zlib_pipe pipe_;
-};
-
-} // namespace
-
-std::unique_ptr<content_pipe> make_content_pipe(entry_storage storage, std::uint64_t size)
+std::unique_ptr<piecewise_decoder> make_content_pipe(entry_storage storage, std::uint64_t size)
 {
     if (storage == entry_storage::brotli)
         return std::make_unique<brotli_pipe>(size);
-    return std::make_unique<zlib_content_pipe>(size);
+    return std::make_unique<zlib_pipe>(size);
 }
 
 bool decode_exactly(entry_storage storage, const unsigned char* in, std::size_t in_length,

@@ -8,28 +8,11 @@
 #include <string>
 
 #include "archive/archive.h"
-
-// Decoding with input and output both taken piece by piece, `size` bytes in all. However the
-// pieces are cut, the bytes and the verdict are those of the whole stream at once. Only the
-// first `size` bytes are taken; nothing after them is examined.
-class content_pipe {
-public:
-    virtual ~content_pipe() = default;
-
-    // The next piece of input, once wants_input() says the last one is used up.
-    virtual void give(const unsigned char* in, std::size_t in_length) = 0;
-    // Decodes into `out`, no further than `size` in all; returns the bytes made.
-    virtual std::size_t take(unsigned char* out, std::size_t out_length) = 0;
-
-    virtual bool wants_input() const = 0;
-    // All `size` bytes are made.
-    virtual bool complete() const = 0;
-    // The stream ended or broke before its `size` bytes.
-    virtual bool failed() const = 0;
-};
+#include "archive/piecewise_decoder.h"
 
 // A Brotli pipe for entry_storage::brotli, a zlib one (zlib or gzip wrapper) for anything else.
-std::unique_ptr<content_pipe> make_content_pipe(entry_storage storage, std::uint64_t size);
+// Every bounded-memory reader of content takes its decoder from here, making `size` bytes in all.
+std::unique_ptr<piecewise_decoder> make_content_pipe(entry_storage storage, std::uint64_t size);
 
 // True when the stream gives at least out_length bytes, of which the first out_length are
 // taken. zlib streams take the fast decoder first (inflate_exactly).
@@ -48,7 +31,7 @@ public:
     bool complete() const { return pipe_->complete(); }
 
 private:
-    std::unique_ptr<content_pipe> pipe_;
+    std::unique_ptr<piecewise_decoder> pipe_;
     unsigned char* out_;
     std::size_t out_length_;
     std::size_t made_ = 0;

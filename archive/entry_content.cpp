@@ -1,4 +1,5 @@
-// Stored entries as windows onto the archive file; compressed entries inflated into one block.
+// Stored entries as windows onto the archive file; compressed entries inflated into memory that
+// follows what the stream makes, or streamed to a writer a window at a time.
 #include "archive/entry_content.h"
 
 #include <algorithm>
@@ -7,14 +8,18 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/content_bounds.h"
 #include "archive/content_buffers.h"
 #include "archive/content_decoder.h"
+#include "archive/inflated_content.h"
 #include "archive/name_text.h"
+#include "archive/piecewise_decoder.h"
 
 namespace {
 
@@ -52,33 +57,6 @@ private:
     std::uint64_t length_;
 };
 
-// The inflated bytes live in a block of the run's pool and go back to it with the last range.
-class CompressedFile final : public File, public std::enable_shared_from_this<CompressedFile> {
-public:
-    CompressedFile(content_buffers::block bytes, std::uint64_t length)
-        : bytes_(std::move(bytes)), length_(length)
-    {
-    }
-
-    unsigned char* data() { return bytes_.data(); }
-
-    shared_bytes map(std::uint64_t offset, std::uint32_t length) override
-    {
-        if (!range_inside(offset, length, length_))
-            return {};
-        unsigned char* begin = data() + offset;
-        std::shared_ptr<CompressedFile> self = shared_from_this();
-        return shared_bytes(new byte_range{begin, begin + length},
-                            [self](byte_range* r) { delete r; });
-    }
-
-    std::uint64_t size() override { return length_; }
-
-private:
-    content_buffers::block bytes_;
-    std::uint64_t length_;
-};
-
 content_buffers::block take_block(content_buffers& buffers, std::uint32_t size)
 {
     content_buffers::block block = buffers.take(size);
@@ -87,35 +65,37 @@ content_buffers::block take_block(content_buffers& buffers, std::uint32_t size)
     return block;
 }
 
-// Packed streams up to this size are read whole and inflated in one pass by the fast decoder;
-// larger ones are fed to the decoder a window at a time, so that no more than one window of them is
-// held beside the inflated bytes.
-constexpr std::uint32_t whole_stream_limit = 16u << 20;
-constexpr std::uint32_t stream_window = 4u << 20;
-
+// Inflates into `content` until its size is reached or no more can come; true when complete.
+// A believed size with few enough packed bytes is read whole and inflated in one pass by the
+// fast decoder; anything else is fed to the piecewise decoder a window at a time, so that no
+// more than one window of packed bytes is held beside the inflated ones.
 bool inflate_packed(File& archive_file, std::uint64_t offset, std::uint32_t packed_size,
-                    unsigned char* out, std::uint32_t size, entry_storage storage,
+                    std::uint32_t size, entry_storage storage, inflated_content& content,
                     content_buffers& buffers)
 {
     // A stream not wholly inside the file gives no input at all, like an unreadable one.
-    if (packed_size <= whole_stream_limit) {
-        const content_buffers::block packed = take_block(buffers, packed_size);
-        const bool read = archive_file.read(offset, packed_size, packed.data());
-        return decode_exactly(storage, read ? packed.data() : nullptr, read ? packed_size : 0, out,
-                              size);
-    }
     if (!range_inside(offset, packed_size, archive_file.size()))
         return false;
-    const content_buffers::block window = take_block(buffers, stream_window);
-    content_inflater inflater(storage, out, size);
-    for (std::uint32_t at = 0; at < packed_size;) {
-        const std::uint32_t length = std::min(stream_window, packed_size - at);
-        if (!archive_file.read(offset + at, length, window.data()) ||
-            !inflater.feed(window.data(), length))
-            break;
-        at += length;
+    if (packed_size <= whole_stream_limit && size_claim_believed(storage, packed_size, size)) {
+        const std::span<unsigned char> out = content.room();
+        const content_buffers::block packed = take_block(buffers, packed_size);
+        if (!archive_file.read(offset, packed_size, packed.data()) ||
+            !decode_exactly(storage, packed.data(), packed_size, out.data(), out.size()))
+            return false;
+        content.filled(out.size());
+        return true;
     }
-    return inflater.complete();
+    const std::uint32_t window_size = std::min(packed_read_window, packed_size);
+    const content_buffers::block window = take_block(buffers, window_size);
+    packed_input input(archive_file, offset, packed_size, window.data(), window_size);
+    const std::unique_ptr<piecewise_decoder> decoder = make_content_pipe(storage, size);
+    for (std::span<unsigned char> out = content.room(); !out.empty(); out = content.room()) {
+        const std::size_t made = decode_into(*decoder, input, out.data(), out.size());
+        content.filled(made);
+        if (made < out.size())
+            break;
+    }
+    return decoder->complete();
 }
 
 // Windows of inflated bytes made ahead of the writer, at most this many.
@@ -186,11 +166,11 @@ private:
     // False when the stream ends or breaks early, or its packed bytes cannot be read.
     bool inflate_windows()
     {
-        const std::unique_ptr<unsigned char[]> packed(new unsigned char[stream_window]);
-        const std::unique_ptr<content_pipe> decoder = make_content_pipe(storage_, size_);
-        content_pipe& pipe = *decoder;
-        std::uint32_t fed = 0;
-        while (!pipe.complete()) {
+        const std::uint32_t window_size = std::min(packed_read_window, packed_size_);
+        const std::unique_ptr<unsigned char[]> packed(new unsigned char[window_size]);
+        packed_input input(*file_, offset_, packed_size_, packed.get(), window_size);
+        const std::unique_ptr<piecewise_decoder> decoder = make_content_pipe(storage_, size_);
+        while (!decoder->complete()) {
             std::unique_ptr<unsigned char[]> bytes;
             {
                 std::unique_lock lock(mutex_);
@@ -200,21 +180,8 @@ private:
                 bytes = std::move(free_.back());
                 free_.pop_back();
             }
-            std::size_t filled = 0;
-            bool broken = false;
-            while (filled < streamed_window && !pipe.complete() && !broken) {
-                if (pipe.wants_input()) {
-                    const std::uint32_t length = std::min(stream_window, packed_size_ - fed);
-                    if (length == 0 || !file_->read(offset_ + fed, length, packed.get())) {
-                        broken = true;
-                        break;
-                    }
-                    pipe.give(packed.get(), length);
-                    fed += length;
-                }
-                filled += pipe.take(bytes.get() + filled, streamed_window - filled);
-                broken = pipe.failed();
-            }
+            const std::size_t filled = decode_into(*decoder, input, bytes.get(), streamed_window);
+            const bool broken = filled < streamed_window && !decoder->complete();
             {
                 std::lock_guard lock(mutex_);
                 if (filled > 0)
@@ -252,7 +219,7 @@ bool stream_entry_content(const std::shared_ptr<File>& archive_file,
                           std::uint32_t size, entry_storage storage,
                           const std::function<void(const unsigned char*, std::size_t)>& write)
 {
-    if (storage == entry_storage::stored || packed_size <= whole_stream_limit)
+    if (!streamed_when_written(storage, packed_size, size))
         return false;
     // As with one pass: a stream not wholly inside the file gives no input at all.
     bool complete = range_inside(absolute_offset, packed_size, archive_file->size());
@@ -278,19 +245,19 @@ std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
     // Without a run's pool, blocks are freed as soon as they are let go.
     content_buffers unpooled(0);
     content_buffers& pool = buffers ? *buffers : unpooled;
-    const auto content = std::make_shared<CompressedFile>(take_block(pool, size), size);
+    inflated_content content(pool, size, size_claim_believed(storage, packed_size, size));
     if (size == 0)
-        return content;
+        return content.finish();
 
-    const bool inflated = inflate_packed(*archive_file, absolute_offset, packed_size,
-                                         content->data(), size, storage, pool);
+    const bool inflated =
+        inflate_packed(*archive_file, absolute_offset, packed_size, size, storage, content, pool);
     // Packed bytes cut away by another process read as zeros: whatever came of them, it is not
     // the entry's content.
     if (archive_file->changed_on_disk())
         throw std::runtime_error(archive_changed_message);
     if (!inflated)
         throw std::runtime_error("Could not fully decompress data");
-    return content;
+    return content.finish();
 }
 
 std::string encrypted_content_message(range<const char*> stored_name)

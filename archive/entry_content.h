@@ -15,15 +15,17 @@ class content_buffers;
 // A window onto the archive for a stored entry, otherwise decoded at once with the decoder of
 // `storage` (zlib or Brotli; entry_location::storage() says which); throws std::runtime_error
 // with "Could not allocate memory for decompressed data" or "Could not fully decompress data".
-// Memory for the inflated and packed bytes comes from `buffers` when given.
+// Memory for the inflated and packed bytes comes from `buffers` when given, and follows what
+// the stream makes: a claimed size is given memory at once only within content_bounds.h.
 std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
                                          std::uint64_t absolute_offset,
                                          std::uint32_t packed_size, std::uint32_t size,
                                          entry_storage storage,
                                          content_buffers* buffers = nullptr);
 
-// Large compressed entries, those whose packed bytes are too many to read at once, inflated on
-// a thread of their own a window of 1 MiB at a time and handed to `write` in order on the
+// Large compressed entries, those with too many packed bytes to read at once or more content
+// than may be held at once (streamed_when_written), inflated on a thread of their own a window
+// of 1 MiB at a time and handed to `write` in order on the
 // caller's thread: the entry never lies in memory whole, and inflating overlaps writing. False
 // for any other entry, which the caller opens as usual. Throws what open_entry_content throws,
 // after the windows before the failure were handed on; whatever `write` throws ends it too.

@@ -1,7 +1,9 @@
-// Locale decoding with a Windows-1252 fallback, UTF-16LE decoding, and UTF-8 encoding.
+// Strict UTF-8 decoding with a Windows-1252 fallback, UTF-16LE decoding, and UTF-8 encoding.
 #include "archive/name_text.h"
 
-#include <cwchar>
+#include <locale.h>
+
+#include <cwctype>
 
 namespace {
 
@@ -13,25 +15,45 @@ constexpr char16_t cp1252_high[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-bool decode_with_locale(std::string_view bytes, std::wstring& out)
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut
+// short. Anything looser would let two different byte strings read as one name.
+bool decode_utf8(std::string_view bytes, std::wstring& out)
 {
-    std::mbstate_t state{};
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        wchar_t wc = 0;
-        std::size_t used = std::mbrtowc(&wc, p, left, &state);
-        if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2))
+    const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            out.push_back(static_cast<wchar_t>(lead));
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t c = 0;
+        char32_t smallest = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, c = lead & 0x1Fu, smallest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, c = lead & 0x0Fu, smallest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, c = lead & 0x07u, smallest = 0x10000;
+        } else {
+            return false; // a continuation byte first, an overlong lead, or beyond U+10FFFF
+        }
+        if (bytes.size() - i < length)
             return false;
-        if (used == 0) // an embedded NUL
-            used = 1;
-        out.push_back(wc);
-        p += used;
-        left -= used;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = byte(i + k);
+            if ((next & 0xC0u) != 0x80)
+                return false;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        out.push_back(static_cast<wchar_t>(c));
+        i += length;
     }
     return true;
 }
-
 
 } // namespace
 
@@ -39,16 +61,22 @@ std::wstring name_text(std::string_view bytes)
 {
     std::wstring text;
     text.reserve(bytes.size());
-    if (decode_with_locale(bytes, text))
+    if (decode_utf8(bytes, text))
         return text;
 
     text.clear();
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text.push_back(b >= 0x80 && b < 0xA0 ? static_cast<wchar_t>(cp1252_high[b - 0x80])
-                                             : static_cast<wchar_t>(b));
-    }
+    for (char c : bytes)
+        text.push_back(static_cast<wchar_t>(windows1252_char(static_cast<unsigned char>(c))));
     return text;
+}
+
+wchar_t lower_case(wchar_t c)
+{
+    // A locale object of our own, never the process's: the C library's Unicode tables.
+    static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (unicode)
+        return static_cast<wchar_t>(::towlower_l(static_cast<wint_t>(c), unicode));
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
 char32_t windows1252_char(unsigned char b)

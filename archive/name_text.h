@@ -6,9 +6,12 @@
 
 #include "io/range.h"
 
-// Decodes with the current locale's multibyte conversion; where that fails, as it does for
-// bytes such as 0xE9 under a UTF-8 or the C locale, decodes each byte as Windows-1252, so a
-// non-empty stored name never shows (or is written) empty.
+// UTF-8 when the bytes are strictly valid UTF-8, otherwise every byte as Windows-1252 (whose
+// five unassigned bytes keep their C1 control code points): the same in every locale, never
+// empty for a non-empty name, and always valid Unicode, so native_path_text keeps distinct
+// names distinct. Within either reading distinct bytes give distinct text; a Windows-1252
+// name and its own UTF-8 form ("caf\xE9" and "caf\xC3\xA9") read alike, as they should: where
+// they meet they are treated as any two equal names are (side by side, the second is numbered).
 std::wstring name_text(std::string_view bytes);
 inline std::wstring name_text(range<const char*> bytes)
 {
@@ -18,6 +21,10 @@ inline std::wstring name_text(range<const char*> bytes)
 // The character that the byte `b` stands for in Windows-1252, the fallback of name_text; the
 // five bytes that encoding leaves unassigned keep their C1 control code points.
 char32_t windows1252_char(unsigned char b);
+
+// The lower-case form of `c` by Unicode's simple case mapping, the same in every locale (the
+// process's own locale is "C" in both programs, which would lower only ASCII).
+wchar_t lower_case(wchar_t c);
 
 // UTF-8, the encoding of file names on the platform's file systems.
 std::string native_path_text(std::wstring_view text);

@@ -52,7 +52,8 @@ std::string shown_name(const Archive& archive, const void* item)
 
 found_item find_item(const Archive& archive, const std::string& path)
 {
-    const std::vector<std::string> parts = components_of(path);
+    // Read as names are read: UTF-8 as typed in any locale, other bytes as Windows-1252.
+    const std::vector<std::string> parts = components_of(native_path_text(name_text(path)));
     found_item found{nullptr, false};
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (const void* dir = child_named(archive, archive.directories(found.item), parts[i])) {

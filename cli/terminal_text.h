@@ -6,6 +6,7 @@
 #include <string_view>
 
 // `text` (UTF-8) with every control character written out as an escape: C0 controls and DEL as
-// \xNN, C1 controls (U+0080..U+009F) as \u00NN. Everything else, including a backslash and
-// bytes that are not valid UTF-8, is kept as it is.
+// \xNN, C1 controls (U+0080..U+009F) as \u00NN, and the bidirectional controls and the line
+// and paragraph separators (U+202A..U+202E, U+2066..U+2069, U+2028, U+2029) as \uNNNN.
+// Everything else, including a backslash and bytes that are not valid UTF-8, is kept as it is.
 std::string printable(std::string_view text);

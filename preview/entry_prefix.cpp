@@ -6,17 +6,20 @@
 #include <memory>
 #include <stdexcept>
 
+#include "archive/content_bounds.h"
 #include "archive/content_decoder.h"
+#include "archive/entry_content.h"
+#include "archive/piecewise_decoder.h"
 #include "extract/write_entry.h"
 
 namespace preview {
 
 namespace {
 
-// Packed bytes are mapped this much at a time, so a large entry never lies mapped whole.
+// Packed bytes are read this much at a time, so a large entry never lies in memory whole.
 constexpr std::uint32_t packed_window = 65536;
-// A whole entry with at most this many packed bytes is read at once and inflated in one pass.
-constexpr std::uint32_t whole_packed_limit = 16u << 20;
+// Inflated bytes are made this much at a time between looks at the stop request.
+constexpr std::size_t output_step = 1u << 20;
 
 bool archive_changed(const std::shared_ptr<File>& file)
 {
@@ -57,7 +60,7 @@ std::vector<unsigned char> read_entry_prefix(const Archive& archive, const void*
         return prefix_of_content(archive, item, limit, item_path);
 
     const std::uint32_t wanted = std::min(where->size, limit);
-    std::vector<unsigned char> bytes(wanted);
+    std::vector<unsigned char> bytes;
     if (wanted == 0)
         return bytes;
     if (where->stored()) {
@@ -67,12 +70,14 @@ std::vector<unsigned char> read_entry_prefix(const Archive& archive, const void*
                 throw_changed(item_path);
             throw std::runtime_error("Could not read the content of " + item_path);
         }
-        std::copy(mapped->begin, mapped->end, bytes.begin());
-    } else if (wanted == where->size && where->packed_size <= whole_packed_limit) {
+        bytes.assign(mapped->begin, mapped->end);
+    } else if (wanted == where->size && where->packed_size <= whole_stream_limit &&
+               size_claim_believed(where->storage(), where->packed_size, where->size)) {
         // The whole entry is wanted: the fast decoder inflates it in one pass, as extraction
         // does, at twice the speed of the streaming one.
         if (stop.stop_requested())
             return {};
+        bytes.resize(wanted);
         std::unique_ptr<unsigned char[]> packed(new unsigned char[where->packed_size]);
         const bool read = file->read(where->offset, where->packed_size, packed.get());
         const bool inflated = read && decode_exactly(where->storage(), packed.get(),
@@ -83,22 +88,24 @@ std::vector<unsigned char> read_entry_prefix(const Archive& archive, const void*
         if (!inflated)
             throw std::runtime_error("Could not fully decompress data of " + item_path);
     } else {
-        content_inflater inflater(where->storage(), bytes.data(), bytes.size());
-        std::uint32_t fed = 0;
-        bool more = true;
-        while (more && fed < where->packed_size) {
+        // The bytes grow with what the stream makes, never with what the record claims.
+        std::vector<unsigned char> packed(packed_window);
+        packed_input input(*file, where->offset, where->packed_size, packed.data(), packed_window);
+        const std::unique_ptr<piecewise_decoder> decoder = make_content_pipe(where->storage(), wanted);
+        std::size_t made = 0;
+        while (!decoder->complete()) {
             if (stop.stop_requested())
                 return {};
-            const std::uint32_t length = std::min(packed_window, where->packed_size - fed);
-            const shared_bytes window = file->map(where->offset + fed, length);
-            if (!window)
-                break; // like a stream cut short
-            more = inflater.feed(window->begin, window->length());
-            fed += length;
+            bytes.resize(std::min<std::size_t>(wanted, made + output_step));
+            const std::size_t room = bytes.size() - made;
+            const std::size_t got = decode_into(*decoder, input, bytes.data() + made, room);
+            made += got;
+            if (got < room)
+                break; // the stream broke or ended short, or its packed bytes ran out
         }
         if (archive_changed(file))
             throw_changed(item_path);
-        if (!inflater.complete())
+        if (!decoder->complete())
             throw std::runtime_error("Could not fully decompress data of " + item_path);
     }
     if (archive_changed(file))

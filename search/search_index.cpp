@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cwctype>
 #include <deque>
 #include <unordered_map>
 
@@ -42,7 +41,7 @@ std::string folded_text(std::wstring_view text)
 {
     std::wstring lower(text);
     for (wchar_t& c : lower)
-        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        c = lower_case(c);
     return native_path_text(lower);
 }
 

@@ -91,6 +91,6 @@ private:
     friend class search_index_builder;
 };
 
-// Lower case for matching: each character through towlower (the current locale's rules), then
+// Lower case for matching: each character through lower_case (the same in every locale), then
 // UTF-8.
 std::string folded_text(std::wstring_view text);

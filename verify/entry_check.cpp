@@ -17,6 +17,7 @@
 
 #include "archive/content_buffers.h"
 #include "archive/entry_facts.h"
+#include "archive/inflate.h"
 
 namespace {
 
@@ -222,7 +223,8 @@ bool entry_checker::fast_check(const unsigned char* in, std::size_t length, std:
                                std::optional<problem>& result)
 {
     const wrapper kind = fast_wrapper(in, length);
-    if (kind == wrapper::unknown || size > whole_limit_)
+    // A size the stream could never make gets no buffer for it: zlib names the shortfall.
+    if (kind == wrapper::unknown || size > whole_limit_ || size > length * deflate_max_expansion)
         return false;
     thread_local std::unique_ptr<libdeflate_decompressor, decompressor_deleter> decompressor(
         libdeflate_alloc_decompressor());

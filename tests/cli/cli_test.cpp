@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,9 +35,12 @@ std::string quoted(const std::string& arg)
     return q + "'";
 }
 
-run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scratch)
+// `locale`, when given, is what the command sees in LC_ALL.
+run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scratch,
+                   const std::string& locale = std::string())
 {
-    std::string command = quoted(TARNWICK_CLI);
+    std::string command = locale.empty() ? std::string() : "env " + quoted("LC_ALL=" + locale) + " ";
+    command += quoted(TARNWICK_CLI);
     for (const auto& arg : args)
         command += " " + quoted(arg);
     const std::string err_path = scratch / "stderr.txt";
@@ -52,6 +57,91 @@ run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scra
     result.err = read_file(err_path);
     fs::remove(err_path);
     return result;
+}
+
+// A run whose standard output is only counted, and whose peak resident memory is measured.
+struct measured_run {
+    int status = -1;
+    std::uint64_t out_bytes = 0;
+    bool out_all_zero = true;
+    std::string err;
+    long peak_kib = 0;
+};
+
+measured_run run_cli_measured(const std::vector<std::string>& args, const scratch_dir& scratch)
+{
+    const std::string err_path = scratch / "stderr.txt";
+    int out[2];
+    if (::pipe(out) != 0)
+        return {};
+    std::vector<std::string> argv_text{TARNWICK_CLI};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (err < 0 || in < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(in, 0) < 0)
+            ::_exit(127);
+        ::close(out[0]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    measured_run result;
+    std::vector<unsigned char> buffer(1 << 16);
+    ssize_t n;
+    while ((n = ::read(out[0], buffer.data(), buffer.size())) != 0) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        result.out_bytes += static_cast<std::uint64_t>(n);
+        for (ssize_t i = 0; i < n && result.out_all_zero; ++i)
+            result.out_all_zero = buffer[static_cast<std::size_t>(i)] == 0;
+    }
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.peak_kib = usage.ru_maxrss;
+    }
+    result.err = read_file(err_path);
+    fs::remove(err_path);
+    return result;
+}
+
+// A zlib stream of `length` zero bytes, made without holding them: a few hundred kilobytes
+// that really inflate to hundreds of megabytes.
+sga_test::byte_buffer zeros_stream(std::uint64_t length)
+{
+    z_stream zs{};
+    if (deflateInit(&zs, 9) != Z_OK)
+        return {};
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    sga_test::byte_buffer packed;
+    std::vector<unsigned char> out(1 << 16);
+    int status = Z_OK;
+    do {
+        const auto piece = static_cast<uInt>(std::min<std::uint64_t>(length, zeros.size()));
+        length -= piece;
+        zs.next_in = const_cast<Bytef*>(zeros.data());
+        zs.avail_in = piece;
+        const int flush = length == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = out.data();
+            zs.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&zs, flush);
+            packed.insert(packed.end(), out.data(), out.data() + (out.size() - zs.avail_out));
+        } while (zs.avail_out == 0);
+    } while (length > 0 || status != Z_STREAM_END);
+    deflateEnd(&zs);
+    return packed;
 }
 
 std::string write_archive(const scratch_dir& scratch, const sga_test::BuiltArchive& built)
@@ -629,3 +719,127 @@ TEST(CliTest, AVersion2ArchiveWithAFlippedStoredByteFailsItsChecksum)
                   .out.find("checksum"),
               std::string::npos);
 }
+
+namespace {
+
+// What a record claims never decides how much memory a run takes: a 100-byte stream claiming
+// 4 GiB fails as soon as the stream ends, a few hundred kilobytes that really inflate to
+// 256 MiB are written as they inflate, and a stream longer than its entry is cut at its size.
+// The bound is generous; before, each of these held the whole claim or content in memory.
+TEST(CliMemory, ClaimedSizesNeverDriveMemory)
+{
+    scratch_dir scratch;
+    const std::uint64_t real = 256ull << 20;
+    const std::uint32_t cut = 160u << 20;
+    const sga_test::byte_buffer bomb = zeros_stream(real);
+    ASSERT_LT(bomb.size(), 1u << 20);
+    const sga_test::byte_buffer tiny = sga_test::encode(pattern(100), sga_test::Storage::zlib);
+    sga_test::ArchiveSpec recipe{
+        .version = 7,
+        .entry_points = {{"data", sga_test::DirSpec{.files = {
+            {.name = "claim.bin", .size = 0xFFFFFFFFu, .packed = tiny},
+            {.name = "bomb.bin", .size = static_cast<std::uint32_t>(real), .packed = bomb},
+            {.name = "long.bin", .size = cut, .packed = bomb},
+        }}}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    constexpr long bound_kib = 128 << 10;
+
+    const std::string failure = "tarnwick-cli: Could not fully decompress data of data/claim.bin\n";
+    const measured_run claim_cat = run_cli_measured({"cat", archive, "data/claim.bin"}, scratch);
+    EXPECT_EQ(claim_cat.status, 1);
+    EXPECT_EQ(claim_cat.err, failure);
+    EXPECT_LT(claim_cat.peak_kib, bound_kib);
+    const measured_run claim_extract =
+        run_cli_measured({"extract", archive, "data/claim.bin", "-o", scratch / "claim"}, scratch);
+    EXPECT_EQ(claim_extract.status, 1);
+    EXPECT_EQ(claim_extract.err, failure);
+    EXPECT_LT(claim_extract.peak_kib, bound_kib);
+    EXPECT_TRUE(!fs::exists(scratch / "claim") || fs::is_empty(scratch / "claim"));
+
+    const measured_run bomb_cat = run_cli_measured({"cat", archive, "data/bomb.bin"}, scratch);
+    EXPECT_EQ(bomb_cat.status, 0) << bomb_cat.err;
+    EXPECT_EQ(bomb_cat.out_bytes, real);
+    EXPECT_TRUE(bomb_cat.out_all_zero);
+    EXPECT_LT(bomb_cat.peak_kib, bound_kib);
+
+    const measured_run long_cat = run_cli_measured({"cat", archive, "data/long.bin"}, scratch);
+    EXPECT_EQ(long_cat.status, 0) << long_cat.err;
+    EXPECT_EQ(long_cat.out_bytes, cut);
+    EXPECT_LT(long_cat.peak_kib, bound_kib);
+    const measured_run long_extract =
+        run_cli_measured({"extract", archive, "data/long.bin", "-o", scratch / "long"}, scratch);
+    EXPECT_EQ(long_extract.status, 0) << long_extract.err;
+    EXPECT_EQ(fs::file_size(scratch / "long/long.bin"), cut);
+    EXPECT_LT(long_extract.peak_kib, bound_kib);
+}
+
+// Names read the same whatever locale the tool runs in: UTF-8 as UTF-8, other bytes as
+// Windows-1252, and a UTF-8 PATH finds its file.
+TEST(CliNames, ReadTheSameInEveryLocale)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe{
+        .version = 7,
+        .entry_points = {{"data", sga_test::DirSpec{.files = {
+            {.name = "caf\xC3\xA9 \xC3\xBC.txt", .content = sga_test::to_bytes("utf-8")},
+            {.name = "old \xE9t\xE9.txt", .content = sga_test::to_bytes("1252")},
+            // Above U+10FFFF: not UTF-8, so Windows-1252, and no longer one name with the next.
+            {.name = "\xF4\x90\x80\x80.txt", .content = sga_test::to_bytes("first")},
+            {.name = "\xF4\x90\x80\x81.txt", .content = sga_test::to_bytes("second")},
+        }}}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const std::string listed = "data/caf\xC3\xA9 \xC3\xBC.txt\n"
+                               "data/old \xC3\xA9t\xC3\xA9.txt\n"
+                               "data/\xC3\xB4\\u0090\xE2\x82\xAC\xE2\x82\xAC.txt\n"
+                               "data/\xC3\xB4\\u0090\xE2\x82\xAC\\u0081.txt\n";
+    for (const std::string locale : {"C", "C.UTF-8"}) {
+        const run_result list = run_cli({"list", archive}, scratch, locale);
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out, listed) << locale;
+        const run_result cat = run_cli({"cat", archive, "data/caf\xC3\xA9 \xC3\xBC.txt"}, scratch,
+                                       locale);
+        EXPECT_EQ(cat.status, 0) << locale << ": " << cat.err;
+        EXPECT_EQ(cat.out, "utf-8");
+        EXPECT_EQ(run_cli({"cat", archive, "data/old \xC3\xA9t\xC3\xA9.txt"}, scratch, locale).out,
+                  "1252");
+
+        // Side by side, every file keeps its own name and content.
+        const std::string dest = scratch / ("side-" + locale);
+        const run_result side = run_cli({"extract", archive, "data/*", "-o", dest}, scratch, locale);
+        EXPECT_EQ(side.status, 0) << side.err;
+        EXPECT_EQ(read_tree(dest), (disk_tree{{"caf\xC3\xA9 \xC3\xBC.txt", "utf-8"},
+                                              {"old \xC3\xA9t\xC3\xA9.txt", "1252"},
+                                              {"\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC.txt", "first"},
+                                              {"\xC3\xB4\xC2\x90\xE2\x82\xAC\xC2\x81.txt", "second"}}))
+            << locale;
+    }
+}
+
+// Characters that turn text around or break its line are escaped like control characters:
+// a name could otherwise make a listing read as another file's.
+TEST(CliNames, BidirectionalControlsAndSeparatorsArePrintedAsEscapes)
+{
+    scratch_dir scratch;
+    const std::pair<const char*, const char*> cases[] = {
+        {"\xE2\x80\xAA", "\\u202A"}, {"\xE2\x80\xAE", "\\u202E"}, {"\xE2\x81\xA6", "\\u2066"},
+        {"\xE2\x81\xA9", "\\u2069"}, {"\xE2\x80\xA8", "\\u2028"}, {"\xE2\x80\xA9", "\\u2029"},
+    };
+    sga_test::DirSpec root;
+    std::string expected;
+    for (const auto& [utf8, escape] : cases) {
+        root.files.push_back({.name = std::string("a") + utf8 + "txt.exe",
+                              .content = sga_test::to_bytes("x")});
+        expected += std::string("data/a") + escape + "txt.exe\n";
+    }
+    // Characters beside them are left alone.
+    root.files.push_back({.name = "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+                          .content = sga_test::to_bytes("x")});
+    expected += "data/\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\n";
+    const std::string archive = write_archive(
+        scratch, sga_test::build_archive({.version = 7, .entry_points = {{"data", root}}}));
+    const run_result list = run_cli({"list", archive}, scratch);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, expected);
+}
+
+} // namespace

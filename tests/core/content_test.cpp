@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include "archive/content_buffers.h"
 #include "archive/entry_content.h"
 #include "core_test_util.h"
 
@@ -356,6 +357,63 @@ TEST_P(LargeCompressedEntry, WindowedInflationAnswersAsOnePass)
         EXPECT_TRUE(streamed == c.expected) << "streamed, " << c.what << ": "
                                             << streamed.substr(0, 60);
     }
+}
+
+// A claimed size is given memory only as the stream makes bytes: a 100-byte stream claiming
+// 4 GiB, or claiming more than a deflate stream of its length could ever make, fails having
+// taken no more than one small block, where it once took the whole claim.
+TEST(ClaimedSize, TakesNoMemoryBeyondWhatTheStreamMakes)
+{
+    const byte_buffer tiny = sga_test::encode(sga_test::to_bytes(pattern(100)), Storage::zlib);
+    for (const std::uint32_t claim : {0xFFFFFFFFu, 1u << 30, 60u << 20}) {
+        FileSpec file{.name = "f", .size = claim, .packed = tiny};
+        ArchiveSpec recipe{.version = 7, .entry_points = {{"E", DirSpec{.files = {file}}}}};
+        auto archive = open_built(sga_test::build_archive(recipe));
+        const void* item = archive->files(find_directory(*archive, nullptr, {"E"})).first;
+        content_buffers pool(1ull << 40); // keeps every block it hands out, to count them
+        std::string error;
+        try {
+            archive->open_file(item, &pool);
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "Could not fully decompress data") << claim;
+        EXPECT_LE(pool.held_bytes(), 2u << 20) << claim;
+    }
+}
+
+// Content beyond the believed size lives in blocks that grow with the output; its bytes, and
+// ranges across the blocks' borders, are those of the stream.
+TEST(ClaimedSize, ContentInGrowingBlocksReadsAsOne)
+{
+    const std::size_t n = (64u << 20) + 12345;
+    std::string text(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        text[i] = static_cast<char>('a' + (i % 997) % 26);
+    const byte_buffer packed = sga_test::encode(sga_test::to_bytes(text), Storage::zlib);
+    const auto size = static_cast<std::uint32_t>(n);
+    FileSpec file{.name = "f", .size = size, .packed = packed};
+    ArchiveSpec recipe{.version = 7, .entry_points = {{"E", DirSpec{.files = {file}}}}};
+    auto archive = open_built(sga_test::build_archive(recipe));
+    const void* item = archive->files(find_directory(*archive, nullptr, {"E"})).first;
+    std::shared_ptr<File> content = archive->open_file(item);
+    ASSERT_EQ(content->size(), n);
+    EXPECT_TRUE(read_all(*content) == text);
+    for (const std::uint64_t border : {1ull << 20, 2ull << 20, 32ull << 20, 64ull << 20}) {
+        const shared_bytes across = content->map(border - 7, 20);
+        ASSERT_TRUE(across) << border;
+        EXPECT_EQ(std::string(across->begin, across->end), text.substr(border - 7, 20)) << border;
+    }
+    const shared_bytes last = content->map(size - 5, 5);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(std::string(last->begin, last->end), text.substr(n - 5));
+    EXPECT_FALSE(content->map(size - 5, 6));
+    // Cut at the entry's size, as one block would be: a longer stream gives its first bytes.
+    FileSpec shorter{.name = "f", .size = size - 100, .packed = packed};
+    auto cut = open_built(sga_test::build_archive(
+        {.version = 7, .entry_points = {{"E", DirSpec{.files = {shorter}}}}}));
+    const void* cut_item = cut->files(find_directory(*cut, nullptr, {"E"})).first;
+    EXPECT_TRUE(read_all(*cut->open_file(cut_item)) == text.substr(0, n - 100));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, Content, testing::ValuesIn(all_versions), version_name);

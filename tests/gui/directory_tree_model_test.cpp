@@ -1,4 +1,5 @@
 // The directory tree model on its own: children, names, containers and recorded parents.
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -206,18 +207,28 @@ TEST(DirectoryTreeModelNames, ShowsEveryStoredNameNonEmpty)
 {
     DirSpec odd{.name = "caf\xE9"};
     DirSpec odder{.name = "\x80\x9F\xFF"};
-    const ArchiveSpec recipe{.version = 5,
-                           .entry_points = {{.name = "\xE9p", .root = {.dirs = {odd, odder}}}}};
-    wxObjectDataPtr<ArchiveDirectoryTreeModel> model(new ArchiveDirectoryTreeModel);
-    const std::shared_ptr<Archive> archive = open_spec(recipe);
-    model->SetArchive(archive);
-    const void* entry = archive->directories(nullptr).first;
-    EXPECT_EQ(value_of(*model, item_of(entry), 0), wxString(L"\u00e9p"));
-    const std::vector<wxString> names = names_below(*model, item_of(entry));
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0], wxString(L"caf\u00e9"));
-    // Bytes that no locale may decode still give one character each, none of them lost.
-    EXPECT_EQ(names[1].length(), 3u);
+    DirSpec utf8{.name = "caf\xC3\xA9 \xC3\xBC"};
+    const ArchiveSpec recipe{
+        .version = 5,
+        .entry_points = {{.name = "\xE9p", .root = {.dirs = {odd, odder, utf8}}}}};
+    // The window shows the same names whatever locale the process runs in.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, locale))
+            continue;
+        wxObjectDataPtr<ArchiveDirectoryTreeModel> model(new ArchiveDirectoryTreeModel);
+        const std::shared_ptr<Archive> archive = open_spec(recipe);
+        model->SetArchive(archive);
+        const void* entry = archive->directories(nullptr).first;
+        EXPECT_EQ(value_of(*model, item_of(entry), 0), wxString(L"\u00e9p")) << locale;
+        const std::vector<wxString> names = names_below(*model, item_of(entry));
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(names[0], wxString(L"caf\u00e9")) << locale;
+        // Bytes that are not UTF-8 still give one character each, none of them lost.
+        EXPECT_EQ(names[1], wxString(L"\u20ac\u0178\u00ff")) << locale;
+        EXPECT_EQ(names[2], wxString(L"caf\u00e9 \u00fc")) << locale;
+    }
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 } // namespace

@@ -113,6 +113,20 @@ TEST(Settings, WhatCannotBeReadOrWrittenIsNeverFatal)
     EXPECT_FALSE(settings.Save());
     EXPECT_TRUE(std::filesystem::is_directory(path));
 
+    // A file far larger than the program ever writes is no settings file of ours: ignored
+    // whole, however sound its first lines, while one just under the limit is read.
+    for (const bool oversized : {false, true}) {
+        const std::string huge = fresh_path(oversized ? "huge" : "large");
+        const std::string head = "[Window]\nWidth=1234\n#";
+        const std::size_t limit = 1u << 20;
+        write_text(huge, head + std::string(limit - head.size() - 1 + (oversized ? 1 : 0), 'x') +
+                             "\n");
+        ASSERT_EQ(std::filesystem::file_size(huge), limit + (oversized ? 1 : 0));
+        EXPECT_EQ(Settings(huge).ReadInt("Window/Width", 800, 100, 5000),
+                  oversized ? 800 : 1234)
+            << std::filesystem::file_size(huge);
+    }
+
     // Without a path the settings live in memory only.
     Settings memory;
     memory.Write("Window/Width", 900);
