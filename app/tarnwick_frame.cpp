@@ -7,12 +7,21 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include "app/make_title.h"
 #include "app/settings.h"
 #include "app/right_button_press.h"
 #include "search/search_worker.h"
+
+namespace {
+
+// What a data view's frame takes from its width on each side; a little more than GTK's themes
+// draw, so that the last column never ends under the edge.
+constexpr int list_border = 3;
+
+} // namespace
 
 TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     : m_settings(settings ? std::move(settings) : std::make_shared<Settings>())
@@ -34,8 +43,14 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     BuildTreeView();
     BuildPreviewSplitter();
     const int width = GetClientRect().width;
-    BuildFileListView(width);
-    m_splitter->SplitVertically(m_treeView, m_previewSplitter, static_cast<int>(width * 0.25));
+    const int sash = static_cast<int>(width * 0.25);
+    // The columns share the width the list will have, not the window's: the right pane is what
+    // the sash leaves, less the sash itself, and the list inside it loses its border and a
+    // vertical scroll bar to its rows.
+    const int paneWidth = width - sash - m_splitter->GetSashSize();
+    BuildFileListView(paneWidth - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) -
+                      2 * list_border);
+    m_splitter->SplitVertically(m_treeView, m_previewSplitter, sash);
     BuildStatusBar();
     BuildPreview();
     BuildDropTarget();
@@ -91,7 +106,7 @@ void TarnwickFrame::BuildTreeView()
                      wxID_EXECUTE);
 }
 
-void TarnwickFrame::BuildFileListView(int referenceWidth)
+void TarnwickFrame::BuildFileListView(int listWidth)
 {
     // The right pane, above the preview: the search field above the list.
     auto* pane = new wxPanel(m_previewSplitter, wxID_ANY);
@@ -109,16 +124,17 @@ void TarnwickFrame::BuildFileListView(int referenceWidth)
         double share;
         wxAlignment alignment;
     };
-    // By model column.
+    // By model column. The shares of every column together make at most the list's width, so
+    // that the default layout shows every header whole.
     static constexpr ColumnSpec specs[] = {
         {"Name", 0.38, wxALIGN_NOT},
-        {"Size", 0.12, wxALIGN_RIGHT},
-        {"Packed Size", 0.12, wxALIGN_RIGHT},
-        {"Modified", 0.18, wxALIGN_RIGHT},
+        {"Size", 0.14, wxALIGN_RIGHT},
+        {"Packed Size", 0.18, wxALIGN_RIGHT},
+        {"Modified", 0.28, wxALIGN_RIGHT},
     };
     std::vector<ListColumn> columns;
     for (unsigned int modelColumn = 0; modelColumn < std::size(specs); ++modelColumn) {
-        const int width = static_cast<int>(referenceWidth * specs[modelColumn].share);
+        const int width = static_cast<int>(listWidth * specs[modelColumn].share);
         columns.push_back({modelColumn, width});
     }
     RestoreFileListColumns(columns);

@@ -98,7 +98,8 @@ private:
     void BuildHelpMenu();
     void BuildArchiveMenu();
     void BuildTreeView();
-    void BuildFileListView(int referenceWidth);
+    // `listWidth`: the width the list shows its columns in at the window's size.
+    void BuildFileListView(int listWidth);
     void BuildStatusBar();
     void BuildDropTarget();
     void BindNavigationKeys();

@@ -74,7 +74,7 @@ TEST_F(FrameLayoutTest, TreeHasOneHeaderlessColumn)
     EXPECT_EQ(column->GetRenderer()->GetMode(), wxDATAVIEW_CELL_ACTIVATABLE);
 }
 
-TEST_F(FrameLayoutTest, FileListColumnsFollowTheClientWidth)
+TEST_F(FrameLayoutTest, FileListHasItsColumnsBelowTheSearchField)
 {
     wxDataViewCtrl* list = frame->GetFileListView();
     // The search field above the list, together above the preview in the right pane of the
@@ -89,17 +89,15 @@ TEST_F(FrameLayoutTest, FileListColumnsFollowTheClientWidth)
     EXPECT_TRUE(list->HasFlag(wxDV_MULTIPLE));
     EXPECT_EQ(list->GetModel(), frame->GetFileListModel());
 
-    const int width = frame->GetClientRect().width;
     struct Expected {
         const char* title;
-        double share;
         wxAlignment alignment;
     };
     const Expected columns[] = {
-        {"Name", 0.38, wxALIGN_LEFT},
-        {"Size", 0.12, wxALIGN_RIGHT},
-        {"Packed Size", 0.12, wxALIGN_RIGHT},
-        {"Modified", 0.18, wxALIGN_RIGHT},
+        {"Name", wxALIGN_LEFT},
+        {"Size", wxALIGN_RIGHT},
+        {"Packed Size", wxALIGN_RIGHT},
+        {"Modified", wxALIGN_RIGHT},
     };
     ASSERT_EQ(list->GetColumnCount(), 4u);
     for (unsigned int i = 0; i < 4; ++i) {
@@ -107,13 +105,42 @@ TEST_F(FrameLayoutTest, FileListColumnsFollowTheClientWidth)
         SCOPED_TRACE(columns[i].title);
         EXPECT_EQ(column->GetTitle(), columns[i].title);
         EXPECT_EQ(column->GetModelColumn(), i);
-        EXPECT_EQ(column->GetWidth(), static_cast<int>(width * columns[i].share));
         EXPECT_EQ(column->GetAlignment() & wxALIGN_RIGHT, columns[i].alignment & wxALIGN_RIGHT);
         EXPECT_TRUE(column->IsSortable());
         EXPECT_TRUE(column->IsResizeable());
         EXPECT_TRUE(column->IsReorderable());
         EXPECT_EQ(column->GetRenderer()->GetMode(), wxDATAVIEW_CELL_ACTIVATABLE);
     }
+}
+
+// The widths once came from the whole window's width, wider than the pane the list has: the
+// last headers were cut off and the search field ran past the window's edge.
+TEST_F(FrameLayoutTest, EveryColumnAndTheWholeSearchFieldShowAtTheDefaultSize)
+{
+    ASSERT_EQ(frame->GetSize(), wxSize(800, 600));
+    settle(100);
+    wxDataViewCtrl* list = frame->GetFileListView();
+    const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+    const wxRect listArea(list->ClientToScreen(wxPoint(0, 0)), list->GetClientSize());
+    EXPECT_TRUE(client.Contains(listArea)) << listArea.GetRight() << " > " << client.GetRight();
+
+    // Side by side in whatever order, the shown columns end inside the list.
+    int right = 0;
+    for (unsigned int i = 0; i < list->GetColumnCount(); ++i) {
+        const wxDataViewColumn* column = list->GetColumn(i);
+        if (column->IsHidden())
+            continue;
+        // Wide enough for its header, a sort arrow beside it included.
+        EXPECT_GE(column->GetWidth(), list->GetTextExtent(column->GetTitle()).x + 24)
+            << column->GetTitle();
+        right += column->GetWidth();
+    }
+    EXPECT_LE(right, listArea.width);
+    EXPECT_GT(right, listArea.width * 3 / 4) << "the columns leave most of the list empty";
+
+    const wxRect field = frame->GetSearchField()->GetScreenRect();
+    EXPECT_TRUE(client.Contains(field)) << field.GetRight() << " > " << client.GetRight();
+    EXPECT_LE(field.GetRight(), listArea.GetRight() + 4);
 }
 
 TEST_F(FrameLayoutTest, SashStandsAtAQuarterOfTheClientWidth)

@@ -110,6 +110,17 @@ TEST_F(FrameSettingsTest, WithoutUsableSettingsTheWindowStartsAsOnTheFirstRun)
         "[FileList]\nWidths=1,2,3\nOrder=0,0,1,2\nSortColumn=9\nSortAscending=x\n",
         "[FileList]\nWidths=300,100,100,-1\nOrder=3,2,1\n",
     };
+    // The first run's widths, as a window without settings has them.
+    std::vector<int> firstWidths;
+    {
+        auto* fresh = new TarnwickFrame();
+        fresh->Show(true);
+        settle();
+        for (unsigned int i = 0; i < fresh->GetFileListView()->GetColumnCount(); ++i)
+            firstWidths.push_back(fresh->GetFileListView()->GetColumn(i)->GetWidth());
+        fresh->Destroy();
+        settle(5);
+    }
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
         if (!text.empty())
@@ -119,10 +130,10 @@ TEST_F(FrameSettingsTest, WithoutUsableSettingsTheWindowStartsAsOnTheFirstRun)
         const int width = frame->GetClientRect().width;
         EXPECT_EQ(frame->GetSplitter()->GetSashPosition(), static_cast<int>(width * 0.25));
         wxDataViewCtrl* list = frame->GetFileListView();
-        const double shares[] = {0.38, 0.12, 0.12, 0.18};
-        for (unsigned int i = 0; i < 4; ++i) {
+        ASSERT_EQ(list->GetColumnCount(), firstWidths.size());
+        for (unsigned int i = 0; i < list->GetColumnCount(); ++i) {
             EXPECT_EQ(list->GetColumn(i)->GetModelColumn(), i);
-            EXPECT_EQ(list->GetColumn(i)->GetWidth(), static_cast<int>(width * shares[i]));
+            EXPECT_EQ(list->GetColumn(i)->GetWidth(), firstWidths[i]);
         }
         EXPECT_EQ(ColumnOrder(list), (std::vector<unsigned int>{0, 1, 2, 3}));
         EXPECT_EQ(frame->GetFileListModel()->GetSortColumn(), -1);
