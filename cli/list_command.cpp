@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
 #include "extract/tree_walk.h"
+#include "merged/merged_archive.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ std::string time_text(const Archive& archive, const void* file)
 class listing_visitor final : public tree_visitor {
 public:
     listing_visitor(const Archive& archive, std::string prefix, bool long_format)
-        : archive_(archive), prefix_(std::move(prefix)), long_format_(long_format)
+        : archive_(archive), merged_(dynamic_cast<const MergedArchive*>(&archive)),
+          prefix_(std::move(prefix)), long_format_(long_format)
     {
     }
 
@@ -46,11 +48,15 @@ public:
             std::printf("%s\t%s\t%s\t", property_text(archive_, item, file_property::size).c_str(),
                         property_text(archive_, item, file_property::packed_size).c_str(),
                         time_text(archive_, item).c_str());
+        if (long_format_ && merged_)
+            if (const auto from = merged_->archive_of(item))
+                std::printf("%s\t", printable(merged_->member(*from).relative_path).c_str());
         std::printf("%s\n", printable(prefix_ + path).c_str());
     }
 
 private:
     const Archive& archive_;
+    const MergedArchive* merged_; // over a folder: the archives files come from
     std::string prefix_;
     bool long_format_;
 };
