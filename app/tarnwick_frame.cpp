@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "app/make_title.h"
+#include "app/merged_view.h"
 #include "app/settings.h"
 #include "app/right_button_press.h"
 #include "search/search_worker.h"
@@ -56,6 +57,7 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     BuildDropTarget();
     BindNavigationKeys();
     BindSelectionCommands();
+    BuildMergedView();
     RestoreSettings();
     BindArchiveChangeCheck();
 }
@@ -64,6 +66,7 @@ TarnwickFrame::~TarnwickFrame()
 {
     // Results are handed over from the search thread: it ends before the window does.
     m_searchWorker.reset();
+    m_mergedView.reset();
     RemoveOpenFolder();
     m_settings->Save();
     m_fileListModel.reset(nullptr);
@@ -124,13 +127,14 @@ void TarnwickFrame::BuildFileListView(int listWidth)
         double share;
         wxAlignment alignment;
     };
-    // By model column. The shares of every column together make at most the list's width, so
-    // that the default layout shows every header whole.
+    // By model column. The shares of every column together make the list's width, so that
+    // the default layout shows every header whole.
     static constexpr ColumnSpec specs[] = {
-        {"Name", 0.38, wxALIGN_NOT},
-        {"Size", 0.14, wxALIGN_RIGHT},
+        {"Name", 0.28, wxALIGN_NOT},
+        {"Size", 0.11, wxALIGN_RIGHT},
         {"Packed Size", 0.18, wxALIGN_RIGHT},
-        {"Modified", 0.28, wxALIGN_RIGHT},
+        {"Modified", 0.25, wxALIGN_RIGHT},
+        {"From", 0.18, wxALIGN_NOT},
     };
     std::vector<ListColumn> columns;
     for (unsigned int modelColumn = 0; modelColumn < std::size(specs); ++modelColumn) {
@@ -139,6 +143,8 @@ void TarnwickFrame::BuildFileListView(int listWidth)
     }
     RestoreFileListColumns(columns);
     for (const ListColumn& column : columns) {
+        if (column.modelColumn == 4)
+            m_fromWidth = column.width;
         const ColumnSpec& columnSpec = specs[column.modelColumn];
         m_fileListView->AppendTextColumn(
             columnSpec.label, column.modelColumn, wxDATAVIEW_CELL_ACTIVATABLE, column.width,
@@ -153,6 +159,16 @@ void TarnwickFrame::BuildFileListView(int listWidth)
     m_fileListView->Bind(wxEVT_DATAVIEW_COLUMN_SORTED, [this](wxDataViewEvent& event) {
         SortFileList(event.GetDataViewColumn());
     });
+}
+
+void TarnwickFrame::BuildMergedView()
+{
+    wxDataViewColumn* from = nullptr;
+    for (unsigned int i = 0; i < m_fileListView->GetColumnCount(); ++i)
+        if (m_fileListView->GetColumn(i)->GetModelColumn() == 4)
+            from = m_fileListView->GetColumn(i);
+    m_mergedView = std::make_unique<MergedView>(*this, *GetMenuBar()->GetMenu(0),
+                                                *m_fileListView, *from, m_fromWidth);
 }
 
 void TarnwickFrame::ShowSelectedDirectory(const wxDataViewItem& item)

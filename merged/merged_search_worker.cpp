@@ -96,7 +96,18 @@ void merged_search_worker::run()
         if (!text)
             continue;
         auto hits = search_merged(*index, search_query(*text), &generation_, mine);
-        if (hits && generation_.load() == mine)
-            deliver_({mine, index, std::move(*hits)});
+        if (!hits)
+            continue;
+        // Finding the handles merges the directories on the way: here, not on the window's
+        // thread, and abandoned as soon as a newer request comes.
+        std::vector<const void*> handles;
+        handles.reserve(hits->size());
+        for (const merged_hit& hit : *hits) {
+            if ((handles.size() & 1023) == 0 && generation_.load() != mine)
+                break;
+            handles.push_back(index->handle(hit));
+        }
+        if (generation_.load() == mine && handles.size() == hits->size())
+            deliver_({mine, index, std::move(*hits), std::move(handles)});
     }
 }

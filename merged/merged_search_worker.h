@@ -18,6 +18,8 @@ struct merged_search_results {
     std::uint64_t generation; // the request's number, as request() returned it
     std::shared_ptr<const merged_search_index> index; // holds the archive too
     std::vector<merged_hit> hits;
+    // Each hit's file in the merged view, found on the worker's thread (null: left out there).
+    std::vector<const void*> handles;
 };
 
 // The members' indexes are built on the first request (or prepare) and kept; a request cancels

@@ -135,7 +135,7 @@ TEST_F(FrameSettingsTest, WithoutUsableSettingsTheWindowStartsAsOnTheFirstRun)
             EXPECT_EQ(list->GetColumn(i)->GetModelColumn(), i);
             EXPECT_EQ(list->GetColumn(i)->GetWidth(), firstWidths[i]);
         }
-        EXPECT_EQ(ColumnOrder(list), (std::vector<unsigned int>{0, 1, 2, 3}));
+        EXPECT_EQ(ColumnOrder(list), (std::vector<unsigned int>{0, 1, 2, 3, 4}));
         EXPECT_EQ(frame->GetFileListModel()->GetSortColumn(), -1);
         EXPECT_EQ(list->GetSortingColumn(), nullptr);
         frame->Destroy();
@@ -203,12 +203,13 @@ TEST_F(FrameSettingsTest, ColumnOrderAndFoldersComeFromTheFile)
 {
     const std::string extractedTo = directory + "/out";
     std::filesystem::create_directories(extractedTo);
-    // Together wider than the list, so that the toolkit does not stretch the last column.
+    // Together wider than the list, so that the toolkit does not stretch the last column. As a
+    // file from before the From column says it: that column comes last.
     WriteSettings("[FileList]\nWidths=311,260,270,280\nOrder=3,0,2,1\n"
                   "[Folders]\nLastArchive=" + directory + "\nLastExtract=" + extractedTo + "\n");
     TarnwickFrame* frame = Start();
     wxDataViewCtrl* list = frame->GetFileListView();
-    EXPECT_EQ(ColumnOrder(list), (std::vector<unsigned int>{3, 0, 2, 1}));
+    EXPECT_EQ(ColumnOrder(list), (std::vector<unsigned int>{3, 0, 2, 1, 4}));
     const int widths[] = {311, 260, 270, 280};
     for (unsigned int model = 0; model < 4; ++model)
         EXPECT_EQ(ModelColumn(list, model)->GetWidth(), widths[model]);
@@ -217,8 +218,10 @@ TEST_F(FrameSettingsTest, ColumnOrderAndFoldersComeFromTheFile)
     // Saved back as found, the user having changed nothing.
     Close(frame);
     const Settings saved(path);
-    EXPECT_EQ(saved.ReadIntList("FileList/Order", 4, 0, 3), (std::vector<int>{3, 0, 2, 1}));
-    EXPECT_EQ(saved.ReadIntList("FileList/Widths", 4, 0, 1000),
+    EXPECT_EQ(saved.ReadIntList("FileList/Order", 5, 0, 4), (std::vector<int>{3, 0, 2, 1, 4}));
+    const std::vector<int> savedWidths = saved.ReadIntList("FileList/Widths", 5, 0, 1000);
+    ASSERT_EQ(savedWidths.size(), 5u);
+    EXPECT_EQ(std::vector<int>(savedWidths.begin(), savedWidths.begin() + 4),
               (std::vector<int>{311, 260, 270, 280}));
     EXPECT_EQ(saved.ReadString("Folders/LastArchive"), wxString(directory));
     EXPECT_EQ(saved.ReadString("Folders/LastExtract"), wxString(extractedTo));
