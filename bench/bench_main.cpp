@@ -1,4 +1,4 @@
-// The benchmark program for figures 1, 2, 3, 5 and 6, and the memory figure's child roles.
+// The benchmark program for figures 1, 2, 3, 5, 6 and 7, and the memory figure's child roles.
 // Figures named on the command line run alone; with none, all five run.
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +70,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (wanted(6))
             figure_search(scratch);
+        std::fflush(stdout);
+        if (wanted(7))
+            figure_folder(scratch);
         std::printf("load average at end %.2f\n", load_average());
         return 0;
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@ void figure_stored_extraction(const scratch_dir& scratch, shared_archives& archi
 void figure_compressed_extraction(const scratch_dir& scratch);
 void figure_memory(const scratch_dir& scratch, shared_archives& archives);
 void figure_search(const scratch_dir& scratch);
+void figure_folder(const scratch_dir& scratch);
 
 // "met" or "NOT met", for the goal column.
 inline const char* verdict(bool met) { return met ? "met" : "NOT met"; }
