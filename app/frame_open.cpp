@@ -30,6 +30,9 @@ wxString message_text(const char* message)
 // toolkit that matches them literally and with case: "*.*" would hide names without a dot.
 wxString OpenWildcard() { return "SGA files (*.sga)|*.[sS][gG][aA]|All files (*.*)|*"; }
 
+// How far opening walks down a chain of single directories (the entry point counts as one).
+constexpr std::size_t OpenWalkLevels = 32;
+
 } // namespace
 
 void TarnwickFrame::ShowOpenDialog()
@@ -90,10 +93,12 @@ void TarnwickFrame::ShowArchive(std::shared_ptr<Archive> archive)
 
     // Down through a single entry point and directories that hold no files and one
     // sub-directory. A looping hierarchy leads back to a directory already entered: stop at the
-    // last new one rather than go round.
+    // last new one rather than go round. Each level the tree expands costs more than the last,
+    // so the walk stops after a few levels that no real archive nests beyond, and opening takes
+    // as long whatever the depth.
     const void* node = nullptr;
     std::unordered_set<const void*> entered;
-    while (archive && archive->files(node).count == 0) {
+    while (archive && archive->files(node).count == 0 && entered.size() < OpenWalkLevels) {
         const item_range below = archive->directories(node);
         if (below.count != 1 || !entered.insert(below.first).second)
             break;

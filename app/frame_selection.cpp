@@ -24,6 +24,7 @@
 #include "extract/extract_directory.h"
 #include "extract/extract_files.h"
 #include "extract/path_component.h"
+#include "extract/signal_cleanup.h"
 
 namespace {
 
@@ -196,8 +197,11 @@ std::string TarnwickFrame::NewPrivateFolder()
     // inside it for each use, so that a file still open in an application is never replaced.
     if (m_openFolder.empty()) {
         std::string pattern = wxFileName::GetTempDir().utf8_string() + "/tarnwick-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
+        if (::mkdtemp(pattern.data()) != nullptr) {
             m_openFolder = wxString::FromUTF8(pattern);
+            // Gone too when the program is told to end instead of closed.
+            remove_folder_at_signal(pattern);
+        }
     }
     if (m_openFolder.empty())
         return std::string();
@@ -327,4 +331,5 @@ void TarnwickFrame::RemoveOpenFolder()
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(m_openFolder.utf8_string()), ignored);
     m_openFolder.clear();
+    remove_folder_at_signal(std::string());
 }

@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/tarnwick_app.h"
+#include "extract/signal_cleanup.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TarnwickApp);
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
         break;
     }
 
+    // Told to end, the program removes its temporaries and private folder before it goes.
+    install_signal_cleanup();
     wxDISABLE_DEBUG_SUPPORT();
     auto* app = new TarnwickApp;
     app->SetStartArchive(request.archive);

@@ -45,6 +45,16 @@ struct archive_info {
     std::string name; // the display name stored in the header, as UTF-8; may be empty
 };
 
+// How an entry's bytes are kept. `unknown` is a storage kind this program cannot read.
+enum class entry_storage { stored, zlib, brotli, unknown };
+
+// What a file's CRC-32 covers and where it is kept.
+enum class crc_coverage {
+    none,    // the entry carries no CRC-32
+    content, // the inflated content; kept at the end of a header just before the packed bytes
+    packed,  // the packed bytes; kept in the file record
+};
+
 // Where a file entry's bytes lie in the archive file and how they are kept, for readers that
 // need more than open_file gives: a prefix of the content, a check of the whole stream.
 struct entry_location {
@@ -52,10 +62,30 @@ struct entry_location {
     std::uint32_t packed_size; // bytes kept in the archive
     std::uint32_t size;        // bytes of content
     bool encrypted = false;    // content that cannot be read without a key
+    // The low four bits of the record's storage byte, where the version has one.
+    std::optional<std::uint8_t> storage_kind{};
+    // The record's verification kind and CRC-32, where the version keeps them there.
+    std::optional<std::uint8_t> verification{};
+    std::uint32_t record_crc = 0;
+    crc_coverage crc = crc_coverage::none;
 
-    // The format's own rule: equal sizes mean the bytes are kept as they are.
-    bool stored() const { return packed_size == size; }
+    // Kinds 0 to 2 (stored, zlib stream, zlib buffer) and versions without a storage byte keep
+    // the format's older rule: equal sizes mean the bytes are kept as they are. Kinds 3 and 4
+    // are raw Brotli streams whatever the sizes.
+    entry_storage storage() const
+    {
+        if (storage_kind && *storage_kind >= 5)
+            return entry_storage::unknown;
+        if (storage_kind && *storage_kind >= 3)
+            return entry_storage::brotli;
+        return packed_size == size ? entry_storage::stored : entry_storage::zlib;
+    }
+    bool stored() const { return storage() == entry_storage::stored; }
 };
+
+// Where a version 2, 4 or 5 entry's CRC-32 lies: the last four bytes of the 264-byte header
+// (name, modification time, CRC-32) before its packed bytes.
+inline constexpr std::uint32_t per_file_header_size = 264;
 
 // Every operation but open_file answers from the mapped tables, allocates nothing and never
 // throws: damage shows as placeholder names and empty or corrupt lists.

@@ -13,7 +13,7 @@
 
 #include "archive/archive.h"
 #include "archive/content_buffers.h"
-#include "archive/inflate.h"
+#include "archive/content_decoder.h"
 #include "archive/name_text.h"
 
 namespace {
@@ -88,24 +88,26 @@ content_buffers::block take_block(content_buffers& buffers, std::uint32_t size)
 }
 
 // Packed streams up to this size are read whole and inflated in one pass by the fast decoder;
-// larger ones are fed to zlib a window at a time, so that no more than one window of them is
+// larger ones are fed to the decoder a window at a time, so that no more than one window of them is
 // held beside the inflated bytes.
 constexpr std::uint32_t whole_stream_limit = 16u << 20;
 constexpr std::uint32_t stream_window = 4u << 20;
 
 bool inflate_packed(File& archive_file, std::uint64_t offset, std::uint32_t packed_size,
-                    unsigned char* out, std::uint32_t size, content_buffers& buffers)
+                    unsigned char* out, std::uint32_t size, entry_storage storage,
+                    content_buffers& buffers)
 {
     // A stream not wholly inside the file gives no input at all, like an unreadable one.
     if (packed_size <= whole_stream_limit) {
         const content_buffers::block packed = take_block(buffers, packed_size);
         const bool read = archive_file.read(offset, packed_size, packed.data());
-        return inflate_exactly(read ? packed.data() : nullptr, read ? packed_size : 0, out, size);
+        return decode_exactly(storage, read ? packed.data() : nullptr, read ? packed_size : 0, out,
+                              size);
     }
     if (!range_inside(offset, packed_size, archive_file.size()))
         return false;
     const content_buffers::block window = take_block(buffers, stream_window);
-    zlib_inflater inflater(out, size);
+    content_inflater inflater(storage, out, size);
     for (std::uint32_t at = 0; at < packed_size;) {
         const std::uint32_t length = std::min(stream_window, packed_size - at);
         if (!archive_file.read(offset + at, length, window.data()) ||
@@ -124,8 +126,9 @@ constexpr std::size_t windows_ahead = 4;
 class entry_stream {
 public:
     entry_stream(std::shared_ptr<File> file, std::uint64_t offset, std::uint32_t packed_size,
-                 std::uint32_t size)
-        : file_(std::move(file)), offset_(offset), packed_size_(packed_size), size_(size)
+                 std::uint32_t size, entry_storage storage)
+        : file_(std::move(file)), offset_(offset), packed_size_(packed_size), size_(size),
+          storage_(storage)
     {
         for (std::size_t i = 0; i < windows_ahead; ++i)
             free_.push_back(std::make_unique<unsigned char[]>(streamed_window));
@@ -184,7 +187,8 @@ private:
     bool inflate_windows()
     {
         const std::unique_ptr<unsigned char[]> packed(new unsigned char[stream_window]);
-        zlib_pipe pipe(size_);
+        const std::unique_ptr<content_pipe> decoder = make_content_pipe(storage_, size_);
+        content_pipe& pipe = *decoder;
         std::uint32_t fed = 0;
         while (!pipe.complete()) {
             std::unique_ptr<unsigned char[]> bytes;
@@ -229,6 +233,7 @@ private:
     std::uint64_t offset_;
     std::uint32_t packed_size_;
     std::uint32_t size_;
+    entry_storage storage_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -244,15 +249,15 @@ private:
 
 bool stream_entry_content(const std::shared_ptr<File>& archive_file,
                           std::uint64_t absolute_offset, std::uint32_t packed_size,
-                          std::uint32_t size,
+                          std::uint32_t size, entry_storage storage,
                           const std::function<void(const unsigned char*, std::size_t)>& write)
 {
-    if (packed_size == size || packed_size <= whole_stream_limit)
+    if (storage == entry_storage::stored || packed_size <= whole_stream_limit)
         return false;
     // As with one pass: a stream not wholly inside the file gives no input at all.
     bool complete = range_inside(absolute_offset, packed_size, archive_file->size());
     if (complete) {
-        entry_stream stream(archive_file, absolute_offset, packed_size, size);
+        entry_stream stream(archive_file, absolute_offset, packed_size, size, storage);
         complete = stream.drain(write);
     }
     if (archive_file->changed_on_disk())
@@ -265,9 +270,9 @@ bool stream_entry_content(const std::shared_ptr<File>& archive_file,
 std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
                                          std::uint64_t absolute_offset,
                                          std::uint32_t packed_size, std::uint32_t size,
-                                         content_buffers* buffers)
+                                         entry_storage storage, content_buffers* buffers)
 {
-    if (packed_size == size)
+    if (storage == entry_storage::stored)
         return std::make_shared<UncompressedFile>(std::move(archive_file), absolute_offset, size);
 
     // Without a run's pool, blocks are freed as soon as they are let go.
@@ -278,7 +283,7 @@ std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
         return content;
 
     const bool inflated = inflate_packed(*archive_file, absolute_offset, packed_size,
-                                         content->data(), size, pool);
+                                         content->data(), size, storage, pool);
     // Packed bytes cut away by another process read as zeros: whatever came of them, it is not
     // the entry's content.
     if (archive_file->changed_on_disk())

@@ -6,17 +6,20 @@
 #include <memory>
 #include <string>
 
+#include "archive/archive.h"
 #include "io/file.h"
 #include "io/range.h"
 
 class content_buffers;
 
-// Stored when packed_size equals size, otherwise inflated at once; throws std::runtime_error
+// A window onto the archive for a stored entry, otherwise decoded at once with the decoder of
+// `storage` (zlib or Brotli; entry_location::storage() says which); throws std::runtime_error
 // with "Could not allocate memory for decompressed data" or "Could not fully decompress data".
 // Memory for the inflated and packed bytes comes from `buffers` when given.
 std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
                                          std::uint64_t absolute_offset,
                                          std::uint32_t packed_size, std::uint32_t size,
+                                         entry_storage storage,
                                          content_buffers* buffers = nullptr);
 
 // Large compressed entries, those whose packed bytes are too many to read at once, inflated on
@@ -26,7 +29,7 @@ std::shared_ptr<File> open_entry_content(std::shared_ptr<File> archive_file,
 // after the windows before the failure were handed on; whatever `write` throws ends it too.
 bool stream_entry_content(const std::shared_ptr<File>& archive_file,
                           std::uint64_t absolute_offset, std::uint32_t packed_size,
-                          std::uint32_t size,
+                          std::uint32_t size, entry_storage storage,
                           const std::function<void(const unsigned char*, std::size_t)>& write);
 
 // What every reader says of an entry whose content is encrypted: we hold no key, and its bytes

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "archive/content_decoder.h"
 #include "archive/entry_content.h"
 #include "archive/map_record.h"
 #include "archive/name_text.h"
@@ -285,8 +286,16 @@ std::optional<entry_location> SgaArchive<V>::locate(const void* item) const
     const auto* entry = as_file(item);
     if (!entry)
         return std::nullopt;
-    return entry_location{traits::entry_offset(header, *entry), entry->packed_size.value(),
-                          entry->size.value(), traits::encrypted(*entry)};
+    entry_location where{traits::entry_offset(header, *entry), entry->packed_size.value(),
+                         entry->size.value(), traits::encrypted(*entry)};
+    where.storage_kind = traits::storage_kind(*entry);
+    where.verification = traits::verification(*entry);
+    where.record_crc = traits::record_crc(*entry).value_or(0);
+    if (traits::crc_before_data)
+        where.crc = crc_coverage::content;
+    else if (where.verification.value_or(0) != 0)
+        where.crc = crc_coverage::packed;
+    return where;
 }
 
 template <unsigned V>
@@ -297,7 +306,10 @@ std::shared_ptr<File> SgaArchive<V>::open_file(const void* item, content_buffers
         return {};
     if (entry->encrypted)
         throw std::runtime_error(encrypted_content_message(name(item)));
-    return open_entry_content(file, entry->offset, entry->packed_size, entry->size, buffers);
+    if (entry->storage() == entry_storage::unknown)
+        throw std::runtime_error(unknown_storage_message(name(item), *entry->storage_kind));
+    return open_entry_content(file, entry->offset, entry->packed_size, entry->size,
+                              entry->storage(), buffers);
 }
 
 template <unsigned V>

@@ -162,14 +162,27 @@ template <std::size_t Tail> struct file_layout_4_to_6 {
 };
 template <> struct file_t<4> : file_layout_4_to_6<2> {};
 template <> struct file_t<5> : file_layout_4_to_6<2> {};
-template <> struct file_t<6> : file_layout_4_to_6<6> {};
+// From version 6 on, a record carries a verification kind and a CRC-32: where the kind is not 0,
+// the CRC-32 covers the entry's packed bytes.
+template <> struct file_t<6> {
+    u32 name_offset;
+    u32 data_offset;
+    u32 packed_size;
+    u32 size;
+    u32 modification_time;
+    unsigned char verification;
+    unread<1> unread_21;
+    u32 crc;
+};
 template <> struct file_t<7> {
     u32 name_offset;
     u32 data_offset;
     u32 packed_size;
     u32 size;
     u32 modification_time;
-    unread<6> unread_20;
+    unsigned char verification;
+    unread<1> unread_21;
+    u32 crc;
     u32 block_offset; // the file's 20-byte block, from the data header's block_table_offset
 };
 template <> struct file_t<9> {
@@ -179,19 +192,21 @@ template <> struct file_t<9> {
     u32 packed_size;
     u32 size;
     u32 modification_time;
-    unread<6> unread_28;
+    unsigned char verification;
+    unread<1> unread_29;
+    u32 crc;
 };
-// No modification time; the storage byte's low four bits are the kind of storage, its high
-// four bits the kind of encryption (0 none).
+// No modification time; the storage byte's low four bits are the kind of storage (0 stored,
+// 1 and 2 zlib, 3 and 4 Brotli), its high four bits the kind of encryption (0 none).
 template <> struct file_t<10> {
     u32 name_offset;
     unread<4> unread_4; // a hash offset
     u64 data_offset;
     u32 packed_size;
     u32 size;
-    unread<1> unread_24; // a verification kind
+    unsigned char verification;
     unsigned char storage;
-    unread<4> unread_26; // a CRC
+    u32 crc;
 };
 
 // Type names that messages use for each table, fixed whatever the toolchain.
@@ -253,15 +268,23 @@ static_assert(sizeof(file_t<6>) == 26 && sizeof(file_t<7>) == 30 && sizeof(file_
 SGA_CHECK(file_t<2>, data_offset, 8);
 SGA_CHECK(file_t<2>, size, 16);
 SGA_CHECK(file_t<5>, modification_time, 16);
+SGA_CHECK(file_t<6>, verification, 20);
+SGA_CHECK(file_t<6>, crc, 22);
+SGA_CHECK(file_t<7>, verification, 20);
+SGA_CHECK(file_t<7>, crc, 22);
 SGA_CHECK(file_t<7>, block_offset, 26);
 SGA_CHECK(file_t<9>, data_offset, 8);
 SGA_CHECK(file_t<9>, packed_size, 16);
 SGA_CHECK(file_t<9>, modification_time, 24);
+SGA_CHECK(file_t<9>, verification, 28);
+SGA_CHECK(file_t<9>, crc, 30);
 static_assert(sizeof(file_t<10>) == 30);
 SGA_CHECK(file_t<10>, data_offset, 8);
 SGA_CHECK(file_t<10>, packed_size, 16);
 SGA_CHECK(file_t<10>, size, 20);
+SGA_CHECK(file_t<10>, verification, 24);
 SGA_CHECK(file_t<10>, storage, 25);
+SGA_CHECK(file_t<10>, crc, 26);
 #undef SGA_CHECK
 
 } // namespace sga_structs

@@ -83,6 +83,36 @@ struct version_traits {
             return false;
     }
 
+    // The low four bits of the storage byte, where the version has one.
+    static std::optional<std::uint8_t> storage_kind(const file& f)
+    {
+        if constexpr (requires { f.storage; })
+            return static_cast<std::uint8_t>(f.storage & 0x0F);
+        else
+            return std::nullopt;
+    }
+
+    // The record's verification kind and CRC-32, where the version keeps them in the record.
+    static std::optional<std::uint8_t> verification(const file& f)
+    {
+        if constexpr (requires { f.verification; })
+            return f.verification;
+        else
+            return std::nullopt;
+    }
+
+    static std::optional<std::uint32_t> record_crc(const file& f)
+    {
+        if constexpr (requires { f.crc; })
+            return f.crc.value();
+        else
+            return std::nullopt;
+    }
+
+    // Versions 2, 4 and 5 put a header before each file's data that ends with the CRC-32 of
+    // its content.
+    static constexpr bool crc_before_data = V <= 5;
+
     // The archive's display name, 64 UTF-16LE code units of the header: after a 16-byte
     // checksum in versions 2, 4 and 5, right after the version in the others.
     static range<const unsigned char*> archive_name(const header& h)

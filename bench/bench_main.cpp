@@ -1,5 +1,5 @@
-// The benchmark program for figures 1, 2, 3, 5, 6 and 7, and the memory figure's child roles.
-// Figures named on the command line run alone; with none, all five run.
+// The benchmark program for figures 1, 2, 3, 5, 6, 7, 8 and 9, and the child roles of figures 5
+// and 8. Figures named on the command line run alone; with none, all of them run.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +36,8 @@ int child_role(int argc, char** argv)
         std::printf("%ld\n", own_peak_rss_kib());
         return 0;
     }
+    if (role == "depth" && argc == 6)
+        return depth_child(argv[3], argv[4], argv[5]);
     std::fprintf(stderr, "unknown child role\n");
     return 2;
 }
@@ -72,6 +74,12 @@ int main(int argc, char** argv)
             figure_search(scratch);
         std::fflush(stdout);
         if (wanted(7))
+            figure_brotli_extraction(scratch);
+        std::fflush(stdout);
+        if (wanted(8))
+            figure_depth(scratch);
+        std::fflush(stdout);
+        if (wanted(9))
             figure_folder(scratch);
         std::printf("load average at end %.2f\n", load_average());
         return 0;

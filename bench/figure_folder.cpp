@@ -1,4 +1,4 @@
-// Figure 7: a folder of 100 archives of 10,000 files each seen as one: opening it, merging the
+// Figure 9: a folder of 100 archives of 10,000 files each seen as one: opening it, merging the
 // first directories, and Find over its million names.
 #include <algorithm>
 #include <cstdio>
@@ -90,7 +90,7 @@ void figure_folder(const scratch_dir& scratch)
     }
     std::filesystem::remove_all(folder);
 
-    std::printf("7. folder of %d archives x %u files (median of %d): open + first directory "
+    std::printf("9. folder of %d archives x %u files (median of %d): open + first directory "
                 "%.1f ms (goal < 1 s: %s); merging a directory held by every archive (100k "
                 "occurrences) %.1f ms; find in %zu names: index %.0f ms once, key press \"f\" "
                 "(every name) %.1f ms, \"f00123\" %.1f ms (goal < 300 ms: %s), its %zu occurrences "

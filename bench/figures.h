@@ -14,7 +14,11 @@ void figure_stored_extraction(const scratch_dir& scratch, shared_archives& archi
 void figure_compressed_extraction(const scratch_dir& scratch);
 void figure_memory(const scratch_dir& scratch, shared_archives& archives);
 void figure_search(const scratch_dir& scratch);
+void figure_brotli_extraction(const scratch_dir& scratch);
+void figure_depth(const scratch_dir& scratch);
 void figure_folder(const scratch_dir& scratch);
+// Figure 8's child role: the measurements of one archive on one line.
+int depth_child(const char* path, const char* name_glob, const char* path_glob);
 
 // "met" or "NOT met", for the goal column.
 inline const char* verdict(bool met) { return met ? "met" : "NOT met"; }

@@ -89,7 +89,7 @@ int run_extract(const Archive& archive, const std::vector<std::string>& argument
     for (const auto& [item, path] : directories) {
         const std::wstring name =
             item ? safe_path_component(name_text(archive.name(item))) : std::wstring();
-        extract_directory(archive, item, base + native_path_text(name), *progress, jobs);
+        extract_directory(archive, item, base, *progress, jobs, native_path_text(name));
     }
     return 0;
 }

@@ -20,6 +20,7 @@ public:
     {
         ++directories;
     }
+    bool wants_directory_paths() const override { return false; }
     void file(const void*, const std::string&, const std::wstring&) override { ++files; }
 };
 

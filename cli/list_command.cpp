@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "archive/entry_facts.h"
 #include "cli/archive_path.h"
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
@@ -29,6 +30,25 @@ std::string time_text(const Archive& archive, const void* file)
     return text;
 }
 
+// How the entry is kept, its CRC-32 and the record's verification kind, "-" for what the
+// format does not say.
+std::string storage_text(const Archive& archive, const void* file)
+{
+    const std::optional<entry_location> where = archive.locate(file);
+    const std::shared_ptr<File> archive_file = archive.archive_file();
+    if (!where || !archive_file)
+        return "-\t-\t-";
+    std::string text = storage_name(*where);
+    if (where->encrypted)
+        text += "+encrypted";
+    char crc[16] = "-";
+    if (const auto kept = stored_crc(*archive_file, *where))
+        std::snprintf(crc, sizeof crc, "0x%08x", static_cast<unsigned>(*kept));
+    const std::string verification =
+        where->verification ? std::to_string(*where->verification) : std::string("-");
+    return text + '\t' + crc + '\t' + verification;
+}
+
 class listing_visitor final : public tree_visitor {
 public:
     listing_visitor(const Archive& archive, std::string prefix, bool long_format)
@@ -41,16 +61,26 @@ public:
                    const item_range&) override
     {
     }
+    bool wants_directory_paths() const override { return false; }
 
     void file(const void* item, const std::string& path, const std::wstring& = {}) override
     {
-        if (long_format_)
-            std::printf("%s\t%s\t%s\t", property_text(archive_, item, file_property::size).c_str(),
+        if (long_format_) {
+            // Over a folder: how the entry's own archive keeps it, and which archive that is.
+            const Archive* holder = &archive_;
+            const void* record = item;
+            std::string from;
+            if (const auto member = merged_ ? merged_->archive_of(item) : std::nullopt) {
+                holder = merged_->member(*member).archive.get();
+                record = merged_->record_of(item);
+                from = printable(merged_->member(*member).relative_path) + '\t';
+            }
+            std::printf("%s\t%s\t%s\t%s\t%s",
+                        property_text(archive_, item, file_property::size).c_str(),
                         property_text(archive_, item, file_property::packed_size).c_str(),
-                        time_text(archive_, item).c_str());
-        if (long_format_ && merged_)
-            if (const auto from = merged_->archive_of(item))
-                std::printf("%s\t", printable(merged_->member(*from).relative_path).c_str());
+                        time_text(archive_, item).c_str(), storage_text(*holder, record).c_str(),
+                        from.c_str());
+        }
         std::printf("%s\n", printable(prefix_ + path).c_str());
     }
 

@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/jobs_option.h"
 #include "cli/terminal_text.h"
+#include "extract/signal_cleanup.h"
 #include "io/mapped_file.h"
 #include "merged/archive_set.h"
 #include "merged/merged_archive.h"
@@ -32,7 +33,8 @@ const char usage[] =
     "PATH is an entry point's name, then directory names and possibly a file name, joined\n"
     "with '/'. Without PATH, list and extract take every entry point.\n"
     "  info     version, table placement and counts of the archive\n"
-    "  list     one line per file below PATH; -l adds size, packed size and time (UTC)\n"
+    "  list     one line per file below PATH; -l adds size, packed size, time (UTC),\n"
+    "           storage (stored, zlib, Brotli), CRC-32 and verification kind\n"
     "  extract  writes the files below PATH under DEST (each entry point into DEST/NAME/\n"
     "           without PATH; one file as DEST/NAME)\n"
     "           several PATHs or PATTERNs: matching and named files side by side in DEST,\n"
@@ -227,6 +229,8 @@ int main(int argc, char** argv)
         std::printf("tarnwick-cli %s\n", TARNWICK_VERSION);
         return 0;
     }
+    // A run that is told to end leaves no temporary behind; a file-size limit is a failed write.
+    install_signal_cleanup();
     loaded archive_file;
     const auto changed = [&] { return archive_file.file && archive_file.file->changed_on_disk(); };
     try {

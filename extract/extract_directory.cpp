@@ -10,6 +10,7 @@
 #include "archive/name_text.h"
 #include "extract/disk_output.h"
 #include "extract/inflate_ahead.h"
+#include "extract/output_directory.h"
 #include "extract/tree_walk.h"
 #include "extract/write_entry.h"
 
@@ -22,12 +23,12 @@ struct run_stopped {};
 // the walk (the writer's own walk meets it again at the same place).
 class planning_visitor final : public tree_visitor {
 public:
-    explicit planning_visitor(const std::string& destination) : destination_(destination) {}
+    explicit planning_visitor(const std::string& prefix) : prefix_(prefix) {}
 
     void directory(const void*, const std::string& path, const std::wstring&, const item_range&,
                    const item_range&) override
     {
-        directories.paths.push_back(destination_ + path);
+        directories.paths.push_back(prefix_ + path);
     }
     void file(const void* item, const std::string&, const std::wstring&) override
     {
@@ -39,16 +40,16 @@ public:
     output_directories directories;
 
 private:
-    const std::string& destination_;
+    const std::string& prefix_;
 };
 
 // Recreates each directory as the walk reaches it and writes its files, reporting each step.
 class extraction_visitor final : public tree_visitor {
 public:
-    extraction_visitor(const Archive& archive, std::string destination, extract_progress& progress,
-                       content_buffers& buffers, inflate_ahead* ahead)
-        : archive_(archive), destination_(std::move(destination)), progress_(progress),
-          buffers_(buffers), ahead_(ahead)
+    extraction_visitor(const Archive& archive, std::string destination, std::string prefix,
+                       extract_progress& progress, content_buffers& buffers, inflate_ahead* ahead)
+        : archive_(archive), destination_(std::move(destination)), prefix_(std::move(prefix)),
+          progress_(progress), buffers_(buffers), ahead_(ahead)
     {
         progress_.range(static_cast<int>(total_));
     }
@@ -66,9 +67,16 @@ public:
         if (progress_.stop_requested())
             throw run_stopped{};
 
-        const std::string output = destination_ + path;
-        if (!directory_exists(output))
-            make_directory(output);
+        // Only the directory being written is held open; the next is reached from the
+        // destination again, link by link refused.
+        std::string relative = prefix_ + path;
+        if (relative.empty()) {
+            writing_ = &root();
+        } else {
+            relative.pop_back();
+            below_ = root().make_below(relative);
+            writing_ = &below_;
+        }
         ++counts.directories;
     }
 
@@ -83,7 +91,9 @@ public:
 
         const std::string item_path = native_path_text(shown);
         const std::uint64_t bytes =
-            write_planned_entry(archive_, ahead_, buffers_, item, destination_ + path, item_path);
+            write_planned_entry(archive_, ahead_, buffers_, item, *writing_,
+                                path.substr(path.rfind('/') + 1), destination_ + prefix_ + path,
+                                item_path);
         counts.bytes += bytes;
         ++counts.files;
         progress_.written(bytes);
@@ -95,8 +105,27 @@ public:
     extract_counts counts;
 
 private:
+    // The destination, opened as the user named it, or made when missing (one level).
+    const output_directory& root()
+    {
+        if (!root_) {
+            root_ = output_directory::open(destination_);
+            if (!root_) {
+                make_directory(destination_);
+                root_ = output_directory::open(destination_);
+                if (!root_)
+                    throw std::runtime_error("Could not create directory " + destination_);
+            }
+        }
+        return root_;
+    }
+
     const Archive& archive_;
     std::string destination_; // ends in '/' unless empty
+    std::string prefix_;      // the run's own directory below it, ending in '/', or empty
+    output_directory root_;
+    output_directory below_;
+    const output_directory* writing_ = nullptr; // the directory whose files come next
     extract_progress& progress_;
     content_buffers& buffers_;
     inflate_ahead* ahead_; // null when each entry is inflated as it is reached
@@ -114,17 +143,19 @@ bool archive_changed(const Archive& archive)
 } // namespace
 
 extract_counts extract_directory(const Archive& archive, const void* item, std::string destination,
-                                 extract_progress& progress, unsigned jobs)
+                                 extract_progress& progress, unsigned jobs,
+                                 const std::string& inside)
 {
     if (!destination.empty() && destination.back() != '/')
         destination.push_back('/');
+    const std::string prefix = inside.empty() ? std::string() : inside + '/';
     if (jobs == 0)
         jobs = default_job_count();
     content_buffers buffers(run_buffer_limit(jobs));
     std::unique_ptr<inflate_ahead> ahead;
     if (jobs >= 2) {
         // The files up to the first failure of the walk; the writer's own walk meets it again.
-        planning_visitor plan(destination);
+        planning_visitor plan(prefix);
         try {
             walk_tree(archive, item, plan);
         } catch (const std::runtime_error&) {
@@ -132,11 +163,14 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
         // A run of stored entries has nothing to decode: no thread is started for it.
         if (std::any_of(plan.files.begin(), plan.files.end(), [&](const void* file) {
                 return worth_inflating_ahead(archive, file);
-            }))
+            })) {
+            plan.directories.root = destination;
             ahead = std::make_unique<inflate_ahead>(archive, std::move(plan.files), jobs,
                                                     buffers, std::move(plan.directories));
+        }
     }
-    extraction_visitor visitor(archive, std::move(destination), progress, buffers, ahead.get());
+    extraction_visitor visitor(archive, std::move(destination), prefix, progress, buffers,
+                               ahead.get());
     // Tables read from pages that vanished read as zeros: whatever the walk made of them (an
     // odd name, an empty list, an early end), the archive's change is what went wrong.
     try {

@@ -29,5 +29,12 @@ struct extract_counts {
 // created in the same order, and progress, errors and the disk up to an error are the same.
 // When progress.stop_requested() turns true the run ends before the next item and returns with
 // `stopped` set; no partial file is left.
+//
+// `destination` is the user's: a symbolic link there is followed. Below it the run follows none:
+// a link where the run would make or enter a directory stops it with an error naming the link,
+// and nothing is written through it; a link where a file goes is replaced by the file. With
+// `inside` (one name), the tree goes into that directory below `destination`, made like the
+// tree's own directories.
 extract_counts extract_directory(const Archive& archive, const void* item, std::string destination,
-                                 extract_progress& progress, unsigned jobs = 0);
+                                 extract_progress& progress, unsigned jobs = 0,
+                                 const std::string& inside = std::string());

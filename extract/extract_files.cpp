@@ -10,19 +10,37 @@
 #include "archive/content_buffers.h"
 #include "archive/name_text.h"
 #include "extract/inflate_ahead.h"
+#include "extract/output_directory.h"
 #include "extract/path_component.h"
 #include "extract/write_entry.h"
 
 namespace {
 
+// The most bytes one name may take on disk (in its UTF-8 form).
+constexpr std::size_t name_limit = 255;
+
 std::wstring numbered(const std::wstring& name, std::size_t n)
 {
     // "a.dds" becomes "a (2).dds"; a leading dot starts no extension (".hidden (2)").
-    const std::size_t dot = name.rfind(L'.');
-    const std::wstring suffix = L" (" + std::to_wstring(n) + L")";
+    std::size_t dot = name.rfind(L'.');
     if (dot == std::wstring::npos || dot == 0)
-        return name + suffix;
-    return name.substr(0, dot) + suffix + name.substr(dot);
+        dot = name.size();
+    std::wstring stem = name.substr(0, dot);
+    std::wstring tail = L" (" + std::to_wstring(n) + L")" + name.substr(dot);
+    // A name near the limit makes room by shortening its stem, whole characters at a time; an
+    // extension too long to keep goes the same way as the rest of the name.
+    if (native_path_text(tail).size() >= name_limit) {
+        stem = name;
+        tail = L" (" + std::to_wstring(n) + L")";
+    }
+    std::size_t size = native_path_text(stem).size() + native_path_text(tail).size();
+    while (size > name_limit && !stem.empty()) {
+        size -= std::min(size, native_path_text(std::wstring_view(&stem.back(), 1)).size());
+        stem.pop_back();
+    }
+    while (native_path_text(stem + tail).size() > name_limit && !stem.empty())
+        stem.pop_back();
+    return stem + tail;
 }
 
 // Paths arrive as UTF-8; the progress display takes wide text.
@@ -84,10 +102,13 @@ extract_counts extract_files(const Archive& archive, const std::vector<chosen_fi
         for (const chosen_file& file : files)
             items.push_back(file.item);
         // Every file goes straight into the destination.
-        output_directories directories{{destination}, std::vector<std::uint32_t>(items.size(), 0)};
+        output_directories directories{
+            {std::string()}, std::vector<std::uint32_t>(items.size(), 0), destination};
         ahead = std::make_unique<inflate_ahead>(archive, std::move(items), jobs, buffers,
                                                 std::move(directories));
     }
+    // Opened once, as the user named it: the names written in it are single components.
+    const output_directory into = output_directory::open(destination);
     extract_counts counts;
     progress.range(files.size() > INT_MAX ? INT_MAX : static_cast<int>(files.size()));
     std::string current;
@@ -102,9 +123,9 @@ extract_counts extract_files(const Archive& archive, const std::vector<chosen_fi
                 break;
             }
             const chosen_file& file = files[i];
-            const std::string output = destination + native_path_text(names[i]);
-            const std::uint64_t bytes =
-                write_planned_entry(archive, ahead.get(), buffers, file.item, output, current);
+            const std::string name = native_path_text(names[i]);
+            const std::uint64_t bytes = write_planned_entry(archive, ahead.get(), buffers, file.item,
+                                                            into, name, destination + name, current);
             progress.written(bytes);
             ++counts.files;
             counts.bytes += bytes;

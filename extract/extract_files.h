@@ -16,6 +16,8 @@ struct chosen_file {
 // The names the files get side by side in one directory: each file's name made safe, and
 // where several files share a name (they come from different directories), the later ones get
 // " (2)", " (3)"... before the extension, so that no file overwrites another of the same run.
+// Where that would pass the limit of one name (255 bytes of UTF-8), the part before the
+// extension is shortened, never inside a character.
 std::vector<std::wstring> side_by_side_names(const Archive& archive,
                                              const std::vector<chosen_file>& files);
 

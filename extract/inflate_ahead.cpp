@@ -51,7 +51,8 @@ prepared_content inflate_ahead::prepare(std::size_t index)
     }
     if (index < directories_.of_file.size()) {
         prepared.written =
-            unnamed_file::write_in(directories_.paths[directories_.of_file[index]], *prepared.bytes);
+            unnamed_file::write_in(directories_.root,
+                                   directories_.paths[directories_.of_file[index]], *prepared.bytes);
         if (prepared.written)
             prepared.bytes.reset(); // its block goes back to the pool
     }
@@ -74,11 +75,12 @@ void inflate_ahead::abandon() { results_.reset(); }
 
 std::uint64_t write_planned_entry(const Archive& archive, inflate_ahead* ahead,
                                   content_buffers& buffers, const void* item,
+                                  const output_directory& directory, const std::string& name,
                                   const std::string& output_path, const std::string& item_path)
 {
     const auto write = [&](inflate_ahead* prepared_by) {
         return write_entry_to_file(
-            archive, item, output_path, item_path,
+            archive, item, directory, name, output_path, item_path,
             [&] { return prepared_by ? prepared_by->take(item) : prepared_content{}; }, &buffers);
     };
     if (!ahead)

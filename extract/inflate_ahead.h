@@ -32,10 +32,12 @@ std::uint64_t run_buffer_limit(unsigned jobs);
 // worker's memory for long; unreadable ones fail on the writer's thread with its own message.
 bool worth_inflating_ahead(const Archive& archive, const void* item);
 
-// The directory each planned file is written to, shared by the files of one directory.
+// The directory each planned file is written to, shared by the files of one directory: paths
+// relative to the run's destination `root`, reached as the writer reaches them.
 struct output_directories {
     std::vector<std::string> paths;
     std::vector<std::uint32_t> of_file; // an index into paths per file; empty when unknown
+    std::string root;
 };
 
 // `jobs` worker threads (none for 0 or 1) run open_entry over the compressed entries of
@@ -77,6 +79,8 @@ private:
 // ahead hold disk space that the single-threaded run would not have used yet, so should the
 // write fail, everything prepared is dropped and the entry is written once more as that run
 // writes it: a failure that remains is exactly that run's.
+// The file is `name` in `directory`, `output_path` in messages.
 std::uint64_t write_planned_entry(const Archive& archive, inflate_ahead* ahead,
                                   content_buffers& buffers, const void* item,
+                                  const output_directory& directory, const std::string& name,
                                   const std::string& output_path, const std::string& item_path);

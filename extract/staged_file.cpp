@@ -1,8 +1,6 @@
 // Temporary names beside the destination, the refusal to write over the archive, the rename.
 #include "extract/staged_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,84 +12,89 @@
 namespace {
 
 // Short enough that a name of 255 bytes still leaves room for it within the limit of one name.
-std::string temporary_name(const std::string& path)
+std::string temporary_name(const std::string& name)
 {
     static std::atomic<unsigned> counter{0};
-    const std::size_t cut = path.rfind('/');
-    const std::string directory = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
     // The start of the name shows what the temporary is for; a multibyte character is not split.
     std::size_t keep = std::min<std::size_t>(name.size(), 64);
     while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
-    name.resize(keep);
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".%ld.%u.part", static_cast<long>(::getpid()),
                   counter.fetch_add(1, std::memory_order_relaxed));
-    return directory + "." + name + suffix;
+    return "." + name.substr(0, keep) + suffix;
 }
 
 } // namespace
 
-staged_file::staged_file(const std::string& path, std::optional<file_identity> keep) : path_(path)
+staged_file::staged_file(const output_directory& directory, std::string name, std::string shown,
+                         std::optional<file_identity> keep)
+    : directory_(directory), name_(std::move(name)), shown_(std::move(shown))
 {
-    if (path.empty() || path.back() == '/')
-        throw std::runtime_error("Could not open " + path + " for writing");
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        const file_identity existing{static_cast<std::uint64_t>(st.st_dev),
-                                     static_cast<std::uint64_t>(st.st_ino)};
+    if (name_.empty() || !directory_)
+        throw std::runtime_error("Could not open " + shown_ + " for writing");
+    const entry_status target = directory_.status(name_, true);
+    if (target.kind != entry_kind::missing) {
         // Replacing the archive's name on disk with one of its entries would lose the archive.
-        if (keep && existing == *keep)
-            throw std::runtime_error("Could not write " + path + ": it is the archive being read");
-        if (!S_ISREG(st.st_mode))
-            throw std::runtime_error("Could not open " + path + " for writing");
+        if (keep && target.identity == *keep)
+            throw std::runtime_error("Could not write " + shown_ + ": it is the archive being read");
+        if (target.kind != entry_kind::regular)
+            throw std::runtime_error("Could not open " + shown_ + " for writing");
     }
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-        throw std::runtime_error("Could not open " + path + " for writing");
+    const entry_kind itself = directory_.status(name_, false).kind;
+    if (itself != entry_kind::missing && itself != entry_kind::regular &&
+        itself != entry_kind::symbolic_link)
+        throw std::runtime_error("Could not open " + shown_ + " for writing");
 
+    temporary_.directory = directory_.descriptor();
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = temporary_name(path);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST)
+        std::string temporary = temporary_name(name_);
+        staging_lock lock;
+        fd_ = directory_.create_file(temporary);
+        if (fd_ >= 0) {
+            temporary_.name = std::move(temporary);
+            lock.note(temporary_);
+        } else if (errno != EEXIST) {
             break;
+        }
     }
     if (fd_ < 0)
-        throw std::runtime_error("Could not open " + path + " for writing");
+        throw std::runtime_error("Could not open " + shown_ + " for writing");
 }
 
 staged_file::~staged_file() { discard(); }
 
 void staged_file::discard() noexcept
 {
-    if (temporary_.empty())
-        return;
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    if (temporary_.name.empty())
+        return;
+    staging_lock lock;
+    directory_.remove(temporary_.name);
+    lock.forget(temporary_);
+    temporary_.name.clear();
 }
 
 bool staged_file::adopt(unnamed_file& written)
 {
-    char source[48];
-    std::snprintf(source, sizeof source, "/proc/self/fd/%d", written.descriptor());
-    std::string linked;
-    for (int attempt = 0; attempt < 100 && linked.empty(); ++attempt) {
-        std::string name = temporary_name(path_);
-        if (::linkat(AT_FDCWD, source, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            linked = std::move(name);
-        else if (errno != EEXIST)
+    staged_entry& entry = temporary_;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string linked = temporary_name(name_);
+        staging_lock lock;
+        if (directory_.link_unnamed(written.descriptor(), linked)) {
+            // The empty temporary made by the constructor gives way to the linked one.
+            directory_.remove(entry.name);
+            entry.name = std::move(linked);
+            ::close(fd_);
+            fd_ = written.release();
+            return true;
+        }
+        if (errno != EEXIST)
             return false;
     }
-    if (linked.empty())
-        return false;
-    ::close(fd_);
-    ::unlink(temporary_.c_str());
-    temporary_ = std::move(linked);
-    fd_ = written.release();
-    return true;
+    return false;
 }
 
 void staged_file::commit()
@@ -99,9 +102,17 @@ void staged_file::commit()
     // Delayed write errors (quota, network file systems) show only at close.
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        discard();
-        throw std::runtime_error("Could not finish writing " + path_);
+    bool done = ::close(fd) == 0;
+    if (done) {
+        staging_lock lock;
+        done = directory_.rename(temporary_.name, name_);
+        if (done) {
+            lock.forget(temporary_);
+            temporary_.name.clear();
+        }
     }
-    temporary_.clear();
+    if (!done) {
+        discard();
+        throw std::runtime_error("Could not finish writing " + shown_);
+    }
 }

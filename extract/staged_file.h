@@ -4,24 +4,29 @@
 #include <optional>
 #include <string>
 
+#include "extract/output_directory.h"
+#include "extract/signal_cleanup.h"
 #include "extract/unnamed_file.h"
 #include "io/file.h"
 
-// Checks the destination and opens the temporary file; throws std::runtime_error, before
-// anything on disk is changed, when `path` is an existing directory or other non-regular file
-// ("Could not open PATH for writing"), when it is the file `keep` (under any name: a hard or a
-// symbolic link to it counts), or when the temporary cannot be created. An existing file at
-// `path` stays as it was until commit() replaces it; a symbolic link there is replaced, not
-// followed. Without commit() the temporary is removed.
+// Checks the destination, `name` in `directory` (`shown` is how messages name it), and opens the
+// temporary file; throws std::runtime_error, before anything on disk is changed, when `name` is
+// empty, an existing directory or other non-regular file ("Could not open SHOWN for writing"),
+// when it is the file `keep` (under any name: a hard or a symbolic link to it counts), or when
+// the temporary cannot be created. An existing file at `name` stays as it was until commit()
+// replaces it; a symbolic link there is replaced, never written through. Without commit() the
+// temporary is removed; should the process be told to end meanwhile, it is removed then.
+// `directory` must outlive the staged file.
 class staged_file {
 public:
-    staged_file(const std::string& path, std::optional<file_identity> keep);
+    staged_file(const output_directory& directory, std::string name, std::string shown,
+                std::optional<file_identity> keep);
     staged_file(const staged_file&) = delete;
     staged_file& operator=(const staged_file&) = delete;
     ~staged_file();
 
     int descriptor() const { return fd_; }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return shown_; }
 
     // Takes `written` (complete content from a worker) as the temporary, linked beside the
     // destination under a temporary name; false, with nothing changed, where it cannot be linked
@@ -29,13 +34,15 @@ public:
     bool adopt(unnamed_file& written);
 
     // Closes the temporary and renames it over the destination; throws "Could not finish
-    // writing PATH" when either fails, and the destination is then left as it was.
+    // writing SHOWN" when either fails, and the destination is then left as it was.
     void commit();
 
 private:
     void discard() noexcept;
 
-    std::string path_;
-    std::string temporary_;
+    const output_directory& directory_;
+    std::string name_;
+    std::string shown_;
+    staged_entry temporary_; // its name is empty when there is none on disk
     int fd_ = -1;
 };

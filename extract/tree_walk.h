@@ -23,6 +23,10 @@ public:
     // `shown` is its stored archive path with '/' separators ("" for an entry point or root).
     virtual void directory(const void* item, const std::string& path, const std::wstring& shown,
                            const item_range& dirs, const item_range& files) = 0;
+    // A visitor that has no use for a directory's `path` gets "" there: the walk then puts
+    // a path together only for a directory that holds files, and its cost follows what the
+    // visitor is given rather than the square of the depth.
+    virtual bool wants_directory_paths() const { return true; }
     // One file of the directory last announced; `path` and `shown` end with its name.
     virtual void file(const void* item, const std::string& path, const std::wstring& shown) = 0;
     // Damage met on the way. `path` is walk-relative like file()'s: the item itself for an

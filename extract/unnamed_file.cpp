@@ -1,13 +1,13 @@
 // O_TMPFILE files, written chunk by chunk from a content's mapped bytes.
 #include "extract/unnamed_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
 
+#include "extract/output_directory.h"
 #include "extract/write_entry.h"
 
 unnamed_file::unnamed_file(unnamed_file&& other) noexcept
@@ -36,9 +36,13 @@ int unnamed_file::release() { return std::exchange(fd_, -1); }
 
 unnamed_file unnamed_file::write_in(const std::string& directory, File& content)
 {
-    // The mode staged files get, so that a linked file looks like one written in place.
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(),
-                          O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return write_in(directory.empty() ? std::string(".") : directory, std::string(), content);
+}
+
+unnamed_file unnamed_file::write_in(const std::string& root, const std::string& below,
+                                    File& content)
+{
+    const int fd = output_directory::create_unnamed_below(root, below);
     if (fd < 0)
         return {};
     unnamed_file file(fd, content.size());

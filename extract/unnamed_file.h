@@ -22,6 +22,9 @@ public:
     // not exist (yet), its file system has no unnamed files, or writing fails: the writer then
     // writes the content itself and meets any failure with its own message.
     static unnamed_file write_in(const std::string& directory, File& content);
+    // The same in the directory `below` (relative, "" for `root` itself) beneath `root`, reached
+    // as the writer reaches it: empty too when a symbolic link is in the way.
+    static unnamed_file write_in(const std::string& root, const std::string& below, File& content);
 
     explicit operator bool() const { return fd_ >= 0; }
     std::uint64_t size() const { return size_; }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "archive/content_decoder.h"
 #include "archive/entry_content.h"
 #include "extract/staged_file.h"
 
@@ -36,6 +37,22 @@ bool archive_changed(const Archive& archive)
     const std::shared_ptr<File> file = archive.archive_file();
     return file && file->changed_on_disk();
 }
+
+// A path given whole: its directory as the caller named it (links there followed, as the user's
+// choice), and the last name in it.
+struct output_place {
+    explicit output_place(const std::string& path)
+    {
+        const std::size_t cut = path.rfind('/');
+        name = cut == std::string::npos ? path : path.substr(cut + 1);
+        directory = output_directory::open(cut == std::string::npos ? std::string(".")
+                                           : cut == 0               ? std::string("/")
+                                                                    : path.substr(0, cut));
+    }
+
+    output_directory directory;
+    std::string name;
+};
 
 [[noreturn]] void throw_changed(const std::string& item_path)
 {
@@ -114,7 +131,7 @@ bool stream_content(const Archive& archive, const void* item, int out,
     bool streamed = false;
     try {
         streamed = stream_entry_content(
-            file, where->offset, where->packed_size, where->size,
+            file, where->offset, where->packed_size, where->size, where->storage(),
             [&](const unsigned char* bytes, std::size_t length) {
                 if (!write_all(out, bytes, length))
                     throw write_failed{length, offset};
@@ -136,13 +153,17 @@ bool stream_content(const Archive& archive, const void* item, int out,
 } // namespace
 
 // Only a file record has content; anything else (the marker of a damaged list among them) is
-// never read. Encrypted content has no bytes we can read either.
+// never read. Encrypted content has no bytes we can read either, nor a storage kind we do not
+// know.
 void require_file_content(const Archive& archive, const void* item, const std::string& item_path)
 {
     if (!archive.property(item, file_property::size))
         throw std::runtime_error("The archive holds no file content for " + item_path);
-    if (const auto where = archive.locate(item); where && where->encrypted)
+    const auto where = archive.locate(item);
+    if (where && where->encrypted)
         throw std::runtime_error(encrypted_content_message(archive.name(item)));
+    if (where && where->storage() == entry_storage::unknown)
+        throw std::runtime_error(unknown_storage_message(archive.name(item), *where->storage_kind));
 }
 
 std::shared_ptr<File> open_entry(const Archive& archive, const void* item,
@@ -165,8 +186,10 @@ std::shared_ptr<File> open_entry(const Archive& archive, const void* item,
 std::uint64_t write_content_to_file(const Archive& archive, File& content,
                                     const std::string& output_path, const std::string& item_path)
 {
+    const output_place place(output_path);
     const std::shared_ptr<File> archive_file = archive.archive_file();
-    staged_file output(output_path, archive_file ? archive_file->identity() : std::nullopt);
+    staged_file output(place.directory, place.name, output_path,
+                       archive_file ? archive_file->identity() : std::nullopt);
     const std::uint64_t size =
         copy_content(archive, content, output.descriptor(), output_path, item_path);
     output.commit();
@@ -185,9 +208,21 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   const std::function<prepared_content()>& prepare,
                                   content_buffers* buffers)
 {
+    const output_place place(output_path);
+    return write_entry_to_file(archive, item, place.directory, place.name, output_path, item_path,
+                               prepare, buffers);
+}
+
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const output_directory& directory, const std::string& name,
+                                  const std::string& output_path, const std::string& item_path,
+                                  const std::function<prepared_content()>& prepare,
+                                  content_buffers* buffers)
+{
     require_file_content(archive, item, item_path);
     const std::shared_ptr<File> archive_file = archive.archive_file();
-    staged_file output(output_path, archive_file ? archive_file->identity() : std::nullopt);
+    staged_file output(directory, name, output_path,
+                       archive_file ? archive_file->identity() : std::nullopt);
     prepared_content prepared = prepare();
     if (prepared.written) {
         const std::uint64_t size = prepared.written.size();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "extract/output_directory.h"
 #include "extract/unnamed_file.h"
 
 // The most bytes of an entry mapped and written in one step.
@@ -52,6 +53,14 @@ struct prepared_content {
 // fail, or nothing be prepared, the entry is opened (or, when large, streamed) and written
 // here.
 std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const std::string& output_path, const std::string& item_path,
+                                  const std::function<prepared_content()>& prepare,
+                                  content_buffers* buffers);
+
+// The same for `name` inside the open `directory`, named `output_path` in messages: what a run
+// writes below its destination.
+std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
+                                  const output_directory& directory, const std::string& name,
                                   const std::string& output_path, const std::string& item_path,
                                   const std::function<prepared_content()>& prepare,
                                   content_buffers* buffers);

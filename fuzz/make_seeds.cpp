@@ -1,11 +1,13 @@
-// Writes the seed corpora of the fuzz targets: small archives of every version, and zlib and
-// gzip streams, all made with the test-support writer.
+// Writes the seed corpora of the fuzz targets: small archives of every version (with Brotli
+// entries in version 10), and zlib and gzip streams, all made with the test-support writer;
+// small images of every format the decoder process reads, with the preview tests' image writers.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "testsupport/dds_writer.h"
 #include "testsupport/sga_writer.h"
+#include "tests/preview/image_fixtures.h"
 
 using namespace sga_test;
 
@@ -78,6 +80,33 @@ int main(int argc, char** argv)
             save(root / "archive" / ("v" + std::to_string(version) + "-138.sga"),
                  build_archive(sample_tree(version, true)).bytes);
     }
+    // Brotli entries of both kinds, one cut short, one empty, and a kind no reader knows;
+    // archives without per-file CRC-32s, and with a damaged one.
+    ArchiveSpec brotli = sample_tree(10, false);
+    const byte_buffer brotli_text = text("brotli stream, brotli stream, brotli stream\n");
+    byte_buffer cut = encode(brotli_text, Storage::brotli);
+    cut.resize(cut.size() / 2);
+    brotli.entry_points[0].root.files.push_back({"stream.txt", brotli_text, Storage::brotli});
+    brotli.entry_points[0].root.dirs[0].files.push_back(
+        {.name = "buffer.bin", .content = byte_buffer(900, 'b'), .storage = Storage::brotli,
+         .storage_kind = 4});
+    brotli.entry_points[1].root.files.push_back(
+        {.name = "cut.txt", .content = brotli_text, .packed = cut, .storage_kind = 3});
+    brotli.entry_points[1].root.files.push_back(
+        {.name = "none.txt", .content = {}, .storage = Storage::brotli});
+    brotli.entry_points[1].root.files.push_back(
+        {.name = "odd.txt", .content = brotli_text, .storage = Storage::brotli,
+         .storage_kind = 9});
+    brotli.entry_points[1].root.files[0].crc = 0x12345678;
+    for (const char* corpus : {"archive", "archive_test", "extract_plan"})
+        save(root / corpus / "v10-brotli.sga", build_archive(brotli).bytes);
+    for (unsigned version : {2u, 7u}) {
+        ArchiveSpec bare = sample_tree(version, false);
+        bare.crc32s = false;
+        save(root / "archive_test" / ("v" + std::to_string(version) + "-no-crc.sga"),
+             build_archive(bare).bytes);
+    }
+
     // Content marked encrypted, and a display name in the header.
     ArchiveSpec locked = sample_tree(10, false);
     locked.name = u"Locked \u00e9";
@@ -121,5 +150,42 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, seed] : sniff_seeds)
         save(root / "sniff" / name, to_bytes(seed));
+
+    // Image seeds: a format byte (0 PNG, 1 JPEG, 2 GIF, 3 TIFF, 4 BMP, 5 TGA), then the image;
+    // the same for the decoders in process and through the decoder process.
+    using namespace image_fixtures;
+    const bytes rgba = reference_rgba(5, 3, true), opaque = reference_rgba(5, 3, false);
+    const std::pair<const char*, byte_buffer> image_seeds[] = {
+        {"png", png_of(5, 3, rgba)},
+        {"jpeg", jpeg_of(5, 3, opaque)},
+        {"gif", gif_of(5, 3, opaque)},
+        {"gif_interlaced", gif_of(5, 9, reference_rgba(5, 9, false), true)},
+        {"tiff", tiff_of(5, 3, rgba)},
+        {"bmp", bmp_of(5, 3, opaque)},
+        {"bmp_alpha", bmp_of(5, 3, rgba, true)},
+        {"bmp_rle8", bmp_rle8_of(5, 3, opaque)},
+        {"tga", tga_of(5, 3, rgba)},
+        {"tga_rle", tga_of(5, 3, rgba, true)},
+        {"tga_colour_map", tga_colour_map_from_65535()},
+        {"gif_code_size_12", gif_lzw_code_size_12()},
+        {"bmp_run_past_row", bmp_rle8_run_past_row()},
+        {"gif_big_frame", gif_frame_larger_than_screen()},
+        {"tiff_two_widths", tiff_width_given_twice()},
+    };
+    const auto format_byte = [](const std::string& name) -> unsigned char {
+        const char* prefixes[] = {"png", "jpeg", "gif", "tiff", "bmp", "tga"};
+        for (unsigned char i = 0; i < 6; ++i)
+            if (name.starts_with(prefixes[i]))
+                return i;
+        return 0;
+    };
+    for (const char* target : {"image_decode", "image_process"}) {
+        std::filesystem::create_directories(root / target);
+        for (const auto& [name, image] : image_seeds) {
+            byte_buffer seed{format_byte(name)};
+            seed.insert(seed.end(), image.begin(), image.end());
+            save(root / target / name, seed);
+        }
+    }
     return 0;
 }

@@ -27,7 +27,8 @@ by name, size, packed size and modification time, and extracts a directory or a
 single file to a chosen destination. Archives are only read, never changed.
 
 The package holds the window program, tarnwick, and its command-line
-companion, tarnwick-cli.")
+companion, tarnwick-cli. The window's preview decodes images in a separate,
+resource-limited process, tarnwick-decode.")
 
 # `package_source` makes a tarball of the sources without build trees or history.
 set(CPACK_SOURCE_GENERATOR TGZ)

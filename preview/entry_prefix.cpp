@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "archive/inflate.h"
+#include "archive/content_decoder.h"
 #include "extract/write_entry.h"
 
 namespace preview {
@@ -75,14 +75,15 @@ std::vector<unsigned char> read_entry_prefix(const Archive& archive, const void*
             return {};
         std::unique_ptr<unsigned char[]> packed(new unsigned char[where->packed_size]);
         const bool read = file->read(where->offset, where->packed_size, packed.get());
-        const bool inflated = read && inflate_exactly(packed.get(), where->packed_size,
-                                                      bytes.data(), bytes.size());
+        const bool inflated = read && decode_exactly(where->storage(), packed.get(),
+                                                     where->packed_size, bytes.data(),
+                                                     bytes.size());
         if (archive_changed(file))
             throw_changed(item_path);
         if (!inflated)
             throw std::runtime_error("Could not fully decompress data of " + item_path);
     } else {
-        zlib_inflater inflater(bytes.data(), bytes.size());
+        content_inflater inflater(where->storage(), bytes.data(), bytes.size());
         std::uint32_t fed = 0;
         bool more = true;
         while (more && fed < where->packed_size) {

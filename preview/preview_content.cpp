@@ -88,4 +88,27 @@ preview_content make_preview(const Archive& archive, const void* item,
     }
 }
 
+void decode_image_content(preview_content& content, const std::string& decoder,
+                          std::stop_token stop, const image_decoder_limits& limits)
+{
+    decode_result decoded = decode_in_process(decoder, content.bytes, content.format, stop, limits);
+    switch (decoded.outcome) {
+    case decode_outcome::cancelled:
+        return;
+    case decode_outcome::decoded:
+        content.pixels = std::move(decoded.image);
+        content.size = {content.pixels.width, content.pixels.height};
+        content.bytes.clear();
+        return;
+    case decode_outcome::damaged:
+        content.message = "The image is damaged: its " + content.format + " data cannot be decoded";
+        break;
+    case decode_outcome::failed:
+        content.message = "This image could not be decoded";
+        break;
+    }
+    content.what = preview_content::kind::message;
+    content.bytes.clear();
+}
+
 } // namespace preview

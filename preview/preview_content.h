@@ -8,6 +8,7 @@
 
 #include "archive/archive.h"
 #include "preview/dds_texture.h"
+#include "preview/image_decoder_client.h"
 #include "preview/image_header.h"
 
 namespace preview {
@@ -24,16 +25,22 @@ struct preview_content {
     std::string format;                // "UTF-8", "PNG", "DDS DXT5", ...
     std::vector<unsigned char> bytes;  // hex: the first bytes; image: the whole encoded image
     image_size size{0, 0};             // image and texture
-    rgba_image pixels;                 // texture: decoded
+    rgba_image pixels;                 // texture, and image once decode_image_content ran
     std::uint64_t total_size = 0;      // of the entry
     bool truncated = false;            // text and hex: the entry goes on beyond `bytes`/`text`
 };
 
 // Reads as much of `item` as its kind needs and decodes what it can: text, the first surface of
-// a texture, the checked header of an image (whose pixels the window's own decoders read). Every
+// a texture, the checked header of an image (whose pixels decode_image_content gets). Every
 // failure, a damaged archive or a hostile image alike, becomes a message. Returns early, with
 // whatever it has, once `stop` is requested.
 preview_content make_preview(const Archive& archive, const void* item,
                              const std::string& item_path, std::stop_token stop = {});
+
+// Decodes the pixels of an image that make_preview gave, in the decoder process at `decoder`:
+// afterwards `pixels` and `size` hold them and `bytes` is empty, or the content is a message.
+// Left as it is when `stop` is requested.
+void decode_image_content(preview_content& content, const std::string& decoder,
+                          std::stop_token stop = {}, const image_decoder_limits& limits = {});
 
 } // namespace preview

@@ -3,16 +3,16 @@
 
 #include <wx/button.h>
 #include <wx/datetime.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 
+#include "archive/entry_facts.h"
 #include "archive/name_text.h"
 #include "models/file_list_format.h"
 #include "preview/hex_lines.h"
+#include "preview/image_decoder_path.h"
 #include "preview/image_view.h"
 #include "preview/latest_task_runner.h"
 #include "preview/preview_content.h"
@@ -26,23 +26,6 @@ namespace {
 constexpr std::size_t hex_step = 64 * 1024;
 
 enum { Page_Message, Page_Text, Page_Image };
-
-wxBitmapType BitmapTypeOf(const std::string& format)
-{
-    if (format == "PNG")
-        return wxBITMAP_TYPE_PNG;
-    if (format == "JPEG")
-        return wxBITMAP_TYPE_JPEG;
-    if (format == "GIF")
-        return wxBITMAP_TYPE_GIF;
-    if (format == "BMP")
-        return wxBITMAP_TYPE_BMP;
-    if (format == "TIFF")
-        return wxBITMAP_TYPE_TIFF;
-    if (format == "TGA")
-        return wxBITMAP_TYPE_TGA;
-    return wxBITMAP_TYPE_INVALID;
-}
 
 wxImage ImageOfPixels(const preview::rgba_image& pixels)
 {
@@ -81,10 +64,6 @@ struct PreviewPane::Result {
 PreviewPane::PreviewPane(wxWindow* parent)
     : wxPanel(parent, wxID_ANY), m_runner(std::make_unique<preview::latest_task_runner>())
 {
-    // Decoders are registered once, here on the GUI thread, before any worker uses them.
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
-        wxInitAllImageHandlers();
-
     m_facts = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                wxST_ELLIPSIZE_END);
     m_book = new wxSimplebook(this, wxID_ANY);
@@ -169,17 +148,13 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
             return;
         preview_content& content = result->content;
         if (content.what == preview_content::kind::image) {
-            // Decoders report damage through the log, which belongs to the GUI thread.
-            wxLogNull quiet;
-            wxMemoryInputStream stream(content.bytes.data(), content.bytes.size());
-            if (!result->image.LoadFile(stream, BitmapTypeOf(content.format)) ||
-                !result->image.IsOk()) {
-                content.what = preview_content::kind::message;
-                content.message = "The image is damaged: its " + content.format +
-                                  " data cannot be decoded";
-            }
-            content.bytes.clear();
-        } else if (content.what == preview_content::kind::texture) {
+            // In a process of its own: a decoder's fault must not reach the window.
+            preview::decode_image_content(content, preview::image_decoder_path(), stop);
+            if (stop.stop_requested())
+                return;
+        }
+        if (content.what == preview_content::kind::image ||
+            content.what == preview_content::kind::texture) {
             result->image = ImageOfPixels(content.pixels);
             content.pixels = {};
         }
@@ -311,8 +286,22 @@ wxString PreviewPane::FactsOf(const Archive& archive, const void* item) const
         if (size && *size > 0)
             facts += wxString::Format(" (%.0f%%)", 100.0 * *packed / *size);
     }
-    if (size && packed)
-        facts += *size == *packed ? ", stored" : ", compressed";
+    if (const auto where = archive.locate(item)) {
+        switch (where->storage()) {
+        case entry_storage::stored:
+            facts += ", stored";
+            break;
+        case entry_storage::zlib:
+            facts += ", compressed (zlib)";
+            break;
+        case entry_storage::brotli:
+            facts += ", compressed (Brotli)";
+            break;
+        case entry_storage::unknown:
+            facts += ", storage " + storage_name(*where);
+            break;
+        }
+    }
     if (const auto time = archive.property(item, file_property::modification_time))
         facts += ", modified " + wxDateTime(static_cast<time_t>(*time)).FormatISOCombined(' ');
     return facts;

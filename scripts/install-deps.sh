@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libdeflate-dev nettle-dev libsquish-dev
+  zlib1g-dev libdeflate-dev libbrotli-dev nettle-dev libsquish-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   libwxgtk3.2-dev libgtk-3-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

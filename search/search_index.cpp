@@ -1,10 +1,11 @@
-// Walking an archive once into a flat table of folded names.
+// Walking an archive once into a table of files linked to their directories.
 #include "search/search_index.h"
 
 #include <algorithm>
 #include <climits>
 #include <cwctype>
 #include <deque>
+#include <unordered_map>
 
 #include "archive/hierarchy_guard.h"
 #include "archive/name_text.h"
@@ -13,6 +14,27 @@ namespace {
 
 // Checked this often, so that a cancelled walk of a million names ends at once.
 constexpr std::uint32_t cancel_check_interval = 4096;
+
+// Folded names kept in memory: enough for every name of any archive that stores each name once,
+// while one long name that many records point into at different places is folded when used.
+std::uint64_t folded_bytes_cap(const Archive& archive)
+{
+    const std::uint64_t cap = 4 * std::uint64_t{archive.info().data_header_size} + (1u << 20);
+    return std::min<std::uint64_t>(cap, 0xF0000000u);
+}
+
+struct stored_name_key {
+    const char* begin;
+    std::size_t length;
+    bool operator==(const stored_name_key&) const = default;
+};
+
+struct stored_name_hash {
+    std::size_t operator()(const stored_name_key& key) const
+    {
+        return std::hash<const char*>()(key.begin) ^ (key.length * 0x9E3779B97F4A7C15u);
+    }
+};
 
 } // namespace
 
@@ -24,12 +46,55 @@ std::string folded_text(std::wstring_view text)
     return native_path_text(lower);
 }
 
+// The walk, with what it needs only while it runs.
+class search_index_builder {
+public:
+    explicit search_index_builder(search_index& index)
+        : index_(index), cap_(folded_bytes_cap(index.archive_))
+    {
+    }
+
+    // Each stored name is folded once, however many records point at it.
+    std::uint32_t name_of(const void* item)
+    {
+        const range<const char*> stored = index_.archive_.name(item);
+        const stored_name_key key{stored.begin, stored.length()};
+        const auto found = interned_.find(key);
+        if (found != interned_.end())
+            return found->second;
+        std::uint32_t id = search_index::not_kept;
+        if (index_.names_.size() < cap_) {
+            const std::string folded = folded_text(name_text(stored));
+            if (index_.names_.size() + folded.size() <= cap_) {
+                id = static_cast<std::uint32_t>(index_.folded_names_.size());
+                index_.folded_names_.push_back({static_cast<std::uint32_t>(index_.names_.size()),
+                                                static_cast<std::uint32_t>(folded.size())});
+                index_.names_ += folded;
+            }
+        }
+        interned_.emplace(key, id);
+        return id;
+    }
+
+private:
+    search_index& index_;
+    const std::uint64_t cap_;
+    std::unordered_map<stored_name_key, std::uint32_t, stored_name_hash> interned_;
+};
+
 search_index::search_index(const Archive& archive, const std::atomic<bool>* cancel)
     : archive_(archive)
 {
+    search_index_builder builder(*this);
     const std::int64_t limit = item_limit(archive);
     std::int64_t listed = 0;
-    std::uint32_t since_check = 0;
+    std::uint64_t since_check = 0;
+    const auto cancelled = [&] {
+        if (++since_check < cancel_check_interval)
+            return false;
+        since_check = 0;
+        return cancel && cancel->load(std::memory_order_relaxed);
+    };
     std::vector<directory_key> keys;
 
     // Each entry point is walked to its end before the next one, as `tarnwick-cli list` does.
@@ -39,9 +104,7 @@ search_index::search_index(const Archive& archive, const std::atomic<bool>* canc
         const void* entry_point = entry_points.at(e);
         if (entry_point == corrupt_item)
             continue;
-        const std::wstring shown = name_text(archive.name(entry_point));
-        directories_.push_back(
-            {entry_point, no_directory, native_path_text(shown), folded_text(shown)});
+        directories_.push_back({entry_point, no_directory, builder.name_of(entry_point)});
         keys.push_back(key_of(archive, entry_point));
         queue.push_back(static_cast<std::uint32_t>(directories_.size() - 1));
 
@@ -51,45 +114,50 @@ search_index::search_index(const Archive& archive, const std::atomic<bool>* canc
             const void* item = directories_[current].item;
             const item_range files = archive.files(item);
             for (std::uint32_t i = 0; i < files.count && listed < limit; ++i, ++listed) {
-                if (++since_check == cancel_check_interval) {
-                    since_check = 0;
-                    if (cancel && cancel->load(std::memory_order_relaxed))
-                        return;
-                }
+                if (cancelled())
+                    return;
                 const void* file = files.at(i);
                 if (file == corrupt_item)
                     continue;
-                // Name offsets are 32-bit; an archive whose names would pass that is cut short.
-                if (names_.size() > std::uint32_t{0xF0000000})
-                    return;
-                files_.push_back({file, current, static_cast<std::uint32_t>(names_.size())});
-                names_ += folded_text(name_text(archive.name(file)));
+                files_.push_back({file, current, builder.name_of(file)});
             }
             const item_range dirs = archive.directories(item);
             for (std::uint32_t i = 0; i < dirs.count && listed < limit; ++i, ++listed) {
+                if (cancelled())
+                    return;
                 const void* sub = dirs.at(i);
                 if (sub == corrupt_item)
                     continue;
                 // A directory that stands for one of its own ancestors would be entered forever.
                 const directory_key key = key_of(archive, sub);
+                // The climb counts towards the look at `cancel`, so a deep chain stops as fast.
                 bool loops = false;
-                for (std::uint32_t a = current; a != no_directory; a = directories_[a].parent)
+                for (std::uint32_t a = current; a != no_directory; a = directories_[a].parent) {
+                    ++since_check;
                     if (keys[a] == key) {
                         loops = true;
                         break;
                     }
+                }
                 if (loops)
                     continue;
-                const std::wstring sub_name = name_text(archive.name(sub));
-                const directory& parent = directories_[current];
-                directories_.push_back({sub, current,
-                                        parent.path + '/' + native_path_text(sub_name),
-                                        parent.folded + '/' + folded_text(sub_name)});
+                directories_.push_back({sub, current, builder.name_of(sub)});
                 keys.push_back(key);
                 queue.push_back(static_cast<std::uint32_t>(directories_.size() - 1));
             }
         }
     }
+}
+
+std::string_view search_index::folded(std::uint32_t name, const void* item,
+                                      std::string& scratch) const
+{
+    if (name != not_kept) {
+        const folded_text_at at = folded_names_[name];
+        return std::string_view(names_).substr(at.offset, at.length);
+    }
+    scratch = folded_text(name_text(archive_.name(item)));
+    return scratch;
 }
 
 std::string search_index::name(std::size_t file) const
@@ -99,14 +167,15 @@ std::string search_index::name(std::size_t file) const
 
 std::string search_index::path(std::size_t file) const
 {
-    return directories_[files_[file].directory].path + '/' + name(file);
-}
-
-void search_index::folded_path(std::size_t file, std::string& out) const
-{
-    out = directories_[files_[file].directory].folded;
-    out += '/';
-    out += folded_name(file);
+    std::vector<const void*> items = directory_chain(file);
+    items.push_back(files_[file].item);
+    std::string path;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            path += '/';
+        path += native_path_text(name_text(archive_.name(items[i])));
+    }
+    return path;
 }
 
 std::vector<const void*> search_index::directory_chain(std::size_t file) const

@@ -1,4 +1,4 @@
-// Every file of an archive, under every entry point, with its path, ready to be searched.
+// Every file of an archive, under every entry point, linked to its directory, ready to be searched.
 #pragma once
 
 #include <atomic>
@@ -15,7 +15,11 @@
 // Files are in the order `tarnwick-cli list` prints them: entry points in the archive's order,
 // each walked breadth-first, a directory's files before its sub-directories.
 //
-// Names are kept folded (lower case) for matching; what is shown comes from the archive.
+// A path is never stored: each directory links to its parent and names its own component, and
+// a full path is put together when asked for. Names are kept folded (lower case) for matching,
+// each stored name once however many records point at it; what is shown comes from the archive.
+// Memory is a fixed record per file and per directory plus the folded names, and those are
+// capped at a few times the archive's own tables (names beyond the cap are folded when used).
 class search_index {
 public:
     static constexpr std::uint32_t no_directory = ~std::uint32_t{0};
@@ -23,8 +27,7 @@ public:
     struct directory {
         const void* item;      // the entry point or directory handle
         std::uint32_t parent;  // index of the directory it was listed in; none for an entry point
-        std::string path;      // UTF-8, entry point name first, '/' between components, no '/' at the end
-        std::string folded;    // `path` in lower case
+        std::uint32_t name;    // the folded name, see folded_directory_name
     };
 
     // Walks the whole archive. A damaged list is left out, a directory that stands for one of
@@ -39,17 +42,22 @@ public:
     const directory& directory_at(std::uint32_t index) const { return directories_[index]; }
     std::size_t directory_count() const { return directories_.size(); }
 
-    // The file's name in lower case, UTF-8.
-    std::string_view folded_name(std::size_t file) const
+    // The file's name in lower case, UTF-8. Points into the index, or into `scratch` for a
+    // name that was not kept.
+    std::string_view folded_name(std::size_t file, std::string& scratch) const
     {
-        return std::string_view(names_).substr(files_[file].name, name_length(file));
+        return folded(files_[file].name, files_[file].item, scratch);
+    }
+    // The directory's (or entry point's) own name in lower case, UTF-8.
+    std::string_view folded_directory_name(std::uint32_t index, std::string& scratch) const
+    {
+        return folded(directories_[index].name, directories_[index].item, scratch);
     }
     // The file's name as shown, UTF-8.
     std::string name(std::size_t file) const;
-    // Entry point, directories and name joined with '/', UTF-8.
+    // Entry point, directories and name joined with '/', UTF-8; put together from the parent
+    // links, in time linear in its length.
     std::string path(std::size_t file) const;
-    // The same path, folded; written into `out` so that a scan needs no allocation per file.
-    void folded_path(std::size_t file, std::string& out) const;
 
     // Directory handles from the entry point down to the file's own directory.
     std::vector<const void*> directory_chain(std::size_t file) const;
@@ -63,18 +71,24 @@ private:
     struct file {
         const void* item;
         std::uint32_t directory;
-        std::uint32_t name; // offset into names_
+        std::uint32_t name;
     };
-    std::size_t name_length(std::size_t f) const
-    {
-        const std::size_t end = f + 1 < files_.size() ? files_[f + 1].name : names_.size();
-        return end - files_[f].name;
-    }
+    // A folded name kept in names_; a name beyond the cap has no text here.
+    struct folded_text_at {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    static constexpr std::uint32_t not_kept = ~std::uint32_t{0};
+
+    std::string_view folded(std::uint32_t name, const void* item, std::string& scratch) const;
 
     const Archive& archive_;
     std::vector<directory> directories_;
     std::vector<file> files_;
+    std::vector<folded_text_at> folded_names_;
     std::string names_;
+
+    friend class search_index_builder;
 };
 
 // Lower case for matching: each character through towlower (the current locale's rules), then

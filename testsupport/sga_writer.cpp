@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <brotli/encode.h>
 #include <nettle/md5.h>
 #include <zlib.h>
 
@@ -71,7 +72,10 @@ std::string join(const std::string& parent, const std::string& name)
 }
 
 // Breadth-first, so that the sub-directories and the files of each directory are contiguous.
-void flatten(const DirSpec& root, std::vector<DirRecord>& dirs, std::vector<FileRecord>& files)
+// Without `with_paths` only the directories that store their path by default get one: a deep
+// hierarchy would otherwise hold a path per level, the square of its depth in bytes.
+void flatten(const DirSpec& root, std::vector<DirRecord>& dirs, std::vector<FileRecord>& files,
+             bool with_paths)
 {
     std::size_t next = dirs.size();
     dirs.push_back({&root, ""});
@@ -80,11 +84,12 @@ void flatten(const DirSpec& root, std::vector<DirRecord>& dirs, std::vector<File
         const std::string path = dirs[next].path;
         dirs[next].first_directory = static_cast<std::uint32_t>(dirs.size());
         for (const DirSpec& child : recipe.dirs)
-            dirs.push_back({&child, join(path, child.name)});
+            dirs.push_back({&child, with_paths || !child.stored_name ? join(path, child.name)
+                                                                      : std::string()});
         dirs[next].end_directory = static_cast<std::uint32_t>(dirs.size());
         dirs[next].first_file = static_cast<std::uint32_t>(files.size());
         for (const FileSpec& f : recipe.files)
-            files.push_back({&f, join(path, f.name)});
+            files.push_back({&f, with_paths ? join(path, f.name) : std::string()});
         dirs[next].end_file = static_cast<std::uint32_t>(files.size());
     }
 }
@@ -109,6 +114,19 @@ byte_buffer deflate_with(const byte_buffer& content, int window_bits)
     return out;
 }
 
+byte_buffer brotli_encode(const byte_buffer& content)
+{
+    constexpr int quality = 5;
+    std::size_t length = BrotliEncoderMaxCompressedSize(content.size());
+    byte_buffer out(std::max<std::size_t>(length, 16));
+    length = out.size();
+    if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, content.size(),
+                               content.data(), &length, out.data()))
+        throw std::runtime_error("Brotli encoding failed");
+    out.resize(length);
+    return out;
+}
+
 } // namespace
 
 Layout layout(unsigned version)
@@ -117,25 +135,25 @@ Layout layout(unsigned version)
     switch (version) {
     case 2:
         return {180, none, 172, 176, none, 24, false, 140, 12, 20, 8, 12, 16, none, none, none,
-                false, 28};
+                none, none, false, 28};
     case 4:
         return {184, none, 172, 176, 180, 24, false, 140, 12, 22, 4, 8, 12, 16, none, none,
-                false, 28};
+                none, none, false, 28};
     case 5:
         return {188, 180, 172, 176, 184, 24, false, 138, 12, 22, 4, 8, 12, 16, none, none,
-                false, 28};
+                none, none, false, 28};
     case 6:
         return {152, none, 140, 144, 148, 32, true, 148, 20, 26, 4, 8, 12, 16, none, none,
-                false, 12};
+                20, 22, false, 12};
     case 7:
         return {152, none, 140, 144, 148, 36, true, 148, 20, 30, 4, 8, 12, 16, 26, none,
-                false, 12};
+                20, 22, false, 12};
     case 9:
         return {172, 140, 148, 152, 168, 32, true, 148, 20, 34, 8, 16, 20, 24, none, none,
-                true, 12};
+                28, 30, true, 12};
     case 10:
         return {172, 140, 148, 152, 168, 32, true, 148, 20, 30, 8, 16, 20, none, none, 25,
-                true, 12};
+                24, 26, true, 12};
     default:
         throw std::invalid_argument("unsupported SGA version " + std::to_string(version));
     }
@@ -152,11 +170,18 @@ byte_buffer encode(const byte_buffer& content, Storage storage)
         return deflate_with(content, 31);
     case Storage::raw_deflate:
         return deflate_with(content, -15);
+    case Storage::brotli:
+        return brotli_encode(content);
     }
     throw std::invalid_argument("unknown storage");
 }
 
 byte_buffer to_bytes(const std::string& text) { return byte_buffer(text.begin(), text.end()); }
+
+std::uint32_t crc32_of(const byte_buffer& bytes)
+{
+    return static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), bytes.data(), bytes.size()));
+}
 
 void put_u16(byte_buffer& out, std::uint64_t at, std::uint16_t value) { put_le(out, at, value, 2); }
 void put_u32(byte_buffer& out, std::uint64_t at, std::uint32_t value) { put_le(out, at, value, 4); }
@@ -179,7 +204,7 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
     std::vector<std::uint32_t> roots;
     for (const EntryPointSpec& ep : recipe.entry_points) {
         roots.push_back(static_cast<std::uint32_t>(dirs.size()));
-        flatten(ep.root, dirs, files);
+        flatten(ep.root, dirs, files, recipe.record_paths);
     }
 
     // Table offsets within the data header: locators, entry points, directories, files, the
@@ -246,7 +271,8 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
         const DirSpec& s = *d.recipe;
         const std::uint64_t at = dir_table + std::uint64_t{lay.directory_size} * i;
         out.directories.push_back(static_cast<std::uint32_t>(at));
-        out.directory_paths.push_back(d.path);
+        if (recipe.record_paths)
+            out.directory_paths.push_back(d.path);
         put_le(dh, at, s.name_offset.value_or(dir_names[i]), 4);
         const unsigned w = wide ? 4 : 2;
         put_index(dh, at + 4, s.first_directory.value_or(d.first_directory), wide);
@@ -262,12 +288,34 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
         const FileSpec& s = *files[i].recipe;
         const std::uint64_t at = file_table + std::uint64_t{lay.file_size} * i;
         out.files.push_back(static_cast<std::uint32_t>(at));
-        out.file_paths.push_back(files[i].path);
+        if (recipe.record_paths)
+            out.file_paths.push_back(files[i].path);
 
         const byte_buffer packed = s.packed ? *s.packed : encode(s.content, s.storage);
+        const bool header_crc = recipe.crc32s && v <= 5;
+        const bool record_crc = recipe.crc32s && lay.file_crc;
+        std::uint32_t crc = 0;
+        if (header_crc)
+            crc = s.crc.value_or(crc32_of(s.content));
+        else if (record_crc)
+            crc = s.crc.value_or(crc32_of(packed));
+        out.file_crcs.push_back(crc);
+        if (header_crc) {
+            // The name's last 256 bytes, as tools keep it, then the time and the CRC-32.
+            const std::size_t header_at = data.size();
+            data.resize(header_at + file_header_size);
+            const std::size_t kept = std::min<std::size_t>(s.name.size(), 256);
+            put_bytes(data, header_at, s.name.data() + (s.name.size() - kept), kept);
+            put_le(data, header_at + 256, s.modification_time, 4);
+            put_le(data, header_at + 260, crc, 4);
+        }
         const std::uint64_t rel = data.size();
         relative_data.push_back(rel);
         data.insert(data.end(), packed.begin(), packed.end());
+        if (lay.file_crc) {
+            put_le(dh, at + *lay.file_verification, s.verification.value_or(record_crc ? 1 : 0), 1);
+            put_le(dh, at + *lay.file_crc, crc, 4);
+        }
 
         put_le(dh, at, s.name_offset.value_or(file_names[i]), 4);
         const std::uint64_t data_field = s.data_offset.value_or(rel);
@@ -282,8 +330,9 @@ BuiltArchive build_archive(const ArchiveSpec& recipe)
         if (lay.file_modification_time)
             put_le(dh, at + *lay.file_modification_time, s.modification_time, 4);
         if (lay.file_storage) {
-            const unsigned kind = s.storage == Storage::stored ? 0 : 1;
-            put_le(dh, at + *lay.file_storage, (s.encryption & 0xFu) << 4 | kind, 1);
+            const unsigned kind = s.storage_kind.value_or(
+                s.storage == Storage::stored ? 0 : s.storage == Storage::brotli ? 3 : 1);
+            put_le(dh, at + *lay.file_storage, (s.encryption & 0xFu) << 4 | (kind & 0xFu), 1);
         }
         if (out.block_table) {
             const std::uint32_t block_at = static_cast<std::uint32_t>(20 * i);

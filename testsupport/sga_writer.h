@@ -15,7 +15,8 @@ inline constexpr unsigned supported_versions[] = {2, 4, 5, 6, 7, 9, 10};
 
 using byte_buffer = std::vector<unsigned char>;
 
-enum class Storage { stored, zlib, gzip, raw_deflate };
+// Brotli: a raw stream (no header before it), written by libbrotli's encoder.
+enum class Storage { stored, zlib, gzip, raw_deflate, brotli };
 
 struct FileSpec {
     std::string name{}; // stored as given: real archives store a file's bare name
@@ -30,8 +31,13 @@ struct FileSpec {
     std::array<unsigned char, 20> block{}; // version 7 only
     std::optional<std::uint32_t> block_offset{}; // version 7, counted from block_table_offset
     // Version 10: the high four bits of the storage byte (1: AES-128); the low four follow
-    // `storage` (0 stored, 1 compressed).
+    // `storage` (0 stored, 1 zlib, 3 Brotli) unless `storage_kind` overrides them.
     std::uint8_t encryption = 0;
+    std::optional<std::uint8_t> storage_kind{};
+    // Overrides of the per-file CRC-32 as written (see ArchiveSpec::crc32s), and from version 6
+    // on of the record's verification kind.
+    std::optional<std::uint32_t> crc{};
+    std::optional<std::uint8_t> verification{};
 };
 
 struct DirSpec {
@@ -66,6 +72,14 @@ struct ArchiveSpec {
     std::uint32_t data_header_padding = 0;
     // The archive's display name, written as UTF-16LE; 64 code units fill the field.
     std::u16string name{};
+    // Per-file CRC-32s, as real archives carry them: in versions 2, 4 and 5 a 264-byte header
+    // before each file's data (the name's last 256 bytes zero-padded, the modification time, the
+    // CRC-32 of the content); from version 6 on, verification kind 1 and the CRC-32 of the
+    // packed bytes in the record. Without them, data follows data and the records say 0.
+    bool crc32s = true;
+    // Fill BuiltArchive's directory_paths and file_paths. A very deep hierarchy whose
+    // directories all give their stored name turns it off: those paths would be its only cost.
+    bool record_paths = true;
 };
 
 // One run of bytes of the file image placed away from the start (see BuiltArchive::far).
@@ -93,6 +107,8 @@ struct Layout {
     std::optional<std::uint32_t> file_modification_time;
     std::optional<std::uint32_t> file_block_offset;
     std::optional<std::uint32_t> file_storage; // the storage byte of v10
+    std::optional<std::uint32_t> file_verification; // v6 and later, with the CRC-32 two bytes on
+    std::optional<std::uint32_t> file_crc;
     bool wide_offsets; // data_header_offset, data_offset and file data offsets are u64
     std::uint32_t archive_name_field; // 128 bytes of UTF-16LE
 };
@@ -120,9 +136,12 @@ struct BuiltArchive {
     std::vector<std::uint32_t> entry_points, directories, files;
     // Archive paths of the records, in table order: a directory's is its path below its entry
     // point joined with '\' ("" for a root); a file's is its directory's path plus its name.
+    // Empty when the recipe turned record_paths off.
     std::vector<std::string> directory_paths, file_paths;
     // Absolute offset of each file's stored bytes, in table order.
     std::vector<std::uint64_t> file_data;
+    // Each file's CRC-32 as written; 0 where none is.
+    std::vector<std::uint32_t> file_crcs;
 
     std::uint64_t size() const; // length of the whole file
 
@@ -147,10 +166,17 @@ BuiltArchive build_archive(const ArchiveSpec& recipe);
 // damage); does nothing for other versions.
 void sign_version2(BuiltArchive& archive);
 
-// The encoded bytes that a file with this storage keeps in the archive.
+// The encoded bytes that a file with this storage keeps in the archive. Brotli at a middling
+// quality, so that tests of many megabytes stay quick.
 byte_buffer encode(const byte_buffer& content, Storage storage);
 
 byte_buffer to_bytes(const std::string& text);
+
+// zlib's CRC-32 of the bytes.
+std::uint32_t crc32_of(const byte_buffer& bytes);
+
+// The per-file header that versions 2, 4 and 5 put before a file's data.
+inline constexpr std::uint32_t file_header_size = 264;
 
 // Little-endian writers into a byte buffer; they grow it when `at` lies past its end.
 void put_u16(byte_buffer& out, std::uint64_t at, std::uint16_t value);

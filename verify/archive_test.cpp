@@ -2,12 +2,14 @@
 // checked on every core and their findings merged back into that order.
 #include "verify/archive_test.h"
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
 
+#include "archive/content_decoder.h"
 #include "archive/name_text.h"
 #include "extract/path_component.h"
 #include "extract/tree_walk.h"
@@ -19,6 +21,7 @@ namespace {
 struct file_job {
     std::string path;
     entry_location location;
+    const void* item;
 };
 
 // One step of the report in archive order: a finding of the walk, or the check of a file.
@@ -81,7 +84,7 @@ public:
                 severity::damage);
             return;
         }
-        files_.push_back({joined(prefix_, path), *location});
+        files_.push_back({joined(prefix_, path), *location, item});
         events_.push_back({std::nullopt, files_.size() - 1});
     }
 
@@ -155,6 +158,59 @@ std::string plural(std::uint64_t n, const char* one, const char* many)
     return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
+std::string crc_text(std::uint32_t crc)
+{
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(crc));
+    return text;
+}
+
+// Per-file CRC-32s are read where the format is believed to keep them; an archive written
+// without them, or by other rules, matches none. They are the archive's own only once one of
+// them matches: mismatches before that wait, and if none ever does, one warning stands for all.
+class crc_judge {
+public:
+    explicit crc_judge(std::function<void(finding)> record) : record_(std::move(record)) {}
+
+    void add(const std::string& path, const entry_verdict& verdict)
+    {
+        if (verdict.crc == crc_result::not_checked)
+            return;
+        ++checked_;
+        if (verdict.crc == crc_result::match) {
+            if (!trusted_) {
+                trusted_ = true;
+                for (finding& f : pending_)
+                    record_(std::move(f));
+                pending_.clear();
+            }
+            return;
+        }
+        finding f{path,
+                  "CRC-32 does not match: stored " + crc_text(verdict.stored_crc) +
+                      ", computed " + crc_text(verdict.computed_crc),
+                  severity::damage};
+        if (trusted_)
+            record_(std::move(f));
+        else
+            pending_.push_back(std::move(f));
+    }
+
+    void finish()
+    {
+        if (checked_ > 0 && !trusted_)
+            record_({std::string(),
+                     "the per-file CRC-32s could not be used: not one file matches its CRC-32",
+                     severity::warning});
+    }
+
+private:
+    std::function<void(finding)> record_;
+    std::vector<finding> pending_;
+    std::uint64_t checked_ = 0;
+    bool trusted_ = false;
+};
+
 } // namespace
 
 std::size_t test_report::damage_count() const
@@ -173,7 +229,7 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
     std::vector<file_job> files;
     std::vector<event> events;
     if (start && start != corrupt_item && archive.locate(start)) {
-        files.push_back({start_path, *archive.locate(start)});
+        files.push_back({start_path, *archive.locate(start), start});
         events.push_back({std::nullopt, 0});
     } else {
         collecting_visitor visitor(archive, start_path, files, events);
@@ -226,13 +282,14 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
             options.found(report.findings.back());
     };
 
+    crc_judge crcs(record);
     checker_pool pool;
-    ordered_results<std::optional<problem>> results(
-        jobs, files.size(), [&](std::size_t i) -> std::optional<problem> {
+    ordered_results<entry_verdict> results(
+        jobs, files.size(), [&](std::size_t i) -> entry_verdict {
             if (cancelled())
-                return std::nullopt;
+                return {};
             return pool.with_checker([&](entry_checker& checker) {
-                return checker.check(*file, files[i].location, options.cancel);
+                return checker.verify(*file, files[i].location, options.cancel);
             });
         });
 
@@ -246,7 +303,7 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
             break;
         }
         const file_job& job = files[e.file];
-        std::optional<problem> outcome = results.next();
+        entry_verdict outcome = results.next();
         // A check cut short by the stop proves nothing either way.
         if (cancelled()) {
             report.stopped = true;
@@ -254,8 +311,12 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
         }
         ++report.files;
         report.bytes += job.location.size;
-        if (outcome)
-            record({job.path, std::move(outcome->text), outcome->level});
+        if (outcome.found && job.location.storage() == entry_storage::unknown)
+            outcome.found->text =
+                unknown_storage_message(archive.name(job.item), *job.location.storage_kind);
+        if (outcome.found)
+            record({job.path, std::move(outcome.found->text), outcome.found->level});
+        crcs.add(job.path, outcome);
         if (options.progress) {
             progress.files_done = report.files;
             progress.bytes_done = report.bytes;
@@ -264,6 +325,8 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
         }
     }
     results.stop();
+    if (!report.stopped)
+        crcs.finish();
 
     if (digests && !report.stopped) {
         if (digest_thread.joinable())

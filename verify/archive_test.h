@@ -37,7 +37,10 @@ struct test_options {
 };
 
 struct test_report {
-    std::vector<finding> findings; // in archive order; the archive's checksums last
+    // In archive order, but for CRC-32 mismatches met before the first file whose CRC-32
+    // matches, which wait for it; the archive's own findings (its per-file CRC-32s unusable, its
+    // checksums) last.
+    std::vector<finding> findings;
     std::uint64_t files = 0;       // files tested
     std::uint64_t bytes = 0;       // their content bytes
     bool stopped = false;

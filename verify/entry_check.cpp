@@ -1,10 +1,13 @@
 // Entry checks: libdeflate accepts the sound streams quickly; zlib, the reference, reads every
-// stream it does not accept and says what is wrong with it.
+// stream it does not accept and says what is wrong with it. Brotli streams go through
+// libbrotli's streaming decoder alone. CRC-32s come from libdeflate.
 #include "verify/entry_check.h"
 
+#include <brotli/decode.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -13,6 +16,7 @@
 #include <string_view>
 
 #include "archive/content_buffers.h"
+#include "archive/entry_facts.h"
 
 namespace {
 
@@ -72,26 +76,146 @@ private:
     z_stream zs_{};
 };
 
+class brotli_state {
+public:
+    brotli_state() : state_(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr))
+    {
+        if (!state_)
+            throw std::bad_alloc();
+    }
+    brotli_state(const brotli_state&) = delete;
+    brotli_state& operator=(const brotli_state&) = delete;
+    ~brotli_state() { BrotliDecoderDestroyInstance(state_); }
+    BrotliDecoderState* get() { return state_; }
+
+private:
+    BrotliDecoderState* state_;
+};
+
+// libbrotli names its errors like "_ERROR_FORMAT_PADDING_1"; said here as "format padding 1".
+std::string brotli_error_text(BrotliDecoderState* state)
+{
+    std::string text = BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state));
+    constexpr std::string_view prefix = "_ERROR_";
+    if (text.starts_with(prefix))
+        text.erase(0, prefix.size());
+    for (char& c : text)
+        c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 } // namespace
+
+void entry_checker::crc_tally::add(const unsigned char* bytes, std::size_t length)
+{
+    if (!wanted)
+        return;
+    value = static_cast<std::uint32_t>(libdeflate_crc32(value, bytes, length));
+    covered += length;
+}
+
+bool entry_checker::finish_packed_crc(File& archive_file, const entry_location& entry,
+                                      crc_tally& crc)
+{
+    while (crc.wanted && crc.covered < entry.packed_size) {
+        const auto at = static_cast<std::uint32_t>(crc.covered);
+        const std::uint32_t length = std::min(input_window, entry.packed_size - at);
+        const shared_bytes window = archive_file.map(entry.offset + at, length);
+        if (!window)
+            return false;
+        crc.add(window->begin, length);
+    }
+    return true;
+}
 
 entry_checker::entry_checker(std::size_t whole_limit) : whole_limit_(whole_limit) {}
 
 std::optional<problem> entry_checker::check(File& archive_file, const entry_location& entry,
                                             const std::atomic<bool>* cancel)
 {
-    if (entry.encrypted)
-        return problem{"encrypted: not tested", severity::warning};
-    std::optional<problem> result;
-    if (entry.stored()) {
-        // Reading stored bytes proves nothing the format can check; they only have to exist.
-        if (!range_inside(entry.offset, entry.size, archive_file.size()))
-            result = damage("Could not map its stored bytes: they lie outside the archive");
+    entry_location without_crc = entry;
+    without_crc.crc = crc_coverage::none;
+    return verify(archive_file, without_crc, cancel).found;
+}
+
+entry_verdict entry_checker::verify(File& archive_file, const entry_location& entry,
+                                    const std::atomic<bool>* cancel)
+{
+    entry_verdict verdict;
+    if (entry.encrypted) {
+        verdict.found = problem{"encrypted: not tested", severity::warning};
+        return verdict;
+    }
+    const std::optional<std::uint32_t> crc_kept = stored_crc(archive_file, entry);
+    crc_tally packed_crc, content_crc;
+    (entry.crc == crc_coverage::packed ? packed_crc : content_crc).wanted = crc_kept.has_value();
+
+    const entry_storage storage = entry.storage();
+    if (storage == entry_storage::unknown) {
+        verdict.found = damage("uses storage kind " + std::to_string(*entry.storage_kind) +
+                               ", which this program cannot read");
+        return verdict;
+    }
+    if (storage == entry_storage::stored) {
+        // The stored bytes are the content and the packed bytes alike.
+        crc_tally& crc = packed_crc.wanted ? packed_crc : content_crc;
+        verdict.found = check_stored(archive_file, entry, crc, cancel);
     } else {
-        result = check_stream(archive_file, entry, cancel);
+        verdict.found = check_stream(archive_file, entry, packed_crc, content_crc, cancel);
     }
     if (archive_file.changed_on_disk())
         throw std::runtime_error(archive_changed_message);
-    return result;
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        return verdict; // the CRC-32 may cover part of the bytes
+    const bool stream_sound = !verdict.found || verdict.found->level == severity::warning;
+    if (crc_kept && stream_sound && storage != entry_storage::stored &&
+        !finish_packed_crc(archive_file, entry, packed_crc))
+        return verdict;
+    if (crc_kept && stream_sound) {
+        verdict.stored_crc = *crc_kept;
+        verdict.computed_crc = packed_crc.wanted ? packed_crc.value : content_crc.value;
+        verdict.crc = verdict.stored_crc == verdict.computed_crc ? crc_result::match
+                                                                  : crc_result::mismatch;
+    }
+    return verdict;
+}
+
+const unsigned char* entry_checker::read_packed(File& archive_file, std::uint64_t offset,
+                                                std::uint32_t length)
+{
+    if (packed_capacity_ < length) {
+        packed_capacity_ = content_buffers::capacity_for(length);
+        packed_.reset(new unsigned char[packed_capacity_]);
+    }
+    return archive_file.read(offset, length, packed_.get()) ? packed_.get() : nullptr;
+}
+
+std::optional<problem> entry_checker::check_stored(File& archive_file, const entry_location& entry,
+                                                   crc_tally& crc, const std::atomic<bool>* cancel)
+{
+    // Stored bytes only have to exist; where a CRC-32 covers them they are read for it.
+    if (!range_inside(entry.offset, entry.size, archive_file.size()))
+        return damage("Could not map its stored bytes: they lie outside the archive");
+    if (!crc.wanted || entry.size == 0)
+        return std::nullopt;
+    if (entry.size <= whole_limit_) {
+        const unsigned char* bytes = read_packed(archive_file, entry.offset, entry.size);
+        if (!bytes)
+            return damage("Could not map its stored bytes");
+        crc.add(bytes, entry.size);
+        return std::nullopt;
+    }
+    for (std::uint32_t at = 0; at < entry.size;) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return std::nullopt;
+        const std::uint32_t length = std::min(input_window, entry.size - at);
+        const shared_bytes window = archive_file.map(entry.offset + at, length);
+        if (!window)
+            return damage("Could not map its stored bytes");
+        crc.add(window->begin, length);
+        at += length;
+    }
+    return std::nullopt;
 }
 
 bool entry_checker::fast_check(const unsigned char* in, std::size_t length, std::uint32_t size,
@@ -126,6 +250,7 @@ bool entry_checker::fast_check(const unsigned char* in, std::size_t length, std:
 }
 
 std::optional<problem> entry_checker::check_stream(File& archive_file, const entry_location& entry,
+                                                   crc_tally& packed_crc, crc_tally& content_crc,
                                                    const std::atomic<bool>* cancel)
 {
     const std::uint64_t offset = entry.offset;
@@ -139,16 +264,19 @@ std::optional<problem> entry_checker::check_stream(File& archive_file, const ent
 
     const unsigned char* whole = nullptr;
     if (packed <= whole_limit_) {
-        if (packed_capacity_ < packed) {
-            packed_capacity_ = content_buffers::capacity_for(packed);
-            packed_.reset(new unsigned char[packed_capacity_]);
-        }
-        if (!archive_file.read(offset, packed, packed_.get()))
+        whole = read_packed(archive_file, offset, packed);
+        if (!whole)
             return short_stream("its packed bytes cannot be read");
-        whole = packed_.get();
+        packed_crc.add(whole, packed);
+        if (entry.storage() == entry_storage::brotli)
+            return check_brotli(archive_file, entry, whole, packed_crc, content_crc, cancel);
         std::optional<problem> result;
-        if (fast_check(whole, packed, size, result))
+        if (fast_check(whole, packed, size, result)) {
+            content_crc.add(buffer_.data(), size);
             return result;
+        }
+    } else if (entry.storage() == entry_storage::brotli) {
+        return check_brotli(archive_file, entry, nullptr, packed_crc, content_crc, cancel);
     }
 
     zlib_stream zs;
@@ -173,6 +301,7 @@ std::optional<problem> entry_checker::check_stream(File& archive_file, const ent
                 if (!window)
                     return short_stream("its packed bytes cannot be read");
                 in = window->begin;
+                packed_crc.add(in, length);
             }
             if (fed == 0)
                 gzip = gzip_magic(in, length);
@@ -182,8 +311,11 @@ std::optional<problem> entry_checker::check_stream(File& archive_file, const ent
         }
         zs->next_out = buffer_.data();
         zs->avail_out = static_cast<uInt>(sink);
+        const uLong before = zs->total_out;
         status = inflate(&zs.get(), Z_NO_FLUSH);
         output_pending = zs->avail_out == 0;
+        if (zs->total_out <= size)
+            content_crc.add(buffer_.data(), zs->total_out - before);
         if (zs->total_out > size)
             return damage("the stream holds more than its size of " +
                           count_text(size, "byte", "bytes"));
@@ -225,4 +357,79 @@ std::optional<problem> entry_checker::check_stream(File& archive_file, const ent
     if (made < size)
         return short_stream("the stream is cut off after " + made_text);
     return damage("the stream is cut off before its end and checksum");
+}
+
+std::optional<problem> entry_checker::check_brotli(File& archive_file, const entry_location& entry,
+                                                   const unsigned char* whole,
+                                                   crc_tally& packed_crc, crc_tally& content_crc,
+                                                   const std::atomic<bool>* cancel)
+{
+    const std::uint32_t packed = entry.packed_size;
+    const std::uint32_t size = entry.size;
+    brotli_state state;
+    if (buffer_.size() < sink_size)
+        buffer_.resize(sink_size);
+    std::uint32_t fed = 0;
+    std::size_t avail_in = 0;
+    const std::uint8_t* next_in = nullptr;
+    std::uint64_t made = 0;
+    BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT;
+    shared_bytes window;
+    for (;;) {
+        if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) {
+            if (fed == packed)
+                break;
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                return std::nullopt;
+            const std::uint32_t length = whole ? packed : std::min(input_window, packed - fed);
+            next_in = whole;
+            if (!whole) {
+                window = archive_file.map(entry.offset + fed, length);
+                if (!window)
+                    return short_stream("its packed bytes cannot be read");
+                next_in = window->begin;
+                packed_crc.add(next_in, length);
+            }
+            avail_in = length;
+            fed += length;
+        }
+        std::size_t avail_out = buffer_.size();
+        std::uint8_t* next_out = buffer_.data();
+        result = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out,
+                                               &next_out, nullptr);
+        const std::size_t produced = buffer_.size() - avail_out;
+        made += produced;
+        if (made > size)
+            return damage("the stream holds more than its size of " +
+                          count_text(size, "byte", "bytes"));
+        content_crc.add(buffer_.data(), produced);
+        if (result == BROTLI_DECODER_RESULT_SUCCESS || result == BROTLI_DECODER_RESULT_ERROR)
+            break;
+    }
+
+    const std::string made_text = std::to_string(made) + " of " + std::to_string(size) + " bytes";
+    if (result == BROTLI_DECODER_RESULT_SUCCESS) {
+        if (made < size)
+            return short_stream("the stream ends after " + made_text);
+        const std::uint64_t trailing = avail_in + (packed - fed);
+        if (trailing > 0)
+            return problem{count_text(trailing, "byte follows", "bytes follow") +
+                               " the end of the stream",
+                           severity::warning};
+        return std::nullopt;
+    }
+    if (result == BROTLI_DECODER_RESULT_ERROR) {
+        if (BrotliDecoderGetErrorCode(state.get()) <= BROTLI_DECODER_ERROR_ALLOC_CONTEXT_MODES &&
+            BrotliDecoderGetErrorCode(state.get()) >= BROTLI_DECODER_ERROR_ALLOC_BLOCK_TYPE_TREES)
+            throw std::bad_alloc();
+        const std::string message = brotli_error_text(state.get());
+        return made < size ? short_stream("the stream is damaged after " + made_text + " (" +
+                                          message + ")")
+                           : damage("the stream is damaged after its " +
+                                    count_text(size, "byte", "bytes") + " (" + message + ")");
+    }
+    // Input ran out before the stream's end.
+    if (made < size)
+        return short_stream("the stream is cut off after " + made_text);
+    return damage("the stream is cut off before its end");
 }

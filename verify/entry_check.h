@@ -22,6 +22,16 @@ struct problem {
     bool operator==(const problem&) const = default;
 };
 
+// What became of an entry's CRC-32: only where its stream is sound is it compared at all.
+enum class crc_result { not_checked, match, mismatch };
+
+struct entry_verdict {
+    std::optional<problem> found; // nothing for a sound entry
+    crc_result crc = crc_result::not_checked;
+    std::uint32_t stored_crc = 0;
+    std::uint32_t computed_crc = 0;
+};
+
 // Checks entries one after the other with a reusable output buffer; one per thread. Output is
 // thrown away as it is made, so memory stays within the buffer for entries of any size.
 class entry_checker {
@@ -37,11 +47,35 @@ public:
     std::optional<problem> check(File& archive_file, const entry_location& entry,
                                  const std::atomic<bool>* cancel = nullptr);
 
+    // The same, and where the entry carries a CRC-32 and its bytes are otherwise sound, the
+    // CRC-32 compared with what it covers. Whether a mismatch is damage is the archive's
+    // question: see test_archive.
+    entry_verdict verify(File& archive_file, const entry_location& entry,
+                         const std::atomic<bool>* cancel = nullptr);
+
 private:
+    // The running CRC-32 of the bytes the entry's CRC covers.
+    struct crc_tally {
+        bool wanted = false;
+        std::uint32_t value = 0;
+        std::uint64_t covered = 0; // bytes added, always from the first on
+        void add(const unsigned char* bytes, std::size_t length);
+    };
+
+    std::optional<problem> check_stored(File& archive_file, const entry_location& entry,
+                                        crc_tally& crc, const std::atomic<bool>* cancel);
     std::optional<problem> check_stream(File& archive_file, const entry_location& entry,
+                                        crc_tally& packed_crc, crc_tally& content_crc,
                                         const std::atomic<bool>* cancel);
+    std::optional<problem> check_brotli(File& archive_file, const entry_location& entry,
+                                        const unsigned char* whole, crc_tally& packed_crc,
+                                        crc_tally& content_crc, const std::atomic<bool>* cancel);
     bool fast_check(const unsigned char* in, std::size_t length, std::uint32_t size,
                     std::optional<problem>& result);
+    const unsigned char* read_packed(File& archive_file, std::uint64_t offset,
+                                     std::uint32_t length);
+    // Adds the packed bytes after a stream's end, which its decoder never asked for.
+    bool finish_packed_crc(File& archive_file, const entry_location& entry, crc_tally& crc);
 
     std::size_t whole_limit_;
     std::vector<unsigned char> buffer_;

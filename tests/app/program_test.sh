@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real window program: --help, --version and a wrong option without a display; then,
 # on the test display, an archive given as a relative path and as a file URI named in the title,
-# the error box for a file that is no archive, and the window's size kept across a restart.
+# the error box for a file that is no archive, the window's size kept across a restart, and the
+# private folder of Open removed when the program is told to end.
 # Usage: program_test.sh TARNWICK SAMPLE_ARCHIVE WORK_DIR
 set -euo pipefail
 program=$(realpath "$1") sample=$2 work=$3
@@ -103,4 +104,34 @@ start / "$work/notes.txt"
 window "Error opening SGA" >/dev/null
 window "Brannox's Tarnwick" >/dev/null
 stop
-echo "the program starts on its arguments and remembers its size"
+
+# Open on a file copies it into a private folder (a stand-in opener notes the copy); told to end
+# instead of closed, the program still removes that folder, then ends by the signal.
+mkdir -p "$work/bin" "$work/tmp"
+printf '#!/bin/sh\necho "$1" >>"%s/opened.txt"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export TMPDIR=$work/tmp PATH=$work/bin:$PATH
+start "$work" "My Games/sample.sga"
+id=$(window "$title")
+read -r width < <(xwininfo -id "$id" | awk '/Width:/ {print $2}')
+# The first row of the file list, selected, then Open from its context menu.
+xdotool mousemove --window "$id" --sync $((width * 3 / 5)) 91 click 1
+sleep 0.3
+xdotool click 3
+sleep 0.5
+xdotool key Down Down Return
+for _ in $(seq 100); do
+  [ -s "$work/opened.txt" ] && break
+  sleep 0.1
+done
+opened=$(cat "$work/opened.txt" 2>/dev/null) || fail "Open handed nothing to the opener"
+[[ $opened == "$work/tmp/tarnwick-"*/manifest.txt ]] || fail "Open handed on $opened"
+[ -f "$opened" ] || fail "the copy to open is not there"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ $status -eq 143 ] || fail "told to end, the program exited with $status"
+leftover=$(find "$work/tmp" -mindepth 1)
+[ -z "$leftover" ] || fail "the private folder stayed: $leftover"
+echo "the program starts on its arguments and remembers its size; its private folder goes at a signal"

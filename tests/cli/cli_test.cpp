@@ -67,7 +67,8 @@ class CliVersions : public ::testing::TestWithParam<unsigned> {};
 TEST_P(CliVersions, ListsInExtractionOrderWithLongFields)
 {
     scratch_dir scratch;
-    const std::string archive = write_archive(scratch, sga_test::build_archive(sample_archive(GetParam())));
+    const sga_test::BuiltArchive built = sga_test::build_archive(sample_archive(GetParam()));
+    const std::string archive = write_archive(scratch, built);
 
     const run_result plain = run_cli({"list", archive}, scratch);
     ASSERT_EQ(plain.status, 0) << plain.err;
@@ -78,9 +79,16 @@ TEST_P(CliVersions, ListsInExtractionOrderWithLongFields)
     ASSERT_EQ(below.status, 0) << below.err;
     // Versions 2 and 10 keep no modification times.
     const std::string time = GetParam() == 2 || GetParam() == 10 ? "-" : "1970-01-01T00:00:00Z";
+    // The CRC-32 of versions 2, 4 and 5 precedes the data; later records keep it with their
+    // verification kind.
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "0x%08x",
+                  static_cast<unsigned>(built.file_crcs[built.file_index("art\\deep\\deep.txt")]));
+    const std::string verification = GetParam() <= 5 ? "-" : "1";
     EXPECT_EQ(below.out, "5000\t" + std::to_string(sga_test::encode(pattern(5000, 3),
                                                                    sga_test::Storage::zlib).size()) +
-                             "\t" + time + "\tdata/art/deep/deep.txt\n");
+                             "\t" + time + "\tzlib\t" + crc + "\t" + verification +
+                             "\tdata/art/deep/deep.txt\n");
 }
 
 TEST_P(CliVersions, ExtractsEverythingByteForByteAndCatsOneFile)
@@ -318,6 +326,36 @@ TEST(CliErrors, HostileNamesWriteNothingOutsideTheDestination)
     }
 }
 
+// A symbolic link planted below the destination where the run makes a directory stops the run,
+// naming it, and nothing lands where it points: below a whole archive, and as the directory a
+// named one gets among several arguments.
+TEST(CliErrors, ALinkBelowTheDestinationIsNeverWrittenThrough)
+{
+    const struct {
+        std::vector<std::string> paths;
+        const char* link;
+    } cases[] = {{{}, "data/art"}, {{"data/art", "data/readme.txt"}, "art"}};
+    for (const auto& c : cases) {
+        scratch_dir scratch;
+        const std::string archive =
+            write_archive(scratch, sga_test::build_archive(sample_archive(7)));
+        const std::string dest = scratch / "dest";
+        fs::create_directories(scratch / "dest/data");
+        fs::create_directory(scratch / "elsewhere");
+        fs::create_directory_symlink(scratch / "elsewhere", dest + "/" + c.link);
+
+        std::vector<std::string> args{"extract", archive};
+        args.insert(args.end(), c.paths.begin(), c.paths.end());
+        args.insert(args.end(), {"-o", dest});
+        const run_result r = run_cli(args, scratch);
+
+        EXPECT_EQ(r.status, 1) << c.link;
+        EXPECT_EQ(r.err, "tarnwick-cli: Could not write below " + dest + "/" + c.link +
+                             ": it is a symbolic link\n");
+        EXPECT_TRUE(fs::is_empty(scratch / "elsewhere")) << c.link;
+    }
+}
+
 // Names are bytes from the archive: a terminal must never receive their control sequences
 // (here one that would set the window title and one that clears the screen), in any output.
 TEST(CliErrors, ControlCharactersInNamesArePrintedAsEscapes)
@@ -474,6 +512,80 @@ TEST(CliTest, ProblemsInArchiveOrderThenASummaryAndTheExitStatus)
     EXPECT_EQ(run_cli({"test", archive, "nothing"}, scratch).status, 1);
 }
 
+// Version 10's Brotli entries, small, empty, kept as a buffer, and large enough to be streamed
+// a window at a time, come out byte for byte on one thread and on several, printed alike, and
+// pass the test; a cut stream and an unknown storage kind are refused by name, and the other
+// entries are unaffected.
+TEST(CliTest, Version10BrotliEntriesAreReadEverywhere)
+{
+    scratch_dir scratch;
+    std::string noise(18u << 20, '\0');
+    std::uint32_t x = 7;
+    for (char& c : noise)
+        c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    using sga_test::Storage;
+    const sga_test::byte_buffer text = pattern(30000, 5);
+    const std::string text_string(text.begin(), text.end());
+    sga_test::byte_buffer cut = sga_test::encode(text, Storage::brotli);
+    cut.resize(cut.size() / 2);
+    sga_test::DirSpec data{.name = "data"};
+    data.files = {{.name = "small.txt", .content = text, .storage = Storage::brotli},
+                  {.name = "empty.txt", .content = {}, .storage = Storage::brotli},
+                  {.name = "buffer.txt", .content = text, .storage = Storage::brotli,
+                   .storage_kind = 4},
+                  {.name = "large.bin", .content = sga_test::to_bytes(noise),
+                   .storage = Storage::brotli}};
+    sga_test::ArchiveSpec sound{.version = 10, .entry_points = {{"data", data}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(sound));
+
+    disk_tree expected;
+    for (const auto& [path, content] : expected_tree(data))
+        expected["data/" + path] = content;
+    expected["data/"] = "<dir>";
+    for (const char* jobs : {"1", "2"}) {
+        const std::string out = scratch / (std::string("out") + jobs);
+        const run_result run = run_cli({"extract", "-j", jobs, archive, "-o", out}, scratch);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(read_tree(out) == expected) << jobs;
+    }
+    EXPECT_TRUE(run_cli({"cat", archive, "data/large.bin"}, scratch).out == noise);
+    EXPECT_EQ(run_cli({"cat", archive, "data/buffer.txt"}, scratch).out, text_string);
+    const run_result tested = run_cli({"test", archive}, scratch);
+    EXPECT_EQ(tested.status, 0) << tested.out;
+    EXPECT_EQ(lines_of(tested.out).size(), 1u) << tested.out;
+    const run_result listed = run_cli({"list", "-l", archive, "data/buffer.txt"}, scratch);
+    EXPECT_NE(listed.out.find("\tBrotli\t0x"), std::string::npos) << listed.out;
+
+    data.files = {{.name = "small.txt", .content = text, .storage = Storage::brotli},
+                  {.name = "cut.txt", .content = text, .size = 30000, .packed = cut,
+                   .storage_kind = 3},
+                  {.name = "odd.txt", .content = text, .storage = Storage::brotli,
+                   .storage_kind = 7}};
+    sga_test::ArchiveSpec damaged{.version = 10, .entry_points = {{"data", data}}};
+    const std::string broken = write_archive(scratch, sga_test::build_archive(damaged));
+    const std::string odd = "odd.txt uses storage kind 7, which this program cannot read";
+    const run_result cat_cut = run_cli({"cat", broken, "data/cut.txt"}, scratch);
+    EXPECT_EQ(cat_cut.status, 1);
+    EXPECT_EQ(cat_cut.err, "tarnwick-cli: Could not fully decompress data of data/cut.txt\n");
+    const run_result cat_odd = run_cli({"cat", broken, "data/odd.txt"}, scratch);
+    EXPECT_EQ(cat_odd.status, 1);
+    EXPECT_EQ(cat_odd.out, "");
+    EXPECT_EQ(cat_odd.err, "tarnwick-cli: " + odd + "\n");
+    const std::string one = scratch / "one";
+    EXPECT_EQ(run_cli({"extract", broken, "data/odd.txt", "-o", one}, scratch).err,
+              "tarnwick-cli: " + odd + "\n");
+    EXPECT_FALSE(fs::exists(fs::path(one) / "odd.txt"));
+    EXPECT_EQ(run_cli({"cat", broken, "data/small.txt"}, scratch).out, text_string);
+
+    const run_result test_broken = run_cli({"test", broken}, scratch);
+    EXPECT_EQ(test_broken.status, 1);
+    const std::vector<std::string> lines = lines_of(test_broken.out);
+    ASSERT_EQ(lines.size(), 3u) << test_broken.out;
+    EXPECT_EQ(lines[0].substr(0, 59),
+              "data/cut.txt: Could not fully decompress data: the stream i");
+    EXPECT_EQ(lines[1], "data/odd.txt: " + odd);
+}
+
 TEST(CliTest, AVersion2ArchiveWithAFlippedStoredByteFailsItsChecksum)
 {
     scratch_dir scratch;
@@ -494,10 +606,24 @@ TEST(CliTest, AVersion2ArchiveWithAFlippedStoredByteFailsItsChecksum)
     const run_result damaged = run_cli({"test", flipped}, scratch);
     EXPECT_EQ(damaged.status, 1);
     const std::vector<std::string> lines = lines_of(damaged.out);
-    ASSERT_EQ(lines.size(), 2u) << damaged.out;
-    EXPECT_EQ(lines[0], flipped + ": the archive checksum (MD5 in header bytes 12-27, over the "
+    ASSERT_EQ(lines.size(), 3u) << damaged.out;
+    const std::uint32_t crc = built.file_crcs[built.file_index("readme.txt")];
+    const std::string crc_line = "data/readme.txt: CRC-32 does not match: stored 0x";
+    EXPECT_EQ(lines[0].substr(0, crc_line.size()), crc_line);
+    char stored[9];
+    std::snprintf(stored, sizeof stored, "%08x", static_cast<unsigned>(crc));
+    EXPECT_EQ(lines[0].substr(crc_line.size(), 8), stored);
+    EXPECT_EQ(lines[1], flipped + ": the archive checksum (MD5 in header bytes 12-27, over the "
                                   "data header and all data) does not match");
-    EXPECT_NE(lines[1].find(": 1 problem"), std::string::npos);
+    EXPECT_NE(lines[2].find(": 2 problems"), std::string::npos);
+
+    // Digests made anew over the changed byte, as some tools do: the file's CRC-32 still tells.
+    sga_test::sign_version2(built);
+    sga_test::write_file(flipped, built);
+    const run_result resigned = run_cli({"test", flipped}, scratch);
+    EXPECT_EQ(resigned.status, 1);
+    ASSERT_EQ(lines_of(resigned.out).size(), 2u) << resigned.out;
+    EXPECT_EQ(lines_of(resigned.out)[0], lines[0]);
 
     EXPECT_EQ(run_cli({"info", write_archive(scratch, sga_test::build_archive(sample_archive(7)))},
                       scratch)
@@ -512,16 +638,19 @@ sga_test::FileSpec text_file(const std::string& name, const std::string& content
     return {name, sga_test::to_bytes(content), sga_test::Storage::zlib};
 }
 
+sga_test::ArchiveSpec base_spec()
+{
+    return {7, 0, {{"data", {"", {text_file("readme.txt", "base")},
+                             {{"art", {text_file("red.txt", "red")}}}}}}};
+}
+
 // A game's folder: two archives that both hold data/readme.txt (spelt differently), one
 // below a sub-folder, and one that cannot be opened.
 std::string make_folder(const scratch_dir& scratch)
 {
     const std::string folder = scratch / "game";
     fs::create_directories(folder + "/patch");
-    sga_test::write_file(
-        folder + "/base.sga",
-        sga_test::build_archive({7, 0, {{"data", {"", {text_file("readme.txt", "base")},
-                                                  {{"art", {text_file("red.txt", "red")}}}}}}}));
+    sga_test::write_file(folder + "/base.sga", sga_test::build_archive(base_spec()));
     sga_test::write_file(
         folder + "/patch/fix.SGA",
         sga_test::build_archive({10, 0, {{"Data", {"", {text_file("README.TXT", "fixed"),
@@ -545,11 +674,17 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
     EXPECT_EQ(list.err.rfind(damaged, 0), 0u) << list.err;
     EXPECT_EQ(std::count(list.err.begin(), list.err.end(), '\n'), 1);
     const run_result long_list = run_cli({"list", "-l", folder, "data/art"}, scratch);
+    // What the file's own archive keeps of it, as for one archive.
+    const sga_test::BuiltArchive base = sga_test::build_archive(base_spec());
+    char red_crc[16];
+    std::snprintf(red_crc, sizeof red_crc, "0x%08x",
+                  static_cast<unsigned>(base.file_crcs[base.file_index("art\\red.txt")]));
     EXPECT_EQ(long_list.out, "3\t" +
                                  std::to_string(sga_test::encode(sga_test::to_bytes("red"),
                                                                  sga_test::Storage::zlib)
                                                     .size()) +
-                                 "\t1970-01-01T00:00:00Z\tbase.sga\tdata/art/red.txt\n");
+                                 "\t1970-01-01T00:00:00Z\tzlib\t" + std::string(red_crc) +
+                                 "\t1\tbase.sga\tdata/art/red.txt\n");
 
     // Every occurrence, each with its archive.
     const run_result find = run_cli({"find", folder, "readme"}, scratch);

@@ -234,21 +234,78 @@ TEST_P(Content, EveryOpenInflatesAFreshCopy)
     EXPECT_EQ(std::string(a->begin, a->end), std::string(b->begin, b->end));
 }
 
+// Version 10's Brotli kinds (3, a stream; 4, a buffer) decode to their size as zlib entries
+// inflate, with the same message for every kind of damage; a kind past them is refused by name.
+TEST(BrotliEntry, DecodesAndFailsAsZlibEntriesDo)
+{
+    const byte_buffer text = sga_test::to_bytes(pattern(70000));
+    const byte_buffer stream = sga_test::encode(text, Storage::brotli);
+    const auto n = static_cast<std::uint32_t>(text.size());
+    const std::string error = "error: Could not fully decompress data";
+    byte_buffer cut = stream;
+    cut.resize(stream.size() / 2);
+    byte_buffer longer = stream;
+    longer.insert(longer.end(), 5, 0);
+    struct brotli_case {
+        const char* what;
+        FileSpec file;
+        std::string expected;
+    };
+    const brotli_case cases[] = {
+        {"stream", {.content = text, .storage = Storage::brotli}, std::string(pattern(70000))},
+        {"buffer", {.content = text, .storage = Storage::brotli, .storage_kind = 4},
+         std::string(pattern(70000))},
+        {"empty", {.content = {}, .storage = Storage::brotli}, ""},
+        {"first bytes of a longer stream", {.size = n - 7, .packed = stream}, pattern(n - 7)},
+        {"bytes after the stream", {.size = n, .packed = longer}, pattern(n)},
+        {"stream shorter than the entry", {.size = n + 1, .packed = stream}, error},
+        {"cut stream", {.size = n, .packed = cut}, error},
+        {"no packed bytes", {.size = n, .packed = byte_buffer{}}, error},
+        {"equal sizes are still Brotli", {.size = n, .packed = byte_buffer(n, 'x')}, error},
+        {"unknown kind", {.content = text, .storage = Storage::brotli, .storage_kind = 9},
+         "error: f.bin uses storage kind 9, which this program cannot read"},
+    };
+    for (brotli_case c : cases) {
+        c.file.name = "f.bin";
+        if (!c.file.storage_kind)
+            c.file.storage_kind = 3;
+        ArchiveSpec recipe{.version = 10, .entry_points = {{"E", DirSpec{.files = {c.file}}}}};
+        auto archive = open_built(sga_test::build_archive(recipe));
+        const void* item = archive->files(find_directory(*archive, nullptr, {"E"})).first;
+        std::string got;
+        try {
+            got = read_all(*archive->open_file(item));
+        } catch (const std::runtime_error& e) {
+            got = std::string("error: ") + e.what();
+        }
+        EXPECT_TRUE(got == c.expected) << c.what << ": " << got.substr(0, 80);
+    }
+}
+
 // Packed streams above 16 MiB are inflated a window at a time; the answers must be those of
-// one pass over the whole stream. A level 0 stream keeps the fixture quick to make.
-TEST(LargeCompressedEntry, WindowedInflationAnswersAsOnePass)
+// one pass over the whole stream, for zlib and Brotli alike. Bytes that do not compress, and a
+// level 0 zlib stream, keep the fixture quick to make.
+class LargeCompressedEntry : public testing::TestWithParam<Storage> {};
+
+TEST_P(LargeCompressedEntry, WindowedInflationAnswersAsOnePass)
 {
     std::string text(20u << 20, '\0');
     std::uint32_t x = 12345;
     for (char& c : text)
         c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
     const byte_buffer content = sga_test::to_bytes(text);
-    byte_buffer packed(compressBound(static_cast<uLong>(content.size())));
-    uLongf packed_length = static_cast<uLongf>(packed.size());
-    ASSERT_EQ(compress2(packed.data(), &packed_length, content.data(),
-                        static_cast<uLong>(content.size()), 0),
-              Z_OK);
-    packed.resize(packed_length);
+    const bool brotli = GetParam() == Storage::brotli;
+    byte_buffer packed;
+    if (brotli) {
+        packed = sga_test::encode(content, Storage::brotli);
+    } else {
+        packed.resize(compressBound(static_cast<uLong>(content.size())));
+        uLongf packed_length = static_cast<uLongf>(packed.size());
+        ASSERT_EQ(compress2(packed.data(), &packed_length, content.data(),
+                            static_cast<uLong>(content.size()), 0),
+                  Z_OK);
+        packed.resize(packed_length);
+    }
     ASSERT_GT(packed.size(), 16u << 20);
 
     const auto size = static_cast<std::uint32_t>(content.size());
@@ -264,11 +321,15 @@ TEST(LargeCompressedEntry, WindowedInflationAnswersAsOnePass)
         {"first bytes of a longer stream", size - 5, packed_size, text.substr(0, size - 5)},
         {"stream shorter than the entry", size + 1, packed_size, error},
         {"packed bytes running past the file", 1000, packed_size + 100, error},
+        {"stream cut short", size, packed_size - 1000, error},
     };
     for (const entry_case& c : cases) {
         FileSpec file{.name = "big.bin", .content = content, .size = c.size,
                       .packed_size = c.packed_size, .packed = packed};
-        ArchiveSpec recipe{.version = 7, .entry_points = {{"E", DirSpec{.files = {file}}}}};
+        if (brotli)
+            file.storage_kind = 3;
+        ArchiveSpec recipe{.version = brotli ? 10u : 7u,
+                           .entry_points = {{"E", DirSpec{.files = {file}}}}};
         auto archive = open_built(sga_test::build_archive(recipe));
         const void* item = archive->files(find_directory(*archive, nullptr, {"E"})).first;
         std::string got;
@@ -285,6 +346,7 @@ TEST(LargeCompressedEntry, WindowedInflationAnswersAsOnePass)
             const entry_location where = *archive->locate(item);
             EXPECT_TRUE(stream_entry_content(
                 archive->archive_file(), where.offset, where.packed_size, where.size,
+                where.storage(),
                 [&](const unsigned char* bytes, std::size_t length) {
                     streamed.append(reinterpret_cast<const char*>(bytes), length);
                 }));
@@ -297,6 +359,11 @@ TEST(LargeCompressedEntry, WindowedInflationAnswersAsOnePass)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, Content, testing::ValuesIn(all_versions), version_name);
+INSTANTIATE_TEST_SUITE_P(Decoders, LargeCompressedEntry,
+                         testing::Values(Storage::zlib, Storage::brotli),
+                         [](const auto& info) {
+                             return info.param == Storage::brotli ? "Brotli" : "Zlib";
+                         });
 
 // In versions 2 to 7 the entry's offset is the header's data_offset plus the record's, formed in
 // 32 bits; a sum above 4 GiB wraps around.

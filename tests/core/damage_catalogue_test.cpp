@@ -180,12 +180,15 @@ const damage_case catalogue[] = {
      same("refused: Unsupported platform value: 4294967295")},
     {"version 2 ignores what would be a platform elsewhere", [](unsigned v) { return v == 2; },
      [](BuiltArchive& a) { a.put_u32(148, 0); a.put_u32(168, 0); }, {}, same("opened")},
+    // Below version 9 the sum wraps in 32 bits: the entry's own offset (past a per-file header
+    // in versions 2, 4 and 5) is taken off so that the entry starts at the last byte they name.
     {"data area offset at its maximum", all,
      [](BuiltArchive& a) {
+         const std::uint64_t record = a.file_data[a.file_index("readme.txt")] - a.data_offset;
          if (a.layout.wide_offsets)
              a.put_u64(a.layout.data_offset_field, ~0ull);
          else
-             a.put_u32(a.layout.data_offset_field, 0xFFFFFFFF);
+             a.put_u32(a.layout.data_offset_field, static_cast<std::uint32_t>(0xFFFFFFFF - record));
      },
      [](const Archive& a, const BuiltArchive&) {
          return content_of(a, find_file(a, find_directory(a, nullptr, {"Main"}), "readme.txt"));

@@ -128,6 +128,66 @@ TEST(GlobMatch, BacktracksAndAnchors)
     EXPECT_TRUE(glob_matches("**?", "x"));
 }
 
+// The rules written the slow way: backtracking over characters, and a path glob tried on the
+// whole path and on every tail after a '/'.
+bool reference_glob(std::string_view pattern, std::string_view text)
+{
+    if (pattern.empty())
+        return text.empty();
+    const auto next = [&](std::size_t i) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
+        return i;
+    };
+    if (pattern[0] == '*') {
+        for (std::size_t i = 0;; i = next(i)) {
+            if (reference_glob(pattern.substr(1), text.substr(i)))
+                return true;
+            if (i >= text.size())
+                return false;
+        }
+    }
+    if (text.empty())
+        return false;
+    if (pattern[0] == '?')
+        return reference_glob(pattern.substr(1), text.substr(next(0)));
+    return pattern[0] == text[0] && reference_glob(pattern.substr(1), text.substr(1));
+}
+
+TEST(GlobMatch, AgreesWithBacktrackingOnRandomPatternsAndPaths)
+{
+    const std::vector<std::string> pieces{"a", "b", "/", "\xC3\xA9", "*", "?"};
+    const std::wstring wide_pieces[] = {L"a", L"b", L"/", L"\u00e9", L"*", L"?"};
+    std::uint32_t seed = 12345;
+    const auto random = [&](std::size_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        std::string pattern, text;
+        std::wstring typed;
+        for (std::size_t i = random(6); i > 0; --i) {
+            const std::size_t piece = random(pieces.size());
+            pattern += pieces[piece];
+            typed += wide_pieces[piece];
+        }
+        for (std::size_t i = random(9); i > 0; --i)
+            text += pieces[random(4)];
+        EXPECT_EQ(glob_matches(pattern, text), reference_glob(pattern, text))
+            << pattern << " on " << text;
+
+        const search_query query{typed};
+        if (!query.is_glob() || !query.matches_path())
+            continue;
+        bool tail = reference_glob(pattern, text);
+        for (std::size_t slash = text.find('/'); slash != std::string::npos && !tail;
+             slash = text.find('/', slash + 1))
+            tail = reference_glob(pattern, text.substr(slash + 1));
+        EXPECT_EQ(query.matches(text), tail) << pattern << " on the path " << text;
+    }
+}
+
 TEST_F(Search, RefiningEarlierResultsFindsWhatAFullSearchFinds)
 {
     EXPECT_TRUE(search_query(L"rea").refines(search_query(L"re")));

@@ -130,17 +130,19 @@ TEST(Version10, RealShapeOpensWithItsTreeSizesAndContent)
     EXPECT_EQ(read_all(*archive->open_file(file)), script);
 }
 
-// The high four bits of the storage byte mark encryption; the low four the storage kind, which
-// does not decide how content is read: equal sizes still mean the bytes are kept as they are.
+// The high four bits of the storage byte mark encryption; the low four the storage kind. Of the
+// zlib kinds, equal sizes still mean the bytes are kept as they are; a kind past Brotli's is
+// refused by name.
 TEST(Version10, EncryptedContentIsRefusedAndNothingElseChanges)
 {
     struct StorageCase {
         std::uint8_t byte;
         bool encrypted;
+        bool unknown = false;
     };
     const StorageCase cases[] = {
-        {0x00, false}, {0x01, false}, {0x02, false}, {0x0F, false},
-        {0x10, true},  {0x11, true},  {0x22, true},  {0xF0, true},
+        {0x00, false}, {0x01, false}, {0x02, false}, {0x05, false, true}, {0x0F, false, true},
+        {0x10, true},  {0x11, true},  {0x22, true},  {0xF0, true},        {0x1F, true},
     };
     for (const StorageCase& c : cases) {
         byte_buffer b = real_shape();
@@ -160,7 +162,12 @@ TEST(Version10, EncryptedContentIsRefusedAndNothingElseChanges)
         } catch (const std::runtime_error& error) {
             got = std::string("error: ") + error.what();
         }
-        EXPECT_EQ(got, c.encrypted ? "error: somescript.scar is encrypted" : script);
+        const std::string unknown = "error: somescript.scar uses storage kind " +
+                                    std::to_string(c.byte & 0x0F) +
+                                    ", which this program cannot read";
+        EXPECT_EQ(got, c.encrypted ? "error: somescript.scar is encrypted"
+                       : c.unknown ? unknown
+                                   : script);
     }
 }
 

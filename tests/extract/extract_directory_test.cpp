@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <tuple>
 
 #include <unistd.h>
 
+#include "extract/output_directory.h"
 #include "run_fixture.h"
 #include "sample_tree.h"
 
@@ -126,6 +128,89 @@ TEST(ExtractDirectory, OverwritesExistingFilesAndLeavesOthersAlone)
 
     EXPECT_EQ(read_file(out / "readme.txt"), "Read me\n");
     EXPECT_EQ(read_file(out / "mine.txt"), "kept");
+}
+
+// --- Symbolic links below the destination --------------------------------------------------
+
+// A link planted below the destination never carries a write elsewhere: where the run makes or
+// enters a directory it stops, naming the link; where a file goes, the file replaces the link.
+struct PlantedLink {
+    const char* name;
+    const char* at;        // below the destination
+    const char* target;    // below the folder elsewhere; made as a directory unless `file`
+    bool file;
+    const char* named;     // the link the error names, "" when the run completes
+};
+
+// Each case runs with names resolved by one call and one at a time, and with and without workers
+// writing ahead into the directories.
+class PlantedLinks
+    : public ::testing::TestWithParam<std::tuple<PlantedLink, bool, unsigned>> {
+protected:
+    void TearDown() override { output_directory::resolve_one_at_a_time(false); }
+};
+
+TEST_P(PlantedLinks, NothingIsWrittenThroughThem)
+{
+    const auto& [c, walk, jobs] = GetParam();
+    output_directory::resolve_one_at_a_time(walk);
+    const auto archive = open_built(sga_test::build_archive(sample_archive()));
+    scratch_dir out, elsewhere;
+    const std::string dest = out / "dest";
+    fs::create_directories(dest + "/art");
+    if (c.file)
+        write_text_file(elsewhere / c.target, "kept");
+    else if (std::string(c.target) != "missing")
+        fs::create_directory(elsewhere / c.target);
+    fs::remove(dest + "/" + c.at);
+    fs::create_symlink(elsewhere / c.target, dest + "/" + c.at);
+    const disk_tree before = read_tree(elsewhere.path());
+    silent_progress quiet;
+
+    const std::string error = run_error([&] {
+        extract_directory(*archive, child_directory(*archive, nullptr, "data"), dest, quiet, jobs);
+    });
+
+    EXPECT_EQ(read_tree(elsewhere.path()), before);
+    if (*c.named) {
+        EXPECT_EQ(error, "Could not write below " + dest + "/" + c.named + ": it is a symbolic link");
+        EXPECT_TRUE(fs::is_symlink(dest + "/" + c.at));
+    } else {
+        EXPECT_EQ(error, "(no error)");
+        EXPECT_EQ(read_tree(dest), expected_tree(sample_archive().entry_points[0].root));
+    }
+    for (const std::string& name : names_in(dest))
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PlantedLinks,
+    ::testing::Combine(
+        ::testing::Values(PlantedLink{"Directory", "art", "sub", false, "art"},
+                          PlantedLink{"DeeperDirectory", "art/deep", "sub", false, "art/deep"},
+                          PlantedLink{"Dangling", "art", "missing", false, "art"},
+                          PlantedLink{"FileName", "readme.txt", "target", true, ""},
+                          PlantedLink{"FileNameDeeper", "art/notes.txt", "target", true, ""}),
+        ::testing::Bool(), ::testing::Values(1u, 2u)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "Walked" : "") + "Jobs" +
+               std::to_string(std::get<2>(info.param));
+    });
+
+// The destination itself is the user's choice: a link there is followed.
+TEST(ExtractDirectory, ADestinationThatIsALinkIsWrittenThrough)
+{
+    const sga_test::ArchiveSpec recipe = sample_archive();
+    const auto archive = open_built(sga_test::build_archive(recipe));
+    scratch_dir out;
+    fs::create_directory(out / "real");
+    fs::create_directory_symlink(out / "real", out / "chosen");
+    silent_progress quiet;
+
+    extract_directory(*archive, child_directory(*archive, nullptr, "data"), out / "chosen", quiet);
+
+    EXPECT_EQ(read_tree(out / "real"), expected_tree(recipe.entry_points[0].root));
 }
 
 // --- Progress -------------------------------------------------------------------------------

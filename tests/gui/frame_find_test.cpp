@@ -10,12 +10,15 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
+#include <wx/stopwatch.h>
+#include <wx/weakref.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "../extract/run_fixture.h"
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
+#include "testsupport/hostile_trees.h"
 
 using namespace gui_test;
 using sga_test::ArchiveSpec;
@@ -358,3 +361,24 @@ TEST_F(FrameFindTest, DragSourcesOfferTheExtractedFilesAsUris)
 }
 
 } // namespace
+
+TEST(FrameFindClose, TheWindowClosesAtOnceWhileASearchRuns)
+{
+    // Many files sharing one name of 50,000 "a/": a path glob reads 100 KB per file, and a
+    // matcher that restarted at every '/' took minutes, which closing the window waited for.
+    auto* other = new TarnwickFrame();
+    other->Show(true);
+    other->ShowArchive(open_spec(sga_test::slash_name_tree(3000, 50000)));
+    settle();
+    other->GetSearchField()->SetFocus();
+    other->GetSearchField()->SetValue("*/*.dds");
+    settle(300);
+
+    const wxWeakRef<TarnwickFrame> alive(other);
+    wxStopWatch watch;
+    other->Close(true);
+    settle_until([&] { return !alive; }, 30000);
+    EXPECT_FALSE(alive);
+    EXPECT_LT(watch.Time(), 5000) << "a generous bound; the search stops within 64 KiB of a name";
+    settle(5);
+}

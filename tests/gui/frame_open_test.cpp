@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
+#include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 
 #include "app/make_title.h"
 #include "app/tarnwick_frame.h"
 #include "gtk_file_filter.h"
 #include "gui_test_util.h"
+#include "testsupport/hostile_trees.h"
 
 using namespace gui_test;
 using sga_test::ArchiveSpec;
@@ -207,6 +209,27 @@ TEST_F(FrameOpenTest, WalkEndsOnALoopingHierarchy)
     EXPECT_EQ(Selected(), root_dir);
     EXPECT_TRUE(Expanded(entry));
     EXPECT_FALSE(frame->GetTreeModel()->IsContainer(item_of(root_dir)));
+}
+
+TEST_F(FrameOpenTest, ADeepChainOpensAtOnceAndTheWalkStopsAfterAFewLevels)
+{
+    // 1200 levels that share one name of 1000 bytes: expanding each level cost more than the
+    // last, and opening took a minute.
+    const std::shared_ptr<Archive> archive = open_spec(sga_test::deep_shared_name_tree(1200, 1000));
+    wxStopWatch watch;
+    frame->ShowArchive(archive);
+    settle();
+    EXPECT_LT(watch.Time(), 15000) << "a generous bound; the walk costs a fraction of a second";
+
+    std::vector<const void*> walked{archive->directories(nullptr).first};
+    while (walked.size() < 33)
+        walked.push_back(archive->directories(walked.back()).first);
+    for (std::size_t i = 0; i < 32; ++i)
+        EXPECT_TRUE(Expanded(walked[i])) << "level " << i;
+    EXPECT_FALSE(Expanded(walked[32]));
+    EXPECT_EQ(Selected(), walked[31]);
+    EXPECT_EQ(Listed(), walked[31]);
+    EXPECT_EQ(Rows(), 0u);
 }
 
 TEST_F(FrameOpenTest, OpeningAgainRebuildsTheTreeAndWalksAgain)

@@ -1,7 +1,12 @@
 // The preview below the file list: text read back from the real control, the pixels of shown
-// images and textures, the hex view, damage, quick changes of selection, and View > Preview.
+// images and textures, the hex view, damage, crafted images and a decoder that crashes, quick
+// changes of selection, and View > Preview.
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -15,9 +20,11 @@
 #include "app/settings.h"
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
+#include "preview/image_decoder_path.h"
 #include "preview/image_view.h"
 #include "preview/preview_pane.h"
 #include "testsupport/dds_writer.h"
+#include "tests/preview/image_fixtures.h"
 
 using namespace gui_test;
 using namespace sga_test;
@@ -29,6 +36,9 @@ using View = PreviewPane::View;
 // 8x8: the left half opaque red, the right half fully transparent blue.
 byte_buffer half_red_png()
 {
+    // The window decodes nothing with the toolkit's handlers any more; this test writes with one.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
     wxImage image(8, 8);
     image.InitAlpha();
     for (int y = 0; y < 8; ++y)
@@ -92,6 +102,13 @@ ArchiveSpec preview_spec()
                 content_file("bc7.dds", bc7),
                 content_file("data.bin", counting_bytes(200 * 1024), Storage::zlib),
                 content_file("huge.txt", to_bytes(std::string(6u << 20, 'a')), Storage::zlib),
+                // Each of these wrote past a buffer in the toolkit's own decoders.
+                content_file("colour_map.tga", image_fixtures::tga_colour_map_from_65535()),
+                content_file("code_size.gif", image_fixtures::gif_lzw_code_size_12()),
+                content_file("long_run.bmp", image_fixtures::bmp_rle8_run_past_row()),
+                // Headers that understate what would be decoded.
+                content_file("big_frame.gif", image_fixtures::gif_frame_larger_than_screen()),
+                content_file("two_widths.tif", image_fixtures::tiff_width_given_twice()),
             },
     };
     return ArchiveSpec{.version = 7, .entry_points = {{.name = "ep", .root = {.dirs = {dir}}}}};
@@ -102,6 +119,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
+        preview::set_image_decoder_path(TARNWICK_DECODER);
         frame->ShowArchive(open_spec(preview_spec()));
         settle();
         pane = frame->GetPreviewPane();
@@ -136,6 +154,16 @@ protected:
     }
 
     wxImage ShownImage() const { return pane->GetImageView()->GetBitmap().ConvertToImage(); }
+
+    // The good PNG, shown with its red left half.
+    void ExpectPictureShown()
+    {
+        ASSERT_TRUE(Shows(View::Image, "picture.png"));
+        const wxImage shown = ShownImage();
+        ASSERT_EQ(shown.GetSize(), wxSize(8, 8));
+        EXPECT_EQ(shown.GetRed(1, 1), 255);
+        EXPECT_EQ(shown.GetAlpha(1, 1), 255);
+    }
 
     PreviewPane* pane = nullptr;
 };
@@ -260,6 +288,48 @@ TEST_F(FramePreviewTest, DamagedPicturesShowAMessage)
         EXPECT_EQ(pane->GetMessage()->GetLabel(), c.message);
         EXPECT_FALSE(pane->GetImageView()->GetBitmap().IsOk());
     }
+}
+
+TEST_F(FramePreviewTest, CraftedImagesLeaveTheWindowAlive)
+{
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"colour_map.tga", "The image is damaged: its TGA data cannot be decoded"},
+        {"code_size.gif", "The image is damaged: its GIF data cannot be decoded"},
+        {"long_run.bmp", "The image is damaged: its BMP data cannot be decoded"},
+        {"big_frame.gif", "This image could not be decoded"},
+        {"two_widths.tif", "This image could not be decoded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.name);
+        ASSERT_TRUE(Shows(View::Message, c.name));
+        EXPECT_EQ(pane->GetMessage()->GetLabel(), c.message);
+        // The window lives on, and the next image decodes.
+        Select("picture.png");
+        ExpectPictureShown();
+    }
+}
+
+TEST_F(FramePreviewTest, ADecoderThatCrashesShowsAMessageAndTheNextImageDecodes)
+{
+    const std::string crasher = temp_dir() + "/crashing-decoder-" + std::to_string(getpid());
+    std::ofstream(crasher) << "#!/bin/sh\nkill -SEGV $$\n";
+    chmod(crasher.c_str(), 0700);
+    preview::set_image_decoder_path(crasher);
+    Select("picture.png");
+    ASSERT_TRUE(Shows(View::Message, "picture.png"));
+    EXPECT_EQ(pane->GetMessage()->GetLabel(), "This image could not be decoded");
+
+    preview::set_image_decoder_path(TARNWICK_DECODER);
+    Select("readme.txt");
+    ASSERT_TRUE(Shows(View::Text, "readme.txt"));
+    Select("picture.png");
+    ExpectPictureShown();
+    std::filesystem::remove(crasher);
 }
 
 TEST_F(FramePreviewTest, QuickChangesShowOnlyTheLatestSelection)

@@ -32,6 +32,10 @@ for program in "${programs[@]}"; do
 done
 if [ $has_gui -eq 1 ]; then
   [[ "$depends" == *libwx* ]] || fail "Depends lacks wxWidgets: '$depends'"
+  # The image decoder process's libraries.
+  for library in libpng libjpeg libgif libtiff; do
+    [[ "$depends" == *$library* ]] || fail "Depends lacks $library: '$depends'"
+  done
 fi
 
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
@@ -44,6 +48,7 @@ for program in "${programs[@]}"; do
 done
 if [ $has_gui -eq 1 ]; then
   expected+=(
+    ./usr/libexec/tarnwick/tarnwick-decode
     "./usr/share/applications/$app_id.desktop"
     "./usr/share/metainfo/$app_id.metainfo.xml"
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"

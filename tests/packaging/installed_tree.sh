@@ -28,6 +28,10 @@ expect_file "$copyright"
 grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
 
 if [ $has_gui -eq 1 ]; then
+  # The image decoder process, where the window program looks for it.
+  decoder=$usr/libexec/tarnwick/tarnwick-decode
+  expect_file "$decoder"
+  [ -x "$decoder" ] || fail "not executable: $decoder"
   expect_file "$usr/share/applications/$app_id.desktop"
   expect_file "$usr/share/metainfo/$app_id.metainfo.xml"
   svg=$usr/share/icons/hicolor/scalable/apps/$app_id.svg

@@ -52,9 +52,11 @@ Fixture open_files(std::vector<FileSpec> files, unsigned version = 7)
 TEST(EntryPrefix, ReadsOnlyTheStartOfStoredAndCompressedEntries)
 {
     const std::string text = counting(300000);
-    for (Storage storage : {Storage::stored, Storage::zlib, Storage::gzip}) {
+    for (Storage storage : {Storage::stored, Storage::zlib, Storage::gzip, Storage::brotli}) {
         SCOPED_TRACE(static_cast<int>(storage));
-        const Fixture f = open_files({entry("big.txt", to_bytes(text), storage)});
+        // Brotli entries are version 10's.
+        const Fixture f = open_files({entry("big.txt", to_bytes(text), storage)},
+                                     storage == Storage::brotli ? 10 : 7);
         for (std::uint32_t limit : {0u, 1u, 70000u, 300000u, 400000u}) {
             const auto bytes = preview::read_entry_prefix(*f.archive, f.file("big.txt"), limit,
                                                           "Main/big.txt");
@@ -73,7 +75,12 @@ TEST(EntryPrefix, DamagedAndEncryptedEntriesThrowNamingTheEntry)
     FileSpec raw = entry("raw.txt", to_bytes(counting(5000)), Storage::raw_deflate);
     FileSpec secret = entry("secret.txt", to_bytes(counting(5000)), Storage::zlib);
     secret.encryption = 1;
-    const Fixture f = open_files({cut, raw, secret}, 10);
+    FileSpec brotli_cut = entry("bcut.txt", to_bytes(counting(5000)), Storage::brotli);
+    brotli_cut.packed = encode(to_bytes(counting(5000)), Storage::brotli);
+    brotli_cut.packed->resize(brotli_cut.packed->size() / 2);
+    FileSpec odd = entry("odd.txt", to_bytes(counting(5000)), Storage::brotli);
+    odd.storage_kind = 7;
+    const Fixture f = open_files({cut, raw, secret, brotli_cut, odd}, 10);
 
     struct Case {
         const char* name;
@@ -85,6 +92,8 @@ TEST(EntryPrefix, DamagedAndEncryptedEntriesThrowNamingTheEntry)
         {"raw.txt", 10, "Could not fully decompress data of Main/raw.txt"},
         {"raw.txt", 5000, "Could not fully decompress data of Main/raw.txt"}, // whole, one pass
         {"secret.txt", 10, "secret.txt is encrypted"},
+        {"bcut.txt", 5000, "Could not fully decompress data of Main/bcut.txt"},
+        {"odd.txt", 10, "odd.txt uses storage kind 7, which this program cannot read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

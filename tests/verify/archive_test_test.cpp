@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -61,12 +62,115 @@ TEST_P(CleanArchive, PassesOnOneThreadAndOnSeveral)
 INSTANTIATE_TEST_SUITE_P(AllVersions, CleanArchive, ::testing::ValuesIn(core_test::all_versions),
                          core_test::version_name);
 
+// --- Per-file CRC-32s ---------------------------------------------------------------------------
+
+std::string crc_mismatch(std::uint32_t stored, std::uint32_t computed)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "CRC-32 does not match: stored 0x%08x, computed 0x%08x",
+                  static_cast<unsigned>(stored), static_cast<unsigned>(computed));
+    return text;
+}
+
+const char crcs_unusable[] = "the per-file CRC-32s could not be used: not one file matches its CRC-32";
+
+std::vector<std::string> texts(const test_report& report)
+{
+    std::vector<std::string> out;
+    for (const finding& f : report.findings)
+        out.push_back((f.path.empty() ? "" : f.path + ": ") + f.problem +
+                      (f.level == severity::warning ? " (warning)" : ""));
+    return out;
+}
+
+// Flips a byte of the stored readme's content; a version 2 archive's digests are made anew, as
+// some tools do, so that only the file's own CRC-32 can tell.
+void change_readme(sga_test::BuiltArchive& built)
+{
+    built.bytes.at(built.file_data[built.file_index("readme.txt")] + 2) ^= 0x01;
+    sga_test::sign_version2(built);
+}
+
+class PerFileCrcs : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(PerFileCrcs, AChangedByteIsDamageWhereTheOtherFilesMatch)
+{
+    sga_test::BuiltArchive built = sga_test::build_archive(core_test::sample_spec(GetParam()));
+    change_readme(built);
+    const auto archive = core_test::open_built(built);
+    byte_buffer now = sga_test::to_bytes("read me first\n");
+    now[2] ^= 0x01;
+    const std::string expected =
+        "Main/readme.txt: " +
+        crc_mismatch(built.file_crcs[built.file_index("readme.txt")], sga_test::crc32_of(now));
+    for (unsigned jobs : {1u, 3u})
+        EXPECT_EQ(texts(run(*archive, jobs)), std::vector<std::string>{expected});
+    // A part of the archive is judged by its own files.
+    const void* art = core_test::find_directory(*archive, nullptr, {"Main", "data", "art"});
+    EXPECT_TRUE(run(*archive, 2, art, "Main/data/art").findings.empty());
+}
+
+TEST_P(PerFileCrcs, AnArchiveWithoutThemIsWarnedOfOnce)
+{
+    sga_test::ArchiveSpec recipe = core_test::sample_spec(GetParam());
+    recipe.crc32s = false;
+    sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+    change_readme(built);
+    const test_report report = run(*core_test::open_built(built), 2);
+    // From version 6 on, records with verification kind 0 claim no CRC-32 at all.
+    const std::vector<std::string> expected =
+        GetParam() <= 5 ? std::vector<std::string>{std::string(crcs_unusable) + " (warning)"}
+                        : std::vector<std::string>{};
+    EXPECT_EQ(texts(report), expected);
+    EXPECT_TRUE(report.sound());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVersions, PerFileCrcs, ::testing::ValuesIn(core_test::all_versions),
+                         core_test::version_name);
+
+// Records that claim CRC-32s by some other rule than ours: none matches, and that is a warning.
+TEST(PerFileCrcs, RecordsWhoseCrcsFollowAnotherRuleAreWarnedOfOnce)
+{
+    for (unsigned version : {6u, 7u, 9u, 10u}) {
+        sga_test::ArchiveSpec recipe = core_test::sample_spec(version);
+        std::vector<sga_test::DirSpec*> dirs{&recipe.entry_points[0].root};
+        for (std::size_t i = 0; i < dirs.size(); ++i) {
+            for (sga_test::FileSpec& f : dirs[i]->files)
+                f.crc = sga_test::crc32_of(f.content) ^ 0x5A5A5A5Au;
+            for (sga_test::DirSpec& d : dirs[i]->dirs)
+                dirs.push_back(&d);
+        }
+        const test_report report = run(*core_test::open_built(sga_test::build_archive(recipe)), 2);
+        EXPECT_EQ(texts(report), std::vector<std::string>{std::string(crcs_unusable) + " (warning)"})
+            << version;
+    }
+}
+
+// Real version 2 archives: 138-byte entry points, and names longer than the header's 256 bytes
+// of which it keeps the tail. Every CRC-32 matches; a changed byte is caught.
+TEST(PerFileCrcs, TheRealVersion2ShapeIsChecked)
+{
+    sga_test::ArchiveSpec recipe = core_test::sample_spec(2);
+    recipe.v2_v4_entry_points_138 = true;
+    recipe.entry_points[0].root.files.push_back(
+        {.name = std::string(300, 'n') + ".txt", .content = sga_test::to_bytes("long name"),
+         .storage = Storage::zlib});
+    sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+    EXPECT_TRUE(run(*core_test::open_built(built), 2).findings.empty());
+    change_readme(built);
+    const test_report report = run(*core_test::open_built(built), 2);
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].path, "Main/readme.txt");
+    EXPECT_EQ(report.findings[0].problem.substr(0, 22), "CRC-32 does not match:");
+}
+
 // --- Version 2 header checksums ---------------------------------------------------------------
 
 struct ChecksumCase {
     const char* name;
     std::function<std::uint64_t(const sga_test::BuiltArchive&)> byte; // absolute offset to flip
     bool data_fails, header_fails;
+    bool crc_fails = false; // a content byte: the file's own CRC-32 catches it too
 
     friend void PrintTo(const ChecksumCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -85,12 +189,15 @@ TEST_P(Version2Checksums, ReportWhichDigestFails)
 
     const test_report report = run(*archive, 2);
     std::vector<std::string> problems;
-    for (const finding& f : report.findings) {
-        EXPECT_EQ(f.path, ""); // nothing else is wrong: stored bytes have nothing else to check
-        EXPECT_EQ(f.level, severity::damage);
-        problems.push_back(f.problem);
-    }
     std::vector<std::string> expected;
+    if (c.crc_fails)
+        expected.push_back("Main/readme.txt: CRC-32 does not match");
+    for (const finding& f : report.findings) {
+        EXPECT_EQ(f.level, severity::damage);
+        // Nothing else is wrong: the CRC-32 is all a stored entry has to check.
+        problems.push_back(f.path.empty() ? f.problem
+                                          : f.path + ": " + f.problem.substr(0, 21));
+    }
     if (c.data_fails)
         expected.push_back("the archive checksum (MD5 in header bytes 12-27, over the data "
                            "header and all data) does not match");
@@ -109,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChecksumCase{"StoredEntryByte",
                      [](const auto& b) { return b.file_data[b.file_index("readme.txt")] + 3; },
-                     true, false},
+                     true, false, true},
         ChecksumCase{"DataHeaderByte",
                      [](const auto& b) { return b.data_header_offset + b.data_header_size - 1; },
                      true, true},

@@ -1,5 +1,6 @@
 // One entry at a time: each kind of stream damage named, the same by the fast decoder and by
-// zlib's streaming pass, and in agreement with what extraction makes of the entry.
+// zlib's streaming pass (Brotli's streaming decoder for Brotli entries), and in agreement with
+// what extraction makes of the entry.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -63,6 +64,22 @@ FileSpec packed(byte_buffer bytes, std::uint32_t size = static_cast<std::uint32_
 
 const auto n = static_cast<std::uint32_t>(text.size());
 
+// Version 10 storage kind 3 (a Brotli stream) or 4 (a Brotli buffer) over these packed bytes.
+FileSpec brotli(byte_buffer bytes, std::uint32_t size = n, std::uint8_t kind = 3)
+{
+    FileSpec file = packed(std::move(bytes), size);
+    file.storage_kind = kind;
+    return file;
+}
+
+byte_buffer damaged_brotli()
+{
+    byte_buffer bytes = encoded(Storage::brotli);
+    for (std::size_t i = 8; i < 24; ++i)
+        bytes[i] = 0xFF;
+    return bytes;
+}
+
 const EntryCase entry_cases[] = {
     {"SoundZlib", {.name = "f", .content = text, .storage = Storage::zlib}, {}, "", true},
     {"SoundGzip", {.name = "f", .content = text, .storage = Storage::gzip}, {}, "", true},
@@ -93,6 +110,22 @@ const EntryCase entry_cases[] = {
      severity::damage, "Could not fully decompress data: its packed bytes lie outside", false},
     {"StoredPastTheEnd", {.name = "f", .content = text, .data_offset = 1u << 30}, severity::damage,
      "Could not map its stored bytes: they lie outside the archive", false},
+
+    {"SoundBrotliStream", brotli(encoded(Storage::brotli)), {}, "", true},
+    {"SoundBrotliBuffer", brotli(encoded(Storage::brotli), n, 4), {}, "", true},
+    {"EmptyBrotliOfSizeZero", brotli(encoded(Storage::brotli, {}), 0), {}, "", true},
+    {"BrotliCutBeforeTheEnd", brotli(cut(encoded(Storage::brotli), 40)), severity::damage,
+     "Could not fully decompress data: the stream is cut off after", false},
+    {"BrotliShorterThanTheEntry", brotli(encoded(Storage::brotli), n + 10), severity::damage,
+     "Could not fully decompress data: the stream ends after 5000 of 5010 bytes", false},
+    {"BrotliLongerThanTheEntry", brotli(encoded(Storage::brotli), n - 10), severity::damage,
+     "the stream holds more than its size of 4990 bytes", true},
+    {"BrotliDamaged", brotli(damaged_brotli()), severity::damage,
+     "Could not fully decompress data: the stream is damaged after", false},
+    {"BytesAfterTheBrotliStream", brotli(with_tail(encoded(Storage::brotli), 3)),
+     severity::warning, "3 bytes follow the end of the stream", true},
+    {"UnknownStorageKind", brotli(encoded(Storage::brotli), n, 7), severity::damage,
+     "uses storage kind 7, which this program cannot read", false},
 };
 
 class EntryCheck : public ::testing::TestWithParam<EntryCase> {};
@@ -101,7 +134,8 @@ TEST_P(EntryCheck, NamesTheDamageAlikeOnBothPathsAndAgreesWithExtraction)
 {
     const EntryCase& c = GetParam();
     sga_test::ArchiveSpec recipe;
-    recipe.version = 7;
+    // Storage kinds are version 10's.
+    recipe.version = c.file.storage_kind ? 10 : 7;
     recipe.entry_points.push_back({"Main", {.files = {c.file}}});
     const auto archive = core_test::open_built(sga_test::build_archive(recipe));
     const void* item = core_test::find_file(*archive, archive->directories(nullptr).at(0), "f");
@@ -168,6 +202,56 @@ TEST(EntryCheck, LargeStreamsAreCheckedInWindows)
         checker.check(*archive->archive_file(), *archive->locate(item));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->text, "the stream's Adler-32 does not match its content");
+}
+
+// The record's CRC-32 covers every packed byte, those after the stream's end too, which the
+// streaming decoder never reads when they fill windows of their own.
+TEST(EntryCheck, PackedCrcsCoverBytesAfterTheStream)
+{
+    const std::size_t tail = 5u << 20;
+    sga_test::ArchiveSpec recipe;
+    recipe.version = 10;
+    recipe.entry_points.push_back({"Main", {.files = {brotli(with_tail(encoded(Storage::brotli),
+                                                                       tail))}}});
+    const auto archive = core_test::open_built(sga_test::build_archive(recipe));
+    const void* item = core_test::find_file(*archive, archive->directories(nullptr).at(0), "f");
+    entry_checker streaming(16);
+    const entry_verdict verdict = streaming.verify(*archive->archive_file(), *archive->locate(item));
+    ASSERT_TRUE(verdict.found);
+    EXPECT_EQ(verdict.found->text, std::to_string(tail) + " bytes follow the end of the stream");
+    EXPECT_EQ(verdict.crc, crc_result::match);
+}
+
+// A byte changed inside a Brotli stream may still decode, as Brotli carries no checksum of its
+// own: the record's CRC-32 over the packed bytes is what catches it. Bytes that do not compress
+// are kept as they are inside the stream, so a change there always decodes.
+TEST(EntryCheck, BrotliChangesAreCaughtByTheRecordsCrc)
+{
+    byte_buffer noise(5000);
+    std::uint32_t x = 99;
+    for (unsigned char& b : noise)
+        b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
+    sga_test::ArchiveSpec recipe;
+    recipe.version = 10;
+    recipe.entry_points.push_back({"Main", {.files = {{.name = "f", .content = noise,
+                                                       .storage = Storage::brotli}}}});
+    sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+    const auto verdict = [&] {
+        const auto archive = core_test::open_built(built);
+        const void* item = core_test::find_file(*archive, archive->directories(nullptr).at(0), "f");
+        return entry_checker().verify(*archive->archive_file(), *archive->locate(item));
+    };
+    const entry_verdict sound = verdict();
+    EXPECT_FALSE(sound.found);
+    EXPECT_EQ(sound.crc, crc_result::match);
+    EXPECT_EQ(sound.stored_crc, built.file_crcs[0]);
+
+    built.bytes.at(built.file_data[0] + 2500) ^= 0x01;
+    const entry_verdict changed = verdict();
+    EXPECT_FALSE(changed.found);
+    EXPECT_EQ(changed.crc, crc_result::mismatch);
+    EXPECT_EQ(changed.stored_crc, built.file_crcs[0]);
+    EXPECT_NE(changed.computed_crc, changed.stored_crc);
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+// Where the preview finds its image decoder program.
+#pragma once
+
+#include <string>
+
+namespace preview {
+
+// The decoder program beside this program's executable (the build tree), or else in
+// ../libexec/tarnwick/ from it (an installed tree); empty when neither has it, which makes every
+// decoding fail. Tests may set another.
+std::string image_decoder_path();
+void set_image_decoder_path(std::string path);
+
+} // namespace preview
