@@ -6,10 +6,11 @@
 #include <vector>
 
 const char launch_usage[] =
-    "usage: tarnwick [ARCHIVE]\n"
+    "usage: tarnwick [ARCHIVE|FOLDER]\n"
     "       tarnwick --help | --version\n"
     "\n"
-    "Opens the SGA archive ARCHIVE, a path or a file:// URI, in the window.\n";
+    "Opens the SGA archive ARCHIVE, a path or a file:// URI, in the window; a FOLDER opens\n"
+    "every .sga file below it as one.\n";
 
 namespace {
 

@@ -14,7 +14,7 @@ struct launch_request {
     std::string problem;
 };
 
-// `tarnwick [ARCHIVE]`, `tarnwick --help`, `tarnwick --version`; `--` ends the options.
+// `tarnwick [ARCHIVE|FOLDER]`, `tarnwick --help`, `tarnwick --version`; `--` ends the options.
 // `current_directory` makes a relative ARCHIVE absolute.
 launch_request parse_command_line(int argc, const char* const* argv,
                                   const std::string& current_directory);

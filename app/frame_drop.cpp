@@ -14,11 +14,12 @@ public:
     {
     }
 
-    // The first file of the drop is opened; folders and the other files are passed over.
+    // The first file or folder of the drop is opened (a folder: every archive below it as one);
+    // the others are passed over.
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
     {
         for (const wxString& name : names) {
-            if (wxFileName::FileExists(name)) {
+            if (wxFileName::FileExists(name) || wxFileName::DirExists(name)) {
                 m_open(name);
                 return true;
             }

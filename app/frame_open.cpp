@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/make_title.h"
+#include "app/merged_view.h"
 #include "archive/name_text.h"
 #include "archive/open_archive.h"
 #include "io/mapped_file.h"
@@ -41,16 +42,29 @@ void TarnwickFrame::ShowOpenDialog()
         // Where the last archive came from, while that folder is still there.
         const wxString folder = wxDirExists(m_archiveFolder) ? m_archiveFolder : wxString();
         wxFileDialog dialog(this, "Choose an SGA file", folder, wxString(), OpenWildcard(),
-                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        path = dialog.GetPath();
+        wxArrayString paths;
+        dialog.GetPaths(paths);
+        // Several chosen together are seen as one, in the order given.
+        if (paths.size() > 1) {
+            m_mergedView->OpenArchives(paths);
+            return;
+        }
+        if (paths.empty())
+            return;
+        path = paths[0];
     }
     OpenArchive(path);
 }
 
 void TarnwickFrame::OpenArchive(const wxString& path)
 {
+    if (wxDirExists(path)) {
+        m_mergedView->OpenFolder(path);
+        return;
+    }
     try {
         // The file system's encoding, which is how the dialog got the name in the first place.
         const wxCharBuffer native = path.fn_str();
@@ -73,6 +87,7 @@ void TarnwickFrame::ShowArchive(std::shared_ptr<Archive> archive)
 {
     m_archivePath.clear(); // OpenArchive sets it for an archive opened from a path
     m_archiveChangeReported = false;
+    m_mergedView->ArchiveShown(archive);
     ResetSearch(archive);
     m_treeModel->SetArchive(archive);
 

@@ -131,3 +131,14 @@ void TarnwickFrame::StorePreviewSettings()
     GetSettings().Write("Preview/Sash",
                         shown ? m_previewSplitter->GetSashPosition() : m_previewSash);
 }
+
+void TarnwickFrame::PreviewFile(std::shared_ptr<Archive> archive, const void* file,
+                                std::string path)
+{
+    if (!m_previewSplitter->IsSplit())
+        ShowPreview(true);
+    // After the update that showing the pane asked for, which shows the selected file.
+    CallAfter([this, archive = std::move(archive), file, path = std::move(path)] {
+        m_previewPane->ShowFile(archive, file, path);
+    });
+}

@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "app/merged_view.h"
 #include "search/search_worker.h"
 
 void TarnwickFrame::BuildSearchField(wxWindow* parent)
@@ -27,6 +28,7 @@ void TarnwickFrame::BuildSearchField(wxWindow* parent)
     // the field, so the first key press rarely waits for it.
     m_searchField->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
         m_searchWorker->prepare();
+        m_mergedView->PrepareSearch();
         event.Skip();
     });
     m_searchField->Bind(wxEVT_TEXT,
@@ -82,6 +84,12 @@ void TarnwickFrame::StartSearch(const wxString& text)
         EndSearch();
         return;
     }
+    // Many archives: every occurrence in every archive.
+    if (m_mergedView->StartSearch(text)) {
+        m_searchWorker->cancel();
+        m_searchGeneration = 0;
+        return;
+    }
     m_searchGeneration = m_searchWorker->request(text.ToStdWstring());
 }
 
@@ -100,6 +108,7 @@ void TarnwickFrame::ShowSearchResults(search_results results)
 void TarnwickFrame::EndSearch()
 {
     m_searchWorker->cancel();
+    m_mergedView->CancelSearch();
     m_searchGeneration = 0;
     if (!m_searchField->IsEmpty())
         m_searchField->ChangeValue(wxString());
@@ -111,6 +120,10 @@ void TarnwickFrame::EndSearch()
 
 void TarnwickFrame::ResetSearch(std::shared_ptr<Archive> archive)
 {
+    // Many archives are searched by the merged view, archive by archive: an index of the merged
+    // hierarchy would merge every directory for nothing.
+    if (m_mergedView->GetArchive())
+        archive.reset();
     m_searchWorker->set_archive(std::move(archive));
     m_searchGeneration = 0;
     m_searchField->ChangeValue(wxString());
@@ -121,9 +134,19 @@ void TarnwickFrame::GoToResult(const wxDataViewItem& item)
     const search_index* index = m_fileListModel->GetIndex();
     const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
     const void* file = m_fileListModel->GetHandle(item);
-    if (!index || !archive || file == nullptr)
+    const std::shared_ptr<MergedArchive> merged = m_mergedView->GetArchive();
+    if ((!index && !merged) || !archive || file == nullptr)
         return;
-    const std::vector<const void*> chain = index->directory_chain(m_fileListModel->GetResult(item));
+    std::vector<const void*> chain;
+    if (index) {
+        chain = index->directory_chain(m_fileListModel->GetResult(item));
+    } else {
+        // An occurrence in any archive goes to its path, where the last archive's is listed.
+        chain = merged->directory_chain(file);
+        const std::vector<const void*> holders = merged->holders(file);
+        if (!holders.empty())
+            file = holders.back();
+    }
     if (chain.empty())
         return;
     // The tree learns each directory's parent as it lists the children: open the way down.
@@ -132,6 +155,7 @@ void TarnwickFrame::GoToResult(const wxDataViewItem& item)
     const wxDataViewItem directory(const_cast<void*>(chain.back()));
 
     m_searchWorker->cancel();
+    m_mergedView->CancelSearch();
     m_searchGeneration = 0;
     m_searchField->ChangeValue(wxString());
     m_treeView->Select(directory);

@@ -18,6 +18,7 @@
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
+#include "app/merged_view.h"
 #include "archive/name_text.h"
 #include "extract/destination_choice.h"
 #include "extract/extract_directory.h"
@@ -128,6 +129,9 @@ void TarnwickFrame::ShowFileListContextMenu()
     menu.Append(wxID_EXECUTE, "Extract...", wxEmptyString, wxITEM_NORMAL);
     menu.Append(ID_OPEN_SELECTED, "Open", wxEmptyString, wxITEM_NORMAL);
     menu.Append(wxID_COPY, "Copy Path\tCtrl+C", wxEmptyString, wxITEM_NORMAL);
+    const std::vector<wxDataViewItem> rows = SelectedFileRows();
+    if (rows.size() == 1)
+        m_mergedView->AppendFileItems(menu, m_fileListModel->GetHandle(rows.front()));
     m_fileListView->PopupMenu(&menu);
 }
 

@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/splitter.h>
 
+#include "app/merged_view.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "extract/destination_choice.h"
@@ -34,14 +35,26 @@ bool TitleBarOnSomeDisplay(const wxRect& rect)
 void TarnwickFrame::RestoreFileListColumns(std::vector<ListColumn>& columns) const
 {
     const size_t count = columns.size();
-    const std::vector<int> widths =
+    // A file written before the last column (From) came lists one column fewer: what it says
+    // of the others still holds, and the new column keeps its width and comes last.
+    std::vector<int> widths =
         m_settings->ReadIntList("FileList/Widths", count, min_column_width, max_extent);
+    if (widths.empty()) {
+        widths = m_settings->ReadIntList("FileList/Widths", count - 1, min_column_width, max_extent);
+        if (!widths.empty())
+            widths.push_back(columns.back().width);
+    }
     if (!widths.empty()) {
         for (ListColumn& column : columns)
             column.width = widths[column.modelColumn];
     }
-    const std::vector<int> order =
+    std::vector<int> order =
         m_settings->ReadIntList("FileList/Order", count, 0, static_cast<int>(count) - 1);
+    if (order.empty()) {
+        order = m_settings->ReadIntList("FileList/Order", count - 1, 0, static_cast<int>(count) - 2);
+        if (!order.empty())
+            order.push_back(static_cast<int>(count) - 1);
+    }
     std::vector<int> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     std::vector<int> every(count);
@@ -129,7 +142,8 @@ void TarnwickFrame::StoreSettings()
             columnsKnown = false;
             break;
         }
-        widths[modelColumn] = column->GetWidth();
+        // A hidden column has no width to the toolkit: the one it shows with is kept.
+        widths[modelColumn] = modelColumn == 4 ? m_mergedView->GetFromWidth() : column->GetWidth();
         order[static_cast<size_t>(position)] = static_cast<int>(modelColumn);
     }
     if (columnsKnown) {

@@ -6,6 +6,7 @@
 
 #include <wx/weakref.h>
 
+#include "app/merged_view.h"
 #include "archive/name_text.h"
 #include "models/directory_summary.h"
 
@@ -75,6 +76,8 @@ void TarnwickFrame::UpdateStatusBar()
     if (archive) {
         const archive_info info = archive->info();
         version = wxString::Format("SGA version %u", unsigned{info.version});
+        if (const auto merged = m_mergedView->GetArchive())
+            version = wxString::Format("%zu SGA archives", merged->member_count());
         const wxString name = wxString::FromUTF8(info.name);
         if (!name.empty())
             version += ": " + name;

@@ -7,12 +7,22 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include "app/make_title.h"
+#include "app/merged_view.h"
 #include "app/settings.h"
 #include "app/right_button_press.h"
 #include "search/search_worker.h"
+
+namespace {
+
+// What a data view's frame takes from its width on each side; a little more than GTK's themes
+// draw, so that the last column never ends under the edge.
+constexpr int list_border = 3;
+
+} // namespace
 
 TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     : m_settings(settings ? std::move(settings) : std::make_shared<Settings>())
@@ -34,13 +44,20 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     BuildTreeView();
     BuildPreviewSplitter();
     const int width = GetClientRect().width;
-    BuildFileListView(width);
-    m_splitter->SplitVertically(m_treeView, m_previewSplitter, static_cast<int>(width * 0.25));
+    const int sash = static_cast<int>(width * 0.25);
+    // The columns share the width the list will have, not the window's: the right pane is what
+    // the sash leaves, less the sash itself, and the list inside it loses its border and a
+    // vertical scroll bar to its rows.
+    const int paneWidth = width - sash - m_splitter->GetSashSize();
+    BuildFileListView(paneWidth - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) -
+                      2 * list_border);
+    m_splitter->SplitVertically(m_treeView, m_previewSplitter, sash);
     BuildStatusBar();
     BuildPreview();
     BuildDropTarget();
     BindNavigationKeys();
     BindSelectionCommands();
+    BuildMergedView();
     RestoreSettings();
     BindArchiveChangeCheck();
 }
@@ -49,6 +66,7 @@ TarnwickFrame::~TarnwickFrame()
 {
     // Results are handed over from the search thread: it ends before the window does.
     m_searchWorker.reset();
+    m_mergedView.reset();
     RemoveOpenFolder();
     m_settings->Save();
     m_fileListModel.reset(nullptr);
@@ -91,7 +109,7 @@ void TarnwickFrame::BuildTreeView()
                      wxID_EXECUTE);
 }
 
-void TarnwickFrame::BuildFileListView(int referenceWidth)
+void TarnwickFrame::BuildFileListView(int listWidth)
 {
     // The right pane, above the preview: the search field above the list.
     auto* pane = new wxPanel(m_previewSplitter, wxID_ANY);
@@ -109,20 +127,24 @@ void TarnwickFrame::BuildFileListView(int referenceWidth)
         double share;
         wxAlignment alignment;
     };
-    // By model column.
+    // By model column. The shares of every column together make the list's width, so that
+    // the default layout shows every header whole.
     static constexpr ColumnSpec specs[] = {
-        {"Name", 0.38, wxALIGN_NOT},
-        {"Size", 0.12, wxALIGN_RIGHT},
-        {"Packed Size", 0.12, wxALIGN_RIGHT},
-        {"Modified", 0.18, wxALIGN_RIGHT},
+        {"Name", 0.28, wxALIGN_NOT},
+        {"Size", 0.11, wxALIGN_RIGHT},
+        {"Packed Size", 0.18, wxALIGN_RIGHT},
+        {"Modified", 0.25, wxALIGN_RIGHT},
+        {"From", 0.18, wxALIGN_NOT},
     };
     std::vector<ListColumn> columns;
     for (unsigned int modelColumn = 0; modelColumn < std::size(specs); ++modelColumn) {
-        const int width = static_cast<int>(referenceWidth * specs[modelColumn].share);
+        const int width = static_cast<int>(listWidth * specs[modelColumn].share);
         columns.push_back({modelColumn, width});
     }
     RestoreFileListColumns(columns);
     for (const ListColumn& column : columns) {
+        if (column.modelColumn == 4)
+            m_fromWidth = column.width;
         const ColumnSpec& columnSpec = specs[column.modelColumn];
         m_fileListView->AppendTextColumn(
             columnSpec.label, column.modelColumn, wxDATAVIEW_CELL_ACTIVATABLE, column.width,
@@ -137,6 +159,16 @@ void TarnwickFrame::BuildFileListView(int referenceWidth)
     m_fileListView->Bind(wxEVT_DATAVIEW_COLUMN_SORTED, [this](wxDataViewEvent& event) {
         SortFileList(event.GetDataViewColumn());
     });
+}
+
+void TarnwickFrame::BuildMergedView()
+{
+    wxDataViewColumn* from = nullptr;
+    for (unsigned int i = 0; i < m_fileListView->GetColumnCount(); ++i)
+        if (m_fileListView->GetColumn(i)->GetModelColumn() == 4)
+            from = m_fileListView->GetColumn(i);
+    m_mergedView = std::make_unique<MergedView>(*this, *GetMenuBar()->GetMenu(0),
+                                                *m_fileListView, *from, m_fromWidth);
 }
 
 void TarnwickFrame::ShowSelectedDirectory(const wxDataViewItem& item)

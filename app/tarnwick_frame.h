@@ -16,6 +16,7 @@
 #include "models/directory_tree_model.h"
 #include "models/file_list_model.h"
 
+class MergedView;
 class PreviewPane;
 class Settings;
 class search_worker;
@@ -33,8 +34,8 @@ public:
 
     // File > Open: asks for a file and opens it.
     void ShowOpenDialog();
-    // Shows the archive at `path`, or says in a message box why it cannot; a failure leaves the
-    // window as it was.
+    // Shows the archive at `path` (every archive below it as one, for a folder), or says in a
+    // message box why it cannot; a failure leaves the window as it was.
     void OpenArchive(const wxString& path);
     // Hands the archive to both views and walks down to the first directory worth showing.
     void ShowArchive(std::shared_ptr<Archive> archive);
@@ -42,6 +43,11 @@ public:
     // When the shown archive changed on disk under its mappings (another process truncated or
     // rewrote it), says so once and offers to open it again; otherwise does nothing.
     void CheckArchiveOnDisk();
+
+    // Many archives as one: opening a folder or several archives, the From column.
+    MergedView& GetMergedView() const { return *m_mergedView; }
+    // Shows `file` of `archive` in the preview (shown first if hidden), whatever is selected.
+    void PreviewFile(std::shared_ptr<Archive> archive, const void* file, std::string path);
 
     // Archive > Test Archive: tests the shown archive in a modeless dialog (frame_test.cpp).
     void TestArchive();
@@ -98,9 +104,11 @@ private:
     void BuildHelpMenu();
     void BuildArchiveMenu();
     void BuildTreeView();
-    void BuildFileListView(int referenceWidth);
+    // `listWidth`: the width the list shows its columns in at the window's size.
+    void BuildFileListView(int listWidth);
     void BuildStatusBar();
     void BuildDropTarget();
+    void BuildMergedView();
     void BindNavigationKeys();
     void BuildEditMenu();
     void BuildSearchField(wxWindow* parent);
@@ -160,6 +168,9 @@ private:
     wxDataViewCtrl* m_fileListView = nullptr;
     wxTextCtrl* m_searchField = nullptr;
     std::unique_ptr<search_worker> m_searchWorker;
+    std::unique_ptr<MergedView> m_mergedView;
+    // The From column's width as the list was built (computed or remembered).
+    int m_fromWidth = 0;
     // The request whose results the list is waiting for; older ones are dropped on arrival.
     std::uint64_t m_searchGeneration = 0;
     Launcher m_launcher;

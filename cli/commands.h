@@ -2,12 +2,17 @@
 // with the message the user sees.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
 
-int run_info(const Archive& archive);
+class MergedArchive;
+
+// `prefix` starts every line printed (a folder's archives are told apart by it).
+int run_info(const Archive& archive, const std::string& prefix = std::string());
+// With -l over a folder, each file's line names the archive it comes from.
 int run_list(const Archive& archive, const std::string& path, bool long_format);
 // `jobs`: threads that inflate (0: one per core).
 int run_extract(const Archive& archive, const std::string& path, const std::string& destination,
@@ -18,7 +23,10 @@ int run_extract(const Archive& archive, const std::vector<std::string>& argument
                 const std::string& destination, unsigned jobs);
 // Prints the archive path of every file matching `pattern`; 1 when none does.
 int run_find(const Archive& archive, const std::string& pattern);
+// Over a folder: one line per occurrence, the path, a tab and the archive's relative path.
+int run_find(const std::shared_ptr<const MergedArchive>& archive, const std::string& pattern);
 int run_cat(const Archive& archive, const std::string& path, unsigned jobs);
-// `archive_name` names the archive in problems that concern it as a whole.
+// `archive_name` names the archive in problems that concern it as a whole; `prefix` starts
+// every line printed.
 int run_test(const Archive& archive, const std::string& archive_name, const std::string& path,
-             unsigned jobs);
+             unsigned jobs, const std::string& prefix = std::string());

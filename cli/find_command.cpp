@@ -4,6 +4,7 @@
 #include "archive/name_text.h"
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
+#include "merged/merged_search.h"
 #include "search/search_index.h"
 #include "search/search_match.h"
 
@@ -14,5 +15,15 @@ int run_find(const Archive& archive, const std::string& pattern)
     for (const std::uint32_t file : *hits)
         std::printf("%s\n", printable(index.path(file)).c_str());
     // As grep does: scripts can tell "nothing matched" from a match.
+    return hits->empty() ? 1 : 0;
+}
+
+int run_find(const std::shared_ptr<const MergedArchive>& archive, const std::string& pattern)
+{
+    const merged_search_index index(archive);
+    const auto hits = search_merged(index, search_query(name_text(pattern)));
+    for (const merged_hit& hit : *hits)
+        std::printf("%s\t%s\n", printable(index.path(hit)).c_str(),
+                    printable(index.from(hit)).c_str());
     return hits->empty() ? 1 : 0;
 }

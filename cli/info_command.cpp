@@ -26,27 +26,29 @@ public:
 
 } // namespace
 
-int run_info(const Archive& archive)
+int run_info(const Archive& archive, const std::string& prefix)
 {
+    const std::string shown_prefix = printable(prefix);
+    const char* p = shown_prefix.c_str();
     const archive_info info = archive.info();
-    std::printf("version: %u.0\n", unsigned{info.version});
-    std::printf("name: %s\n", printable(info.name).c_str());
+    std::printf("%sversion: %u.0\n", p, unsigned{info.version});
+    std::printf("%sname: %s\n", p, printable(info.name).c_str());
     if (info.platform)
-        std::printf("platform: %u\n", *info.platform);
-    std::printf("data header: offset %llu, size %u\n",
+        std::printf("%splatform: %u\n", p, *info.platform);
+    std::printf("%sdata header: offset %llu, size %u\n", p,
                 static_cast<unsigned long long>(info.data_header_offset), info.data_header_size);
-    std::printf("data offset: %llu\n", static_cast<unsigned long long>(info.data_offset));
-    std::printf("entry points: %u\ndirectories: %u\nfiles: %u\n", info.entry_points,
-                info.directories, info.files);
+    std::printf("%sdata offset: %llu\n", p, static_cast<unsigned long long>(info.data_offset));
+    std::printf("%sentry points: %u\n%sdirectories: %u\n%sfiles: %u\n", p, info.entry_points, p,
+                info.directories, p, info.files);
     // Shown as stored; `test` checks them in version 2, where what they cover is known.
     if (const std::optional<stored_digests> digests = read_stored_digests(archive))
-        std::printf("archive checksum (MD5): %s\ndata header checksum (MD5): %s\n",
-                    hex_text(digests->data).c_str(), hex_text(digests->header).c_str());
+        std::printf("%sarchive checksum (MD5): %s\n%sdata header checksum (MD5): %s\n", p,
+                    hex_text(digests->data).c_str(), p, hex_text(digests->header).c_str());
 
     const item_range entry_points = archive.directories(nullptr);
     for (std::uint32_t i = 0; i < entry_points.count; ++i) {
         const void* entry = entry_points.at(i);
-        std::printf("entry point \"%s\": ", printable(shown_name(archive, entry)).c_str());
+        std::printf("%sentry point \"%s\": ", p, printable(shown_name(archive, entry)).c_str());
         counting_visitor counts;
         try {
             walk_tree(archive, entry, counts);

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
 #include "extract/tree_walk.h"
+#include "merged/merged_archive.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ std::string storage_text(const Archive& archive, const void* file)
 class listing_visitor final : public tree_visitor {
 public:
     listing_visitor(const Archive& archive, std::string prefix, bool long_format)
-        : archive_(archive), prefix_(std::move(prefix)), long_format_(long_format)
+        : archive_(archive), merged_(dynamic_cast<const MergedArchive*>(&archive)),
+          prefix_(std::move(prefix)), long_format_(long_format)
     {
     }
 
@@ -63,16 +65,28 @@ public:
 
     void file(const void* item, const std::string& path, const std::wstring& = {}) override
     {
-        if (long_format_)
-            std::printf("%s\t%s\t%s\t%s\t",
+        if (long_format_) {
+            // Over a folder: how the entry's own archive keeps it, and which archive that is.
+            const Archive* holder = &archive_;
+            const void* record = item;
+            std::string from;
+            if (const auto member = merged_ ? merged_->archive_of(item) : std::nullopt) {
+                holder = merged_->member(*member).archive.get();
+                record = merged_->record_of(item);
+                from = printable(merged_->member(*member).relative_path) + '\t';
+            }
+            std::printf("%s\t%s\t%s\t%s\t%s",
                         property_text(archive_, item, file_property::size).c_str(),
                         property_text(archive_, item, file_property::packed_size).c_str(),
-                        time_text(archive_, item).c_str(), storage_text(archive_, item).c_str());
+                        time_text(archive_, item).c_str(), storage_text(*holder, record).c_str(),
+                        from.c_str());
+        }
         std::printf("%s\n", printable(prefix_ + path).c_str());
     }
 
 private:
     const Archive& archive_;
+    const MergedArchive* merged_; // over a folder: the archives files come from
     std::string prefix_;
     bool long_format_;
 };

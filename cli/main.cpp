@@ -1,16 +1,20 @@
 // tarnwick-cli: list, extract, cat and describe SGA archives from a terminal or a script.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "archive/open_archive.h"
+#include "cli/archive_path.h"
 #include "cli/commands.h"
 #include "cli/jobs_option.h"
 #include "cli/terminal_text.h"
 #include "extract/signal_cleanup.h"
 #include "io/mapped_file.h"
+#include "merged/archive_set.h"
+#include "merged/merged_archive.h"
 
 namespace {
 
@@ -23,6 +27,9 @@ const char usage[] =
     "       tarnwick-cli test [-j N] ARCHIVE [PATH]\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
+    "ARCHIVE may be a folder: every .sga file below it, as one hierarchy in which a later\n"
+    "archive (by relative path) overrides an earlier one's files. list -l and find then name\n"
+    "each file's archive; info and test go over every archive.\n"
     "PATH is an entry point's name, then directory names and possibly a file name, joined\n"
     "with '/'. Without PATH, list and extract take every entry point.\n"
     "  info     version, table placement and counts of the archive\n"
@@ -106,9 +113,76 @@ std::shared_ptr<Archive> load(const std::string& path, loaded& into)
     return open_archive(std::move(file));
 }
 
+bool is_folder(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// The archives below a folder; those that cannot be opened are reported here, once, and left
+// out. False when any could not be.
+bool open_members(const std::string& folder, archive_set& set)
+{
+    set = open_folder(folder);
+    for (const archive_failure& failure : set.failures)
+        std::fprintf(stderr, "tarnwick-cli: %s\n", printable(failure_text(failure)).c_str());
+    if (set.archives.empty() && set.failures.empty())
+        throw std::runtime_error("No SGA archive in " + folder);
+    return set.failures.empty();
+}
+
+int dispatch_folder(const arguments& args)
+{
+    const auto& p = args.positional;
+    const std::string path = p.size() > 1 ? p[1] : std::string();
+    archive_set set;
+    const bool all_opened = open_members(p[0], set);
+    // info and test go over each archive on its own.
+    if (args.command == "info" && p.size() == 1) {
+        for (const member_archive& member : set.archives)
+            run_info(*member.archive, member.relative_path + ": ");
+        return 0;
+    }
+    if (args.command == "test" && (p.size() == 1 || p.size() == 2)) {
+        int status = all_opened ? 0 : 1;
+        bool tested = false;
+        for (const member_archive& member : set.archives) {
+            // With a PATH, the archives that hold it.
+            try {
+                find_item(*member.archive, path);
+            } catch (const std::runtime_error&) {
+                continue;
+            }
+            tested = true;
+            if (run_test(*member.archive, member.relative_path, path, args.jobs,
+                         member.relative_path + ": ") != 0)
+                status = 1;
+        }
+        if (!tested && !set.archives.empty())
+            throw std::runtime_error("No such directory or file in the archive: " + path);
+        return status;
+    }
+    if (set.archives.empty())
+        throw std::runtime_error("No archive in " + p[0] + " could be opened");
+    const auto merged = std::make_shared<const MergedArchive>(std::move(set.archives));
+    if (args.command == "list" && (p.size() == 1 || p.size() == 2))
+        return run_list(*merged, path, args.long_format);
+    if (args.command == "extract" && !p.empty() && args.has_destination &&
+        !args.destination.empty())
+        return run_extract(*merged, std::vector<std::string>(p.begin() + 1, p.end()),
+                           args.destination, args.jobs);
+    if (args.command == "find" && p.size() == 2)
+        return run_find(merged, p[1]);
+    if (args.command == "cat" && p.size() == 2)
+        return run_cat(*merged, path, args.jobs);
+    throw usage_error{};
+}
+
 int dispatch(const arguments& args, loaded& archive_file)
 {
     const auto& p = args.positional;
+    if (!p.empty() && is_folder(p[0]))
+        return dispatch_folder(args);
     const std::string path = p.size() > 1 ? p[1] : std::string();
     if (args.command == "info" && p.size() == 1)
         return run_info(*load(p[0], archive_file));

@@ -15,8 +15,9 @@
 #include "verify/archive_test.h"
 
 int run_test(const Archive& archive, const std::string& archive_name, const std::string& path,
-             unsigned jobs)
+             unsigned jobs, const std::string& prefix)
 {
+    const std::string shown_prefix = printable(prefix);
     const found_item found = find_item(archive, path);
     const bool terminal = ::isatty(STDERR_FILENO);
     std::unique_ptr<terminal_progress> bar;
@@ -31,7 +32,7 @@ int run_test(const Archive& archive, const std::string& archive_name, const std:
             std::fputs("\r\033[K", stderr);
         // Paths and problems quote archive names: never let their bytes drive the terminal.
         const std::string where = printable(f.path.empty() ? archive_name : f.path);
-        std::printf("%s: %s%s\n", where.c_str(), f.level == severity::warning ? "warning: " : "",
+        std::printf("%s%s: %s%s\n", shown_prefix.c_str(), where.c_str(), f.level == severity::warning ? "warning: " : "",
                     printable(f.problem).c_str());
         std::fflush(stdout);
     };
@@ -49,6 +50,6 @@ int run_test(const Archive& archive, const std::string& archive_name, const std:
 
     const test_report report = test_archive(archive, found.item, normalized_path(path), options);
     bar.reset();
-    std::printf("%s\n", summary_text(report).c_str());
+    std::printf("%s%s\n", shown_prefix.c_str(), summary_text(report).c_str());
     return report.sound() ? 0 : 1;
 }

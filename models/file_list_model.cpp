@@ -30,7 +30,7 @@ wxString time_text(std::uint32_t seconds)
 
 unsigned int ArchiveFileListModel::GetColumnCount() const
 {
-    return 5;
+    return 6;
 }
 
 wxString ArchiveFileListModel::GetColumnType(unsigned int) const
@@ -46,7 +46,9 @@ void ArchiveFileListModel::GetValueByRow(wxVariant& variant, unsigned int row,
         const void* file = m_rows[row];
         switch (col) {
         case 0:
-            if (m_index)
+            if (m_mergedIndex)
+                text = wxString::FromUTF8(m_mergedIndex->path(m_mergedHits[row]));
+            else if (m_index)
                 text = wxString::FromUTF8(m_index->path(m_rowHits[row]));
             else
                 text = wxString(name_text(m_archive->name(file)));
@@ -61,6 +63,9 @@ void ArchiveFileListModel::GetValueByRow(wxVariant& variant, unsigned int row,
                 text = time_text(*value);
             break;
         case 4:
+            text = GetFromText(file);
+            break;
+        case 5:
             text = wxString::FromAscii(format_hex(m_archive->file_block(file)).c_str());
             break;
         default:
@@ -94,6 +99,8 @@ int ArchiveFileListModel::CompareHandles(const void* a, const void* b, unsigned 
     int result;
     if (col == 0)
         result = compare_names(m_archive->name(a), m_archive->name(b));
+    else if (col == 4)
+        result = FromKey(a).compare(FromKey(b));
     else
         result = compare_optional(m_archive->property(a, file_property(col)),
                                   m_archive->property(b, file_property(col)));
@@ -104,7 +111,11 @@ void ArchiveFileListModel::SetDirectory(std::shared_ptr<Archive> archive, const 
 {
     m_index.reset();
     m_rowHits.clear();
+    m_mergedIndex.reset();
+    m_mergedHits.clear();
+    m_mergedFound.clear();
     m_archive = std::move(archive);
+    m_merged = dynamic_cast<const MergedArchive*>(m_archive.get());
     m_directory = directory;
     LoadRows();
 }
@@ -114,13 +125,54 @@ void ArchiveFileListModel::ShowResults(std::shared_ptr<Archive> archive,
                                        std::vector<std::uint32_t> hits)
 {
     m_archive = std::move(archive);
+    m_merged = dynamic_cast<const MergedArchive*>(m_archive.get());
+    m_mergedIndex.reset();
+    m_mergedHits.clear();
+    m_mergedFound.clear();
     m_index = std::move(index);
     m_rowHits = std::move(hits);
     LoadRows();
 }
 
+void ArchiveFileListModel::ShowMergedResults(std::shared_ptr<Archive> archive,
+                                             std::shared_ptr<const merged_search_index> index,
+                                             const std::vector<merged_hit>& hits,
+                                             const std::vector<const void*>& handles)
+{
+    m_archive = std::move(archive);
+    m_merged = dynamic_cast<const MergedArchive*>(m_archive.get());
+    m_index.reset();
+    m_rowHits.clear();
+    m_mergedIndex = std::move(index);
+    m_mergedFound.clear();
+    // Occurrences the merged hierarchy leaves out (a damaged list) have no row.
+    for (std::size_t i = 0; i < hits.size() && i < handles.size(); ++i)
+        if (handles[i] != nullptr)
+            m_mergedFound.emplace_back(hits[i], handles[i]);
+    LoadRows();
+}
+
+wxString ArchiveFileListModel::GetFromText(const void* file) const
+{
+    const std::optional<std::uint32_t> from = m_merged ? m_merged->archive_of(file) : std::nullopt;
+    if (!from)
+        return wxString();
+    wxString text = wxString::FromUTF8(m_merged->member(*from).relative_path);
+    if (m_merged->overrides(file))
+        text += wxString::Format(" (overrides %zu)", m_merged->holders(file).size() - 1);
+    return text;
+}
+
+std::string ArchiveFileListModel::FromKey(const void* file) const
+{
+    const std::optional<std::uint32_t> from = m_merged ? m_merged->archive_of(file) : std::nullopt;
+    return from ? m_merged->member(*from).relative_path : std::string();
+}
+
 std::size_t ArchiveFileListModel::GetResult(const wxDataViewItem& item) const
 {
+    if (m_mergedIndex)
+        return 0;
     if (!m_index || !item.IsOk())
         return m_index ? m_index->size() : 0;
     const unsigned int row = GetRow(item);
@@ -133,7 +185,10 @@ std::string ArchiveFileListModel::GetFileArchivePath(const wxDataViewItem& item)
     if (!m_archive || file == nullptr)
         return std::string();
     std::string path = GetDirectoryPath();
-    if (m_index) {
+    if (m_mergedIndex) {
+        const std::vector<const void*> chain = m_merged->directory_chain(file);
+        path = chain.empty() ? std::string() : StoredDirectoryPath(m_archive.get(), chain.back());
+    } else if (m_index) {
         const std::size_t hit = GetResult(item);
         const void* directory = m_index->directory_at(m_index->directory_of(hit)).item;
         path = StoredDirectoryPath(m_archive.get(), directory);
@@ -146,7 +201,11 @@ std::string ArchiveFileListModel::GetFileArchivePath(const wxDataViewItem& item)
 wxString ArchiveFileListModel::GetShownPath(const wxDataViewItem& item) const
 {
     const void* file = GetHandle(item);
-    if (!m_archive || !m_index || file == nullptr)
+    if (!m_archive || file == nullptr)
+        return wxString();
+    if (m_mergedIndex)
+        return wxString::FromUTF8(m_mergedIndex->path(m_mergedHits[GetRow(item)]));
+    if (!m_index)
         return wxString();
     return wxString::FromUTF8(m_index->path(GetResult(item)));
 }
@@ -162,7 +221,16 @@ void ArchiveFileListModel::LoadRows()
 {
     // Always from the archive's order, so that ties stay in it whatever the previous sort was.
     m_rows.clear();
-    if (m_index) {
+    if (m_mergedIndex) {
+        // In the order found; ties keep it.
+        m_mergedHits.clear();
+        m_rows.reserve(m_mergedFound.size());
+        m_mergedHits.reserve(m_mergedFound.size());
+        for (const auto& [hit, handle] : m_mergedFound) {
+            m_mergedHits.push_back(hit);
+            m_rows.push_back(handle);
+        }
+    } else if (m_index) {
         // Results come in the index's order; ties keep it.
         std::sort(m_rowHits.begin(), m_rowHits.end());
         m_rows.reserve(m_rowHits.size());
@@ -187,8 +255,20 @@ void ArchiveFileListModel::SortRows(unsigned int col, bool ascending)
 {
     if (!m_archive)
         return;
-    if (m_index) {
+    if (m_index || m_mergedIndex) {
         SortResults(col, ascending);
+        return;
+    }
+    if (col == 4) {
+        std::vector<std::pair<std::string, const void*>> keyed;
+        keyed.reserve(m_rows.size());
+        for (const void* row : m_rows)
+            keyed.emplace_back(FromKey(row), row);
+        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : b.first < a.first;
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            m_rows[i] = keyed[i].second;
         return;
     }
     if (col == 0) {
@@ -225,14 +305,19 @@ void ArchiveFileListModel::SortResults(unsigned int col, bool ascending)
     std::vector<std::size_t> order(m_rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    if (col == 0) {
-        std::vector<std::string> paths;
-        paths.reserve(m_rows.size());
-        for (const std::uint32_t hit : m_rowHits)
-            paths.push_back(m_index->path(hit));
+    if (col == 0 || col == 4) {
+        std::vector<std::string> keys;
+        keys.reserve(m_rows.size());
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (col == 4)
+                keys.push_back(FromKey(m_rows[i]));
+            else
+                keys.push_back(m_mergedIndex ? m_mergedIndex->path(m_mergedHits[i])
+                                             : m_index->path(m_rowHits[i]));
+        }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const int result = compare_names({paths[a].data(), paths[a].data() + paths[a].size()},
-                                             {paths[b].data(), paths[b].data() + paths[b].size()});
+            const int result = compare_names({keys[a].data(), keys[a].data() + keys[a].size()},
+                                             {keys[b].data(), keys[b].data() + keys[b].size()});
             return (ascending ? result : -result) < 0;
         });
     } else {
@@ -247,13 +332,20 @@ void ArchiveFileListModel::SortResults(unsigned int col, bool ascending)
         });
     }
     std::vector<const void*> rows(order.size());
-    std::vector<std::uint32_t> hits(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
+    for (std::size_t i = 0; i < order.size(); ++i)
         rows[i] = m_rows[order[i]];
-        hits[i] = m_rowHits[order[i]];
-    }
     m_rows = std::move(rows);
-    m_rowHits = std::move(hits);
+    if (m_mergedIndex) {
+        std::vector<merged_hit> hits(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            hits[i] = m_mergedHits[order[i]];
+        m_mergedHits = std::move(hits);
+    } else {
+        std::vector<std::uint32_t> hits(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            hits[i] = m_rowHits[order[i]];
+        m_rowHits = std::move(hits);
+    }
 }
 
 std::string ArchiveFileListModel::GetDirectoryPath() const

@@ -8,13 +8,15 @@
 #include <wx/dataview.h>
 
 #include "archive/archive.h"
+#include "merged/merged_search.h"
 #include "search/search_index.h"
 
 // A virtual list, because the control's general tree models slow down with the square of the row
 // count and directories of tens of thousands of files are ordinary. The control then numbers the
 // rows itself and sorts nothing, so the model keeps a row-to-handle index and sorts that.
 //
-// Columns: 0 name, 1 size, 2 packed size, 3 local modification time, 4 the file's block in hex.
+// Columns: 0 name, 1 size, 2 packed size, 3 local modification time, 4 the archive a file comes
+// from (over many archives as one; empty otherwise), 5 the file's block in hex.
 class ArchiveFileListModel : public wxDataViewVirtualListModel {
 public:
     ArchiveFileListModel() = default;
@@ -40,7 +42,14 @@ public:
     // sorting by it orders by that path. SetDirectory ends the results.
     void ShowResults(std::shared_ptr<Archive> archive, std::shared_ptr<const search_index> index,
                      std::vector<std::uint32_t> hits);
-    bool IsShowingResults() const { return m_index != nullptr; }
+    // Found occurrences over many archives as one: `hits` in `index`, and each one's file in
+    // the merged view (`handles`, null where the view leaves it out), which need not be the
+    // listed one.
+    void ShowMergedResults(std::shared_ptr<Archive> archive,
+                           std::shared_ptr<const merged_search_index> index,
+                           const std::vector<merged_hit>& hits,
+                           const std::vector<const void*>& handles);
+    bool IsShowingResults() const { return m_index != nullptr || m_mergedIndex != nullptr; }
     const search_index* GetIndex() const { return m_index.get(); }
     // The index position of a result row's file; search_index::size() for anything else.
     std::size_t GetResult(const wxDataViewItem& item) const;
@@ -57,6 +66,10 @@ public:
     // The column the rows are sorted by, or -1 while they are in the archive's order.
     int GetSortColumn() const { return m_sortColumn; }
     bool IsSortAscending() const { return m_sortAscending; }
+
+    // Column 4's text: the relative path of the archive `file` comes from, and whether it
+    // overrides others there; empty unless many archives are shown as one.
+    wxString GetFromText(const void* file) const;
 
     // The listed directory's stored path with '/' between components and after the last one,
     // none before the first; empty for an entry point and the root.
@@ -75,12 +88,21 @@ private:
     void SortRows(unsigned int col, bool ascending);
     void SortResults(unsigned int col, bool ascending);
 
+    std::string FromKey(const void* file) const;
+
     std::shared_ptr<Archive> m_archive;
+    // m_archive when it shows many archives as one.
+    const MergedArchive* m_merged = nullptr;
     const void* m_directory = nullptr;
     std::vector<const void*> m_rows;
     // While results are shown: the index they come from and each row's position in it.
     std::shared_ptr<const search_index> m_index;
     std::vector<std::uint32_t> m_rowHits;
+    // While occurrences over many archives are shown: their index and each row's hit.
+    std::shared_ptr<const merged_search_index> m_mergedIndex;
+    std::vector<merged_hit> m_mergedHits;
+    // The same with their files, in the index's order, as found.
+    std::vector<std::pair<merged_hit, const void*>> m_mergedFound;
     int m_sortColumn = -1;
     bool m_sortAscending = true;
 };

@@ -3,6 +3,8 @@
 
 #include <exception>
 
+#include "verify/members_test.h"
+
 background_test::background_test(std::shared_ptr<Archive> archive, const void* start,
                                  std::string start_path, std::function<void(update)> post,
                                  unsigned jobs, std::chrono::milliseconds interval)
@@ -46,7 +48,10 @@ void background_test::run(const void* start, std::string start_path, unsigned jo
 
     update last;
     try {
-        test_report report = test_archive(*archive_, start, start_path, options);
+        // Many archives as one: each archive is tested on its own.
+        const auto* members = dynamic_cast<const MergedArchive*>(archive_.get());
+        test_report report = members ? test_members(*members, options)
+                                     : test_archive(*archive_, start, start_path, options);
         // Findings went out with the updates already; the report keeps its own copy.
         last.progress = latest;
         last.progress.files_done = report.files;

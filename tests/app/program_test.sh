@@ -21,7 +21,7 @@ echo "not an archive" >"$work/notes.txt"
 
 # No display at all: these answer before the toolkit would look for one.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help) || fail "--help exited with $?"
-[[ $out == "usage: tarnwick [ARCHIVE]"* ]] || fail "--help printed: $out"
+[[ $out == "usage: tarnwick [ARCHIVE|FOLDER]"* ]] || fail "--help printed: $out"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version) || fail "--version exited with $?"
 [[ $out =~ ^tarnwick\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed: $out"
 status=0

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -843,3 +844,107 @@ TEST(CliNames, BidirectionalControlsAndSeparatorsArePrintedAsEscapes)
 }
 
 } // namespace
+
+namespace {
+
+sga_test::FileSpec text_file(const std::string& name, const std::string& content)
+{
+    return {name, sga_test::to_bytes(content), sga_test::Storage::zlib};
+}
+
+sga_test::ArchiveSpec base_spec()
+{
+    return {7, 0, {{"data", {"", {text_file("readme.txt", "base")},
+                             {{"art", {text_file("red.txt", "red")}}}}}}};
+}
+
+// A game's folder: two archives that both hold data/readme.txt (spelt differently), one
+// below a sub-folder, and one that cannot be opened.
+std::string make_folder(const scratch_dir& scratch)
+{
+    const std::string folder = scratch / "game";
+    fs::create_directories(folder + "/patch");
+    sga_test::write_file(folder + "/base.sga", sga_test::build_archive(base_spec()));
+    sga_test::write_file(
+        folder + "/patch/fix.SGA",
+        sga_test::build_archive({10, 0, {{"Data", {"", {text_file("README.TXT", "fixed"),
+                                                        text_file("new.txt", "new")}}}}}));
+    sga_test::write_file(folder + "/damaged.sga", sga_test::to_bytes("not an archive"));
+    return folder;
+}
+
+} // namespace
+
+TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
+{
+    scratch_dir scratch;
+    const std::string folder = make_folder(scratch);
+    const std::string damaged = "tarnwick-cli: damaged.sga: ";
+
+    // Each path once, from the archive that provides it.
+    const run_result list = run_cli({"list", folder}, scratch);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "data/README.TXT\ndata/new.txt\ndata/art/red.txt\n");
+    EXPECT_EQ(list.err.rfind(damaged, 0), 0u) << list.err;
+    EXPECT_EQ(std::count(list.err.begin(), list.err.end(), '\n'), 1);
+    const run_result long_list = run_cli({"list", "-l", folder, "data/art"}, scratch);
+    // What the file's own archive keeps of it, as for one archive.
+    const sga_test::BuiltArchive base = sga_test::build_archive(base_spec());
+    char red_crc[16];
+    std::snprintf(red_crc, sizeof red_crc, "0x%08x",
+                  static_cast<unsigned>(base.file_crcs[base.file_index("art\\red.txt")]));
+    EXPECT_EQ(long_list.out, "3\t" +
+                                 std::to_string(sga_test::encode(sga_test::to_bytes("red"),
+                                                                 sga_test::Storage::zlib)
+                                                    .size()) +
+                                 "\t1970-01-01T00:00:00Z\tzlib\t" + std::string(red_crc) +
+                                 "\t1\tbase.sga\tdata/art/red.txt\n");
+
+    // Every occurrence, each with its archive.
+    const run_result find = run_cli({"find", folder, "readme"}, scratch);
+    EXPECT_EQ(find.status, 0) << find.err;
+    EXPECT_EQ(find.out, "data/readme.txt\tbase.sga\nData/README.TXT\tpatch/fix.SGA\n");
+    EXPECT_EQ(run_cli({"find", folder, "zzz"}, scratch).status, 1);
+
+    const run_result cat = run_cli({"cat", folder, "data/readme.txt"}, scratch);
+    EXPECT_EQ(cat.status, 1) << "names are shown as the provider spells them";
+    EXPECT_EQ(run_cli({"cat", folder, "data/README.TXT"}, scratch).out, "fixed");
+
+    const std::string out = scratch / "out";
+    const run_result extract = run_cli({"extract", folder, "-o", out}, scratch);
+    EXPECT_EQ(extract.status, 0) << extract.err;
+    EXPECT_EQ(read_tree(out), (disk_tree{{"data/", "<dir>"},
+                                         {"data/README.TXT", "fixed"},
+                                         {"data/new.txt", "new"},
+                                         {"data/art/", "<dir>"},
+                                         {"data/art/red.txt", "red"}}));
+    const std::string few = scratch / "few";
+    EXPECT_EQ(run_cli({"extract", folder, "*.txt", "-o", few}, scratch).status, 0);
+    EXPECT_EQ(read_file(few + "/README.TXT"), "fixed");
+
+    // info and test go over every archive, each line naming it.
+    const run_result info = run_cli({"info", folder}, scratch);
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("base.sga: version: 7.0\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("patch/fix.SGA: version: 10.0\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("patch/fix.SGA: entry point \"Data\": 0 directories, 2 files\n"),
+              std::string::npos)
+        << info.out;
+    for (const std::string& line : lines_of(info.out))
+        EXPECT_TRUE(line.rfind("base.sga: ", 0) == 0 || line.rfind("patch/fix.SGA: ", 0) == 0)
+            << line;
+
+    const run_result test = run_cli({"test", folder}, scratch);
+    EXPECT_EQ(test.status, 1) << "an archive could not be opened";
+    EXPECT_EQ(test.err.rfind(damaged, 0), 0u) << test.err;
+    const std::vector<std::string> lines = lines_of(test.out);
+    ASSERT_EQ(lines.size(), 2u) << test.out;
+    EXPECT_EQ(lines[0].rfind("base.sga: 2 files, ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("patch/fix.SGA: 2 files, ", 0), 0u) << lines[1];
+
+    fs::remove(folder + "/damaged.sga");
+    const run_result sound = run_cli({"test", folder, "data/art"}, scratch);
+    EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
+    EXPECT_EQ(sound.out.rfind("base.sga: 1 file, ", 0), 0u) << sound.out;
+    EXPECT_EQ(run_cli({"list", scratch / "out"}, scratch).status, 1) << "a folder without archives";
+}

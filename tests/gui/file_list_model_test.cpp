@@ -118,10 +118,10 @@ TEST(FileListFormat, ComparesNamesBySignedBytes)
     }
 }
 
-TEST_F(FileListModelTest, HasFiveStringColumns)
+TEST_F(FileListModelTest, HasSixStringColumns)
 {
-    EXPECT_EQ(model->GetColumnCount(), 5u);
-    for (unsigned int col = 0; col < 5; ++col)
+    EXPECT_EQ(model->GetColumnCount(), 6u);
+    for (unsigned int col = 0; col < 6; ++col)
         EXPECT_EQ(model->GetColumnType(col), "string");
     EXPECT_FALSE(model->SetValue(wxVariant(wxString("x")), model->GetItem(0), 0));
     EXPECT_EQ(value_of(*model, model->GetItem(0), 0), "zero");
@@ -148,18 +148,18 @@ TEST_F(FileListModelTest, ShowsEachColumnsText)
         {7, "big", 1, "4 294 967 295"},
         {7, "big", 2, "1 234 567"},
         {7, e_acute_name, 0, e_acute},
-        {7, e_acute_name, 4, "0A1B2C3D4E5F708192A3B4C5D6E7F8091A2B3C4D"},
-        {7, "zero", 4, wxString('0', 40)},
-        {7, "zero", 5, ""},
+        {7, e_acute_name, 5, "0A1B2C3D4E5F708192A3B4C5D6E7F8091A2B3C4D"},
+        {7, "zero", 5, wxString('0', 40)},
+        {7, "zero", 4, ""},
         {7, "zero", 99, ""},
         {2, "B", 1, "1 000"},
         {2, "B", 3, ""},
-        {2, e_acute_name, 4, ""},
-        {4, e_acute_name, 4, ""},
+        {2, e_acute_name, 5, ""},
+        {4, e_acute_name, 5, ""},
         {9, "B", 3, "2024-03-01 12:00:00"},
         {10, "B", 1, "1 000"},
         {10, "B", 3, ""},
-        {10, e_acute_name, 4, ""},
+        {10, e_acute_name, 5, ""},
     };
     for (const Case& c : cases) {
         Use(c.version);
@@ -288,7 +288,7 @@ TEST_F(FileListModelTest, DamagedFileRangeShowsOneEmptyRow)
     ASSERT_EQ(model->GetCount(), 1u);
     EXPECT_EQ(model->GetHandle(model->GetItem(0)), corrupt_item);
     EXPECT_EQ(value_of(*model, model->GetItem(0), 0), "<file hierarchy is corrupt>");
-    for (unsigned int col = 1; col <= 4; ++col)
+    for (unsigned int col = 1; col <= 5; ++col)
         EXPECT_EQ(value_of(*model, model->GetItem(0), col), "") << col;
 }
 

@@ -43,9 +43,9 @@ TEST_F(FrameDesktopTest, DroppedFilesOpenTheFirstArchive)
     auto* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
     ASSERT_NE(target, nullptr) << "the window takes files dropped on it";
 
-    // Folders are passed over; of the files, the first is opened and the rest say nothing.
+    // Of the files, the first is opened and the rest say nothing.
     wxArrayString names;
-    names.Add(temp_dir());
+    names.Add(temp_dir() + "/no such file.sga");
     names.Add(first);
     names.Add(second);
     EXPECT_TRUE(target->OnDropFiles(10, 10, names));
@@ -55,18 +55,32 @@ TEST_F(FrameDesktopTest, DroppedFilesOpenTheFirstArchive)
     })) << frame->GetTitle();
     ASSERT_TRUE(frame->GetTreeModel()->GetArchive());
 
-    // Nothing that is a file: refused, and the window stays as it is.
+    // Nothing that exists: refused, and the window stays as it is.
     const auto shown = frame->GetTreeModel()->GetArchive();
-    wxArrayString folders;
-    folders.Add(temp_dir());
-    folders.Add(temp_dir() + "/no such file.sga");
-    EXPECT_FALSE(target->OnDropFiles(10, 10, folders));
+    wxArrayString missing;
+    missing.Add(temp_dir() + "/no such file.sga");
+    EXPECT_FALSE(target->OnDropFiles(10, 10, missing));
     settle(50);
     EXPECT_EQ(frame->GetTreeModel()->GetArchive(), shown);
+
+    // A folder opens every archive below it as one, named after the folder.
+    const std::string folder = temp_dir() + "/dropped folder";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(first, folder + "/one.sga",
+                               std::filesystem::copy_options::overwrite_existing);
+    wxArrayString folders;
+    folders.Add(folder);
+    EXPECT_TRUE(target->OnDropFiles(10, 10, folders));
+    EXPECT_TRUE(settle_until([&] {
+        return frame->GetTitle() == "dropped folder (" + wxString(temp_dir()) +
+                                        ") - Brannox's Tarnwick";
+    })) << frame->GetTitle();
+    EXPECT_NE(frame->GetTreeModel()->GetArchive(), shown);
 
     // A file that is no archive gets the same answer as from the open dialog.
     const std::string text = temp_dir() + "/notes.txt";
     std::ofstream(text) << "not an archive";
+    const auto before = frame->GetTreeModel()->GetArchive();
     wxArrayString other;
     other.Add(text);
     EXPECT_TRUE(target->OnDropFiles(10, 10, other));
@@ -75,7 +89,7 @@ TEST_F(FrameDesktopTest, DroppedFilesOpenTheFirstArchive)
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.caption, "Error opening SGA");
     EXPECT_EQ(seen.message, "File is not an SGA archive");
-    EXPECT_EQ(frame->GetTreeModel()->GetArchive(), shown);
+    EXPECT_EQ(frame->GetTreeModel()->GetArchive(), before);
 }
 
 TEST_F(FrameDesktopTest, OpenedArchivesJoinTheDesktopsRecentFiles)

@@ -24,7 +24,7 @@ TEST_F(FrameLayoutTest, StartsAt800By600WithTheProgramTitle)
     EXPECT_EQ(frame->GetParent(), nullptr);
 }
 
-TEST_F(FrameLayoutTest, FileMenuHasOpenAndExitWithAccelerators)
+TEST_F(FrameLayoutTest, FileMenuHasOpenOpenFolderAndExitWithAccelerators)
 {
     wxMenuBar* bar = frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);
@@ -32,20 +32,24 @@ TEST_F(FrameLayoutTest, FileMenuHasOpenAndExitWithAccelerators)
     ASSERT_GE(bar->GetMenuCount(), 1u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
     const wxMenu* menu = bar->GetMenu(0);
-    ASSERT_EQ(menu->GetMenuItemCount(), 2u);
+    ASSERT_EQ(menu->GetMenuItemCount(), 3u);
+    const wxMenuItem* folder = menu->FindItemByPosition(1);
+    EXPECT_EQ(folder->GetItemLabel(), "Open &Folder...");
+    EXPECT_EQ(folder->GetKind(), wxITEM_NORMAL);
 
     struct Expected {
+        size_t position;
         int id;
         const char* label;
         int flags;
         int key;
     };
     const Expected items[] = {
-        {wxID_OPEN, "&Open\tCtrl+O", wxACCEL_CTRL, 'O'},
-        {wxID_EXIT, "&Exit\tAlt+F4", wxACCEL_ALT, WXK_F4},
+        {0, wxID_OPEN, "&Open\tCtrl+O", wxACCEL_CTRL, 'O'},
+        {2, wxID_EXIT, "&Exit\tAlt+F4", wxACCEL_ALT, WXK_F4},
     };
     for (size_t i = 0; i < 2; ++i) {
-        const wxMenuItem* item = menu->FindItemByPosition(i);
+        const wxMenuItem* item = menu->FindItemByPosition(items[i].position);
         EXPECT_EQ(item->GetId(), items[i].id);
         EXPECT_EQ(item->GetItemLabel(), items[i].label);
         EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
@@ -74,7 +78,7 @@ TEST_F(FrameLayoutTest, TreeHasOneHeaderlessColumn)
     EXPECT_EQ(column->GetRenderer()->GetMode(), wxDATAVIEW_CELL_ACTIVATABLE);
 }
 
-TEST_F(FrameLayoutTest, FileListColumnsFollowTheClientWidth)
+TEST_F(FrameLayoutTest, FileListHasItsColumnsBelowTheSearchField)
 {
     wxDataViewCtrl* list = frame->GetFileListView();
     // The search field above the list, together above the preview in the right pane of the
@@ -89,31 +93,66 @@ TEST_F(FrameLayoutTest, FileListColumnsFollowTheClientWidth)
     EXPECT_TRUE(list->HasFlag(wxDV_MULTIPLE));
     EXPECT_EQ(list->GetModel(), frame->GetFileListModel());
 
-    const int width = frame->GetClientRect().width;
     struct Expected {
         const char* title;
-        double share;
         wxAlignment alignment;
+        bool hidden;
     };
+    // From shows only while many archives are shown as one.
     const Expected columns[] = {
-        {"Name", 0.38, wxALIGN_LEFT},
-        {"Size", 0.12, wxALIGN_RIGHT},
-        {"Packed Size", 0.12, wxALIGN_RIGHT},
-        {"Modified", 0.18, wxALIGN_RIGHT},
+        {"Name", wxALIGN_LEFT, false},      {"Size", wxALIGN_RIGHT, false},
+        {"Packed Size", wxALIGN_RIGHT, false}, {"Modified", wxALIGN_RIGHT, false},
+        {"From", wxALIGN_LEFT, true},
     };
-    ASSERT_EQ(list->GetColumnCount(), 4u);
-    for (unsigned int i = 0; i < 4; ++i) {
+    ASSERT_EQ(list->GetColumnCount(), 5u);
+    for (unsigned int i = 0; i < 5; ++i) {
         const wxDataViewColumn* column = list->GetColumn(i);
         SCOPED_TRACE(columns[i].title);
         EXPECT_EQ(column->GetTitle(), columns[i].title);
+        EXPECT_EQ(column->IsHidden(), columns[i].hidden);
         EXPECT_EQ(column->GetModelColumn(), i);
-        EXPECT_EQ(column->GetWidth(), static_cast<int>(width * columns[i].share));
         EXPECT_EQ(column->GetAlignment() & wxALIGN_RIGHT, columns[i].alignment & wxALIGN_RIGHT);
         EXPECT_TRUE(column->IsSortable());
         EXPECT_TRUE(column->IsResizeable());
         EXPECT_TRUE(column->IsReorderable());
         EXPECT_EQ(column->GetRenderer()->GetMode(), wxDATAVIEW_CELL_ACTIVATABLE);
     }
+}
+
+// The widths once came from the whole window's width, wider than the pane the list has: the
+// last headers were cut off and the search field ran past the window's edge.
+TEST_F(FrameLayoutTest, EveryColumnAndTheWholeSearchFieldShowAtTheDefaultSize)
+{
+    ASSERT_EQ(frame->GetSize(), wxSize(800, 600));
+    settle(100);
+    wxDataViewCtrl* list = frame->GetFileListView();
+    const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+    const wxRect listArea(list->ClientToScreen(wxPoint(0, 0)), list->GetClientSize());
+    EXPECT_TRUE(client.Contains(listArea)) << listArea.GetRight() << " > " << client.GetRight();
+
+    // Side by side in whatever order, the shown columns end inside the list: with one archive,
+    // and with many, when From shows too.
+    for (const bool many : {false, true}) {
+        SCOPED_TRACE(many ? "many archives" : "one archive");
+        list->GetColumn(4)->SetHidden(!many);
+        settle();
+        int right = 0;
+        for (unsigned int i = 0; i < list->GetColumnCount(); ++i) {
+            const wxDataViewColumn* column = list->GetColumn(i);
+            if (column->IsHidden())
+                continue;
+            // Wide enough for its header, a sort arrow beside it included.
+            EXPECT_GE(column->GetWidth(), list->GetTextExtent(column->GetTitle()).x + 24)
+                << column->GetTitle();
+            right += column->GetWidth();
+        }
+        EXPECT_LE(right, listArea.width);
+        EXPECT_GT(right, listArea.width * 3 / 4) << "the columns leave most of the list empty";
+    }
+
+    const wxRect field = frame->GetSearchField()->GetScreenRect();
+    EXPECT_TRUE(client.Contains(field)) << field.GetRight() << " > " << client.GetRight();
+    EXPECT_LE(field.GetRight(), listArea.GetRight() + 4);
 }
 
 TEST_F(FrameLayoutTest, SashStandsAtAQuarterOfTheClientWidth)

@@ -1,4 +1,5 @@
 // Opening an archive in the window: the walk down the tree, titles, the open dialog and errors.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,12 @@ protected:
             dialog->SetPath(m_path);
             // The toolkit's chooser selects the file once it has read the folder, in the
             // background: wait for that as a user would.
-            settle_until([&] { return dialog->GetPath() == m_path; });
+            // The dialog takes several files: its choice is a list.
+            settle_until([&] {
+                wxArrayString chosen;
+                dialog->GetPaths(chosen);
+                return chosen.size() == 1 && chosen[0] == m_path;
+            });
         }
         return m_answer;
     }
@@ -265,6 +271,8 @@ TEST_F(FrameOpenTest, OpenDialogAsksForAnSgaFileAndOpensIt)
     EXPECT_EQ(seen.allShows, std::vector<std::string>(std::begin(sampleNames), std::end(sampleNames)));
     EXPECT_EQ(seen.style & (wxFD_OPEN | wxFD_SAVE | wxFD_FILE_MUST_EXIST),
               wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    // Several chosen together open as one.
+    EXPECT_TRUE(seen.style & wxFD_MULTIPLE);
     EXPECT_EQ(frame->GetTitle(), "chosen.sga (" + wxString(temp_dir()) + ") - Brannox's Tarnwick");
     EXPECT_EQ(Rows(), 1u);
 }
@@ -310,9 +318,12 @@ TEST_F(FrameOpenTest, FailuresAreReportedAndTheShownArchiveStays)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string empty = temp_dir() + "/empty.sga";
     sga_test::write_file(empty, sga_test::byte_buffer{});
+    // A folder opens every archive below it as one: one without any is a failure too.
+    const std::string no_archives = temp_dir() + "/no archives";
+    std::filesystem::create_directories(no_archives);
     const std::pair<std::string, std::string> cases[] = {
         {missing, "Could not open " + missing},
-        {temp_dir(), "Could not open " + temp_dir()},
+        {no_archives, "No SGA files in " + no_archives},
         {pipe, "Could not open " + pipe},
         {empty, "Could not open " + empty},
         {text_file, "File is not an SGA archive"},

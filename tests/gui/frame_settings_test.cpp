@@ -110,6 +110,17 @@ TEST_F(FrameSettingsTest, WithoutUsableSettingsTheWindowStartsAsOnTheFirstRun)
         "[FileList]\nWidths=1,2,3\nOrder=0,0,1,2\nSortColumn=9\nSortAscending=x\n",
         "[FileList]\nWidths=300,100,100,-1\nOrder=3,2,1\n",
     };
+    // The first run's widths, as a window without settings has them.
+    std::vector<int> firstWidths;
+    {
+        auto* fresh = new TarnwickFrame();
+        fresh->Show(true);
+        settle();
+        for (unsigned int i = 0; i < fresh->GetFileListView()->GetColumnCount(); ++i)
+            firstWidths.push_back(fresh->GetFileListView()->GetColumn(i)->GetWidth());
+        fresh->Destroy();
+        settle(5);
+    }
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
         if (!text.empty())
@@ -119,12 +130,12 @@ TEST_F(FrameSettingsTest, WithoutUsableSettingsTheWindowStartsAsOnTheFirstRun)
         const int width = frame->GetClientRect().width;
         EXPECT_EQ(frame->GetSplitter()->GetSashPosition(), static_cast<int>(width * 0.25));
         wxDataViewCtrl* list = frame->GetFileListView();
-        const double shares[] = {0.38, 0.12, 0.12, 0.18};
-        for (unsigned int i = 0; i < 4; ++i) {
+        ASSERT_EQ(list->GetColumnCount(), firstWidths.size());
+        for (unsigned int i = 0; i < list->GetColumnCount(); ++i) {
             EXPECT_EQ(list->GetColumn(i)->GetModelColumn(), i);
-            EXPECT_EQ(list->GetColumn(i)->GetWidth(), static_cast<int>(width * shares[i]));
+            EXPECT_EQ(list->GetColumn(i)->GetWidth(), firstWidths[i]);
         }
-        EXPECT_EQ(ColumnOrder(list), (std::vector<unsigned int>{0, 1, 2, 3}));
+        EXPECT_EQ(ColumnOrder(list), (std::vector<unsigned int>{0, 1, 2, 3, 4}));
         EXPECT_EQ(frame->GetFileListModel()->GetSortColumn(), -1);
         EXPECT_EQ(list->GetSortingColumn(), nullptr);
         frame->Destroy();
@@ -192,12 +203,13 @@ TEST_F(FrameSettingsTest, ColumnOrderAndFoldersComeFromTheFile)
 {
     const std::string extractedTo = directory + "/out";
     std::filesystem::create_directories(extractedTo);
-    // Together wider than the list, so that the toolkit does not stretch the last column.
+    // Together wider than the list, so that the toolkit does not stretch the last column. As a
+    // file from before the From column says it: that column comes last.
     WriteSettings("[FileList]\nWidths=311,260,270,280\nOrder=3,0,2,1\n"
                   "[Folders]\nLastArchive=" + directory + "\nLastExtract=" + extractedTo + "\n");
     TarnwickFrame* frame = Start();
     wxDataViewCtrl* list = frame->GetFileListView();
-    EXPECT_EQ(ColumnOrder(list), (std::vector<unsigned int>{3, 0, 2, 1}));
+    EXPECT_EQ(ColumnOrder(list), (std::vector<unsigned int>{3, 0, 2, 1, 4}));
     const int widths[] = {311, 260, 270, 280};
     for (unsigned int model = 0; model < 4; ++model)
         EXPECT_EQ(ModelColumn(list, model)->GetWidth(), widths[model]);
@@ -206,8 +218,10 @@ TEST_F(FrameSettingsTest, ColumnOrderAndFoldersComeFromTheFile)
     // Saved back as found, the user having changed nothing.
     Close(frame);
     const Settings saved(path);
-    EXPECT_EQ(saved.ReadIntList("FileList/Order", 4, 0, 3), (std::vector<int>{3, 0, 2, 1}));
-    EXPECT_EQ(saved.ReadIntList("FileList/Widths", 4, 0, 1000),
+    EXPECT_EQ(saved.ReadIntList("FileList/Order", 5, 0, 4), (std::vector<int>{3, 0, 2, 1, 4}));
+    const std::vector<int> savedWidths = saved.ReadIntList("FileList/Widths", 5, 0, 1000);
+    ASSERT_EQ(savedWidths.size(), 5u);
+    EXPECT_EQ(std::vector<int>(savedWidths.begin(), savedWidths.begin() + 4),
               (std::vector<int>{311, 260, 270, 280}));
     EXPECT_EQ(saved.ReadString("Folders/LastArchive"), wxString(directory));
     EXPECT_EQ(saved.ReadString("Folders/LastExtract"), wxString(extractedTo));

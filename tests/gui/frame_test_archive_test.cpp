@@ -74,7 +74,7 @@ TEST_F(FrameTestArchiveTest, ArchiveMenuSitsAfterFileAndEditBeforeHelp)
     EXPECT_EQ(bar->GetMenuLabel(2), "&Archive");
     EXPECT_EQ(bar->GetMenuLabel(3), "&View");
     EXPECT_EQ(bar->GetMenuLabel(4), "&Help");
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 2u);
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u); // Open, Open Folder..., Exit
     const wxMenuItemList& items = bar->GetMenu(2)->GetMenuItems();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items.front()->GetItemLabel(), "&Test Archive\tCtrl+T");

@@ -1,0 +1,210 @@
+// Many archives as one in the window: opening them, the From column, the other holders of a file.
+#include "app/merged_view.h"
+
+#include <algorithm>
+
+#include <wx/dataview.h>
+#include <wx/dirdlg.h>
+#include <wx/filefn.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "app/make_title.h"
+#include "app/tarnwick_frame.h"
+#include "extract/extract_dialog.h"
+#include "merged/merged_search_worker.h"
+
+namespace {
+
+// Each other holder takes two ids: Extract... and Preview.
+const int ID_OtherFirst = wxWindow::NewControlId(2 * 256);
+constexpr std::size_t max_others = 256;
+
+} // namespace
+
+MergedView::MergedView(TarnwickFrame& frame, wxMenu& fileMenu, wxDataViewCtrl& fileList,
+                       wxDataViewColumn& fromColumn, int fromWidth)
+    : m_frame(frame), m_fileList(fileList), m_fromColumn(fromColumn), m_fromWidth(fromWidth)
+{
+    const int openFolderId = wxWindow::NewControlId();
+    // Right after Open.
+    fileMenu.Insert(1, openFolderId, "Open &Folder...", "Open every archive below a folder as one");
+    m_frame.Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowOpenFolderDialog(); }, openFolderId);
+    m_fromColumn.SetHidden(true);
+
+    // The context menu is popped up by the list, so its commands reach the list first.
+    m_fileList.Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            const std::size_t n = static_cast<std::size_t>(event.GetId() - ID_OtherFirst);
+            if (n % 2 == 0)
+                ExtractOther(n / 2);
+            else
+                PreviewOther(n / 2);
+        },
+        ID_OtherFirst, ID_OtherFirst + 2 * static_cast<int>(max_others) - 1);
+
+    // Results are made on the worker's thread; the worker goes before the window does.
+    m_search = std::make_unique<merged_search_worker>([this](merged_search_results results) {
+        m_frame.CallAfter([this, results = std::move(results)]() mutable {
+            ShowResults(std::move(results));
+        });
+    });
+}
+
+MergedView::~MergedView() = default;
+
+void MergedView::ShowOpenFolderDialog()
+{
+    wxDirDialog chooser(&m_frame, "Choose a folder of SGA files", wxString(),
+                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (chooser.ShowModal() == wxID_OK)
+        OpenFolder(chooser.GetPath());
+}
+
+void MergedView::OpenFolder(const wxString& folder)
+{
+    archive_set set;
+    try {
+        set = open_folder(folder.utf8_string());
+    } catch (const std::exception& error) {
+        wxMessageBox(wxString::FromUTF8(error.what()), "Error opening SGA", wxOK | wxICON_ERROR,
+                     &m_frame);
+        return;
+    }
+    if (set.archives.empty() && set.failures.empty()) {
+        wxMessageBox("No SGA files in " + folder, "Error opening SGA", wxOK | wxICON_ERROR,
+                     &m_frame);
+        return;
+    }
+    Show(std::move(set), folder);
+}
+
+void MergedView::OpenArchives(const wxArrayString& paths)
+{
+    std::vector<std::string> list;
+    for (const wxString& path : paths)
+        list.push_back(path.utf8_string());
+    if (list.empty())
+        return;
+    // Named after the folder they share, or the first one's.
+    wxString folder = paths[0].BeforeLast('/');
+    Show(open_archives(list), folder.empty() ? paths[0] : folder);
+}
+
+void MergedView::Show(archive_set set, const wxString& titlePath)
+{
+    if (!set.failures.empty()) {
+        wxString text = set.archives.empty() ? "No archive could be opened:\n"
+                                             : "These archives could not be opened and are left out:\n";
+        for (const archive_failure& failure : set.failures)
+            text += "\n" + wxString::FromUTF8(failure_text(failure));
+        wxMessageBox(text, "Error opening SGA", wxOK | wxICON_WARNING, &m_frame);
+    }
+    if (set.archives.empty())
+        return;
+    auto merged = std::make_shared<MergedArchive>(std::move(set.archives));
+    m_frame.ShowArchive(merged);
+    m_frame.SetTitle(MakeTitle(titlePath));
+}
+
+void MergedView::ArchiveShown(const std::shared_ptr<Archive>& archive)
+{
+    m_archive = std::dynamic_pointer_cast<MergedArchive>(archive);
+    m_fromWidth = GetFromWidth();
+    m_fromColumn.SetHidden(m_archive == nullptr);
+    m_searchGeneration = 0;
+    m_search->set_archive(m_archive);
+}
+
+int MergedView::GetFromWidth() const
+{
+    const int shown = m_fromColumn.IsHidden() ? 0 : m_fromColumn.GetWidth();
+    return shown > 0 ? shown : m_fromWidth;
+}
+
+std::shared_ptr<MergedArchive> MergedView::GetArchive() const
+{
+    return m_archive;
+}
+
+std::string MergedView::PathOf(const MergedArchive& archive, const void* file) const
+{
+    std::string path;
+    for (const void* directory : archive.directory_chain(file)) {
+        const range<const char*> name = archive.name(directory);
+        path.append(name.begin, name.length()).push_back('/');
+    }
+    const range<const char*> name = archive.name(file);
+    return path.append(name.begin, name.length());
+}
+
+void MergedView::AppendFileItems(wxMenu& menu, const void* file)
+{
+    m_others.clear();
+    if (!m_archive)
+        return;
+    for (const void* holder : m_archive->holders(file))
+        if (holder != file && m_others.size() < max_others)
+            m_others.push_back(holder);
+    if (m_others.empty())
+        return;
+    auto* others = new wxMenu;
+    for (std::size_t i = 0; i < m_others.size(); ++i) {
+        auto* one = new wxMenu;
+        const int id = ID_OtherFirst + 2 * static_cast<int>(i);
+        one->Append(id, "Extract...");
+        one->Append(id + 1, "Preview");
+        const std::uint32_t from = *m_archive->archive_of(m_others[i]);
+        others->AppendSubMenu(one, wxString::FromUTF8(m_archive->member(from).relative_path));
+    }
+    menu.AppendSeparator();
+    menu.AppendSubMenu(others, "Other Archives");
+}
+
+void MergedView::ExtractOther(std::size_t index)
+{
+    if (!m_archive || index >= m_others.size())
+        return;
+    ExtractDialog dialog(&m_frame, m_archive, m_others[index], PathOf(*m_archive, m_others[index]),
+                         false);
+    dialog.ShowModal();
+}
+
+void MergedView::PreviewOther(std::size_t index)
+{
+    if (!m_archive || index >= m_others.size())
+        return;
+    m_frame.PreviewFile(m_archive, m_others[index], PathOf(*m_archive, m_others[index]));
+}
+
+bool MergedView::StartSearch(const wxString& text)
+{
+    if (!m_archive)
+        return false;
+    m_searchGeneration = m_search->request(text.ToStdWstring());
+    return true;
+}
+
+void MergedView::PrepareSearch()
+{
+    if (m_archive)
+        m_search->prepare();
+}
+
+void MergedView::CancelSearch()
+{
+    m_search->cancel();
+    m_searchGeneration = 0;
+}
+
+void MergedView::ShowResults(merged_search_results results)
+{
+    // A later key press, Escape or another archive has overtaken these results.
+    if (results.generation != m_searchGeneration || !m_archive ||
+        m_frame.GetSearchField()->IsEmpty())
+        return;
+    m_frame.GetFileListModel()->ShowMergedResults(m_archive, std::move(results.index),
+                                                  results.hits, results.handles);
+}

@@ -1,0 +1,39 @@
+// Finding and opening the archives that make one merged view: those below a folder, or a list.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+
+struct member_archive {
+    std::string relative_path; // UTF-8 as the file system gives it, '/' between components
+    std::shared_ptr<Archive> archive;
+};
+
+struct archive_failure {
+    std::string relative_path;
+    std::string message; // why it could not be opened
+};
+
+struct archive_set {
+    std::vector<member_archive> archives; // in overriding order: a later one wins
+    std::vector<archive_failure> failures;
+};
+
+// Every file below `folder` whose name ends in ".sga" (any case), however deep, ordered by its
+// path relative to the folder byte by byte. Unreadable sub-folders are passed over. Throws
+// std::runtime_error only when `folder` itself cannot be read.
+std::vector<std::string> find_archives(const std::string& folder);
+
+// Opens the archives of `folder` (find_archives); those that cannot be opened are listed in
+// failures and left out.
+archive_set open_folder(const std::string& folder);
+
+// Opens `paths` in the order given. Each is named by its file name when all lie in one folder,
+// otherwise by the path as given.
+archive_set open_archives(const std::vector<std::string>& paths);
+
+// The text that reports one failure, for every reader alike.
+std::string failure_text(const archive_failure& failure);
