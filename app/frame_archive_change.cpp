@@ -19,8 +19,7 @@ void TarnwickFrame::CheckArchiveOnDisk()
     const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
     if (!archive || m_archiveChangeReported)
         return;
-    const std::shared_ptr<File> file = archive->archive_file();
-    if (!file || !file->changed_on_disk())
+    if (!archive_changed_on_disk(*archive))
         return;
     m_archiveChangeReported = true; // once per archive, also while the question is open
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "io/file.h"
 #include "io/range.h"
@@ -109,4 +110,15 @@ public:
     virtual std::optional<entry_location> locate(const void* item) const = 0;
     // The archive file that locate's offsets point into.
     virtual std::shared_ptr<File> archive_file() const = 0;
+    // The file that locate(item)'s offsets point into: archive_file(), unless the archive is
+    // made of several files.
+    virtual std::shared_ptr<File> file_of(const void* /*item*/) const { return archive_file(); }
+    // Every file this archive reads: none of them may be replaced by what is extracted from it,
+    // and a change to any of them on disk makes what was read from it suspect.
+    virtual std::vector<std::shared_ptr<File>> files_read() const;
 };
+
+// True once any file the archive reads was seen to change on disk.
+bool archive_changed_on_disk(const Archive& archive);
+// The disk files the archive reads, which no output may replace.
+std::vector<file_identity> archive_identities(const Archive& archive);

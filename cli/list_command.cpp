@@ -35,7 +35,7 @@ std::string time_text(const Archive& archive, const void* file)
 std::string storage_text(const Archive& archive, const void* file)
 {
     const std::optional<entry_location> where = archive.locate(file);
-    const std::shared_ptr<File> archive_file = archive.archive_file();
+    const std::shared_ptr<File> archive_file = archive.file_of(file);
     if (!where || !archive_file)
         return "-\t-\t-";
     std::string text = storage_name(*where);

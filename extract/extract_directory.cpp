@@ -136,8 +136,7 @@ private:
 
 bool archive_changed(const Archive& archive)
 {
-    const std::shared_ptr<File> file = archive.archive_file();
-    return file && file->changed_on_disk();
+    return archive_changed_on_disk(archive);
 }
 
 } // namespace

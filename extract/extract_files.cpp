@@ -62,8 +62,7 @@ std::wstring wide_text(const std::string& utf8)
 
 bool archive_changed(const Archive& archive)
 {
-    const std::shared_ptr<File> file = archive.archive_file();
-    return file && file->changed_on_disk();
+    return archive_changed_on_disk(archive);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ std::string temporary_name(const std::string& name)
 } // namespace
 
 staged_file::staged_file(const output_directory& directory, std::string name, std::string shown,
-                         std::optional<file_identity> keep)
+                         const std::vector<file_identity>& keep)
     : directory_(directory), name_(std::move(name)), shown_(std::move(shown))
 {
     if (name_.empty() || !directory_)
@@ -36,7 +36,7 @@ staged_file::staged_file(const output_directory& directory, std::string name, st
     const entry_status target = directory_.status(name_, true);
     if (target.kind != entry_kind::missing) {
         // Replacing the archive's name on disk with one of its entries would lose the archive.
-        if (keep && target.identity == *keep)
+        if (target.identity && std::find(keep.begin(), keep.end(), *target.identity) != keep.end())
             throw std::runtime_error("Could not write " + shown_ + ": it is the archive being read");
         if (target.kind != entry_kind::regular)
             throw std::runtime_error("Could not open " + shown_ + " for writing");

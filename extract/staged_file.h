@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "extract/output_directory.h"
 #include "extract/signal_cleanup.h"
@@ -12,7 +13,7 @@
 // Checks the destination, `name` in `directory` (`shown` is how messages name it), and opens the
 // temporary file; throws std::runtime_error, before anything on disk is changed, when `name` is
 // empty, an existing directory or other non-regular file ("Could not open SHOWN for writing"),
-// when it is the file `keep` (under any name: a hard or a symbolic link to it counts), or when
+// when it is one of the files `keep` (under any name: a hard or a symbolic link to it counts), or when
 // the temporary cannot be created. An existing file at `name` stays as it was until commit()
 // replaces it; a symbolic link there is replaced, never written through. Without commit() the
 // temporary is removed; should the process be told to end meanwhile, it is removed then.
@@ -20,7 +21,7 @@
 class staged_file {
 public:
     staged_file(const output_directory& directory, std::string name, std::string shown,
-                std::optional<file_identity> keep);
+                const std::vector<file_identity>& keep);
     staged_file(const staged_file&) = delete;
     staged_file& operator=(const staged_file&) = delete;
     ~staged_file();

@@ -34,8 +34,7 @@ bool write_all(int fd, const unsigned char* bytes, std::size_t length)
 
 bool archive_changed(const Archive& archive)
 {
-    const std::shared_ptr<File> file = archive.archive_file();
-    return file && file->changed_on_disk();
+    return archive_changed_on_disk(archive);
 }
 
 // A path given whole: its directory as the caller named it (links there followed, as the user's
@@ -120,7 +119,7 @@ bool stream_content(const Archive& archive, const void* item, int out,
                     std::uint64_t& size)
 {
     const std::optional<entry_location> where = archive.locate(item);
-    const std::shared_ptr<File> file = archive.archive_file();
+    const std::shared_ptr<File> file = archive.file_of(item);
     if (!where || !file)
         return false;
     struct write_failed {
@@ -187,9 +186,7 @@ std::uint64_t write_content_to_file(const Archive& archive, File& content,
                                     const std::string& output_path, const std::string& item_path)
 {
     const output_place place(output_path);
-    const std::shared_ptr<File> archive_file = archive.archive_file();
-    staged_file output(place.directory, place.name, output_path,
-                       archive_file ? archive_file->identity() : std::nullopt);
+    staged_file output(place.directory, place.name, output_path, archive_identities(archive));
     const std::uint64_t size =
         copy_content(archive, content, output.descriptor(), output_path, item_path);
     output.commit();
@@ -220,9 +217,7 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   content_buffers* buffers)
 {
     require_file_content(archive, item, item_path);
-    const std::shared_ptr<File> archive_file = archive.archive_file();
-    staged_file output(directory, name, output_path,
-                       archive_file ? archive_file->identity() : std::nullopt);
+    staged_file output(directory, name, output_path, archive_identities(archive));
     prepared_content prepared = prepare();
     if (prepared.written) {
         const std::uint64_t size = prepared.written.size();

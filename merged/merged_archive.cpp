@@ -308,6 +308,23 @@ std::optional<entry_location> MergedArchive::locate(const void* item) const
     return members_[file->archive].archive->locate(file->record);
 }
 
+std::shared_ptr<File> MergedArchive::file_of(const void* item) const
+{
+    const file_node* file = as_file(item);
+    if (file == nullptr)
+        return nullptr;
+    return members_[file->archive].archive->file_of(file->record);
+}
+
+std::vector<std::shared_ptr<File>> MergedArchive::files_read() const
+{
+    std::vector<std::shared_ptr<File>> files;
+    for (const member_archive& member : members_)
+        for (std::shared_ptr<File>& file : member.archive->files_read())
+            files.push_back(std::move(file));
+    return files;
+}
+
 std::optional<std::uint32_t> MergedArchive::archive_of(const void* item) const
 {
     const file_node* file = as_file(item);

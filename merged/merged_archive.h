@@ -38,8 +38,12 @@ public:
     archive_info info() const override;
     // Offsets point into the file of member(archive_of(item)).
     std::optional<entry_location> locate(const void* item) const override;
-    // Many files: none. Readers that need one take the member's.
+    // Many files: none. Readers that need one take the member's, through file_of.
     std::shared_ptr<File> archive_file() const override { return nullptr; }
+    // The member's file for a file handle; null for anything else.
+    std::shared_ptr<File> file_of(const void* item) const override;
+    // Every member's file.
+    std::vector<std::shared_ptr<File>> files_read() const override;
 
     std::size_t member_count() const { return members_.size(); }
     const member_archive& member(std::size_t index) const { return members_[index]; }

@@ -55,7 +55,7 @@ std::vector<unsigned char> read_entry_prefix(const Archive& archive, const void*
 {
     require_file_content(archive, item, item_path);
     const std::optional<entry_location> where = archive.locate(item);
-    const std::shared_ptr<File> file = archive.archive_file();
+    const std::shared_ptr<File> file = archive.file_of(item);
     if (!where || !file)
         return prefix_of_content(archive, item, limit, item_path);
 

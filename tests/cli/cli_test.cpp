@@ -948,3 +948,24 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
     EXPECT_EQ(sound.out.rfind("base.sga: 1 file, ", 0), 0u) << sound.out;
     EXPECT_EQ(run_cli({"list", scratch / "out"}, scratch).status, 1) << "a folder without archives";
 }
+
+// No archive of a folder may be replaced by a file extracted from the folder, whichever archive
+// the file comes from.
+TEST(CliFolder, NeverWritesOverAnArchiveOfTheFolder)
+{
+    scratch_dir scratch;
+    const std::string folder = scratch / "game";
+    fs::create_directories(folder);
+    const sga_test::byte_buffer target =
+        sga_test::build_archive({7, 0, {{"data", {"", {text_file("readme.txt", "base")}}}}}).bytes;
+    sga_test::write_file(folder + "/target.sga", target);
+    sga_test::write_file(
+        folder + "/patch.sga",
+        sga_test::build_archive({7, 0, {{"x", {"", {text_file("target.sga", "oops")}}}}}));
+
+    const run_result extract = run_cli({"extract", folder, "x/target.sga", "-o", folder}, scratch);
+    EXPECT_EQ(extract.status, 1);
+    EXPECT_NE(extract.err.find("it is the archive being read"), std::string::npos) << extract.err;
+    EXPECT_EQ(read_file(folder + "/target.sga"),
+              std::string(target.begin(), target.end()));
+}
