@@ -128,7 +128,7 @@ void TarnwickFrame::BuildFileListView(int listWidth)
         wxAlignment alignment;
     };
     // By model column. The shares of every column together make the list's width, so that
-    // the default layout shows every header whole.
+    // the default layout shows every header whole; Name's share is what the others leave.
     static constexpr ColumnSpec specs[] = {
         {"Name", 0.28, wxALIGN_NOT},
         {"Size", 0.11, wxALIGN_RIGHT},
@@ -136,11 +136,24 @@ void TarnwickFrame::BuildFileListView(int listWidth)
         {"Modified", 0.25, wxALIGN_RIGHT},
         {"From", 0.18, wxALIGN_NOT},
     };
-    std::vector<ListColumn> columns;
-    for (unsigned int modelColumn = 0; modelColumn < std::size(specs); ++modelColumn) {
-        const int width = static_cast<int>(listWidth * specs[modelColumn].share);
+    // Themes draw headers in bold, with room for a sort arrow: no share gives a column less.
+    const wxFont headerFont = m_fileListView->GetFont().Bold();
+    const auto headerWidth = [&](const char* label) {
+        int width = 0;
+        m_fileListView->GetTextExtent(label, &width, nullptr, nullptr, nullptr, &headerFont);
+        return width + 24;
+    };
+    // Name takes what the others leave.
+    std::vector<ListColumn> columns{{0, 0}};
+    int othersWidth = 0;
+    for (unsigned int modelColumn = 1; modelColumn < std::size(specs); ++modelColumn) {
+        const ColumnSpec& spec = specs[modelColumn];
+        const int width =
+            std::max(static_cast<int>(listWidth * spec.share), headerWidth(spec.label));
         columns.push_back({modelColumn, width});
+        othersWidth += width;
     }
+    columns[0].width = std::max(listWidth - othersWidth, headerWidth(specs[0].label));
     RestoreFileListColumns(columns);
     for (const ListColumn& column : columns) {
         if (column.modelColumn == 4)

@@ -132,6 +132,7 @@ TEST_F(FrameLayoutTest, EveryColumnAndTheWholeSearchFieldShowAtTheDefaultSize)
 
     // Side by side in whatever order, the shown columns end inside the list: with one archive,
     // and with many, when From shows too.
+    const wxFont boldFont = list->GetFont().Bold();
     for (const bool many : {false, true}) {
         SCOPED_TRACE(many ? "many archives" : "one archive");
         list->GetColumn(4)->SetHidden(!many);
@@ -141,9 +142,12 @@ TEST_F(FrameLayoutTest, EveryColumnAndTheWholeSearchFieldShowAtTheDefaultSize)
             const wxDataViewColumn* column = list->GetColumn(i);
             if (column->IsHidden())
                 continue;
-            // Wide enough for its header, a sort arrow beside it included.
-            EXPECT_GE(column->GetWidth(), list->GetTextExtent(column->GetTitle()).x + 24)
-                << column->GetTitle();
+            // Wide enough for its header, which themes draw in bold, a sort arrow beside it
+            // included.
+            int titleWidth = 0;
+            list->GetTextExtent(column->GetTitle(), &titleWidth, nullptr, nullptr, nullptr,
+                                &boldFont);
+            EXPECT_GE(column->GetWidth(), titleWidth + 24) << column->GetTitle();
             right += column->GetWidth();
         }
         EXPECT_LE(right, listArea.width);
