@@ -1,6 +1,8 @@
 // Inflating ahead: which entries are worth a worker, and how the writer takes them in order.
 #include "extract/inflate_ahead.h"
 
+#include <algorithm>
+
 #include "archive/content_buffers.h"
 #include "extract/write_entry.h"
 
@@ -8,6 +10,13 @@ std::uint64_t run_buffer_limit(unsigned jobs)
 {
     constexpr std::uint64_t entry = inflate_ahead_entry_limit;
     return jobs >= 2 ? inflate_ahead_bytes + entry * (jobs + 2) : 2 * entry;
+}
+
+std::size_t inflate_ahead_items(unsigned jobs)
+{
+    return std::max<std::size_t>(3 * std::size_t{jobs},
+                                 std::min(inflate_ahead_items_per_job * jobs,
+                                          inflate_ahead_items_limit));
 }
 
 bool worth_inflating_ahead(const Archive& archive, const void* item)
@@ -32,7 +41,7 @@ inflate_ahead::inflate_ahead(const Archive& archive, std::vector<const void*> fi
                          ? content_buffers::capacity_for(archive_.locate(item)->size)
                          : 0;
           },
-          ordered_limits{.items = inflate_ahead_items_per_job * jobs, .cost = inflate_ahead_bytes});
+          ordered_limits{.items = inflate_ahead_items(jobs), .cost = inflate_ahead_bytes});
 }
 
 inflate_ahead::~inflate_ahead() = default;

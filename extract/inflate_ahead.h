@@ -18,10 +18,15 @@ inline constexpr std::uint32_t inflate_ahead_entry_limit = 16u << 20;
 // counted as the blocks that hold them.
 inline constexpr std::uint64_t inflate_ahead_bytes = 64ull << 20;
 
-// Entries started ahead of the writer and not yet taken, per worker: a few keep every core
-// busy; running further ahead only spreads the run over more blocks, each of which must be
-// faulted in once.
-inline constexpr std::size_t inflate_ahead_items_per_job = 3;
+// Entries started ahead of the writer and not yet taken, per worker. The writer stalls now and
+// then for much longer than one entry takes a worker: while it streams a large entry, or waits
+// for a worker inflating one of several megabytes; workers that may run well ahead keep busy
+// meanwhile. Most entries ahead are files already written, whose blocks went back to the pool,
+// so the bytes bound (inflate_ahead_bytes) is what bounds memory; each holds a descriptor, and
+// the run as a whole stays at inflate_ahead_items_limit unless workers are more than a few each.
+inline constexpr std::size_t inflate_ahead_items_per_job = 16;
+inline constexpr std::size_t inflate_ahead_items_limit = 128;
+std::size_t inflate_ahead_items(unsigned jobs);
 
 // What a run's blocks for inflated and packed bytes come to with entries up to the limit: those
 // inflated ahead, one packed stream per worker, and the writer's own entry and packed stream.

@@ -222,17 +222,20 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
     require_file_content(archive, item, item_path);
     const std::shared_ptr<File> archive_file = archive.archive_file();
     staged_file output(directory, name, output_path,
-                       archive_file ? archive_file->identity() : std::nullopt);
+                       archive_file ? archive_file->identity() : std::nullopt, false);
     prepared_content prepared = prepare();
     if (prepared.written) {
+        // Its bytes were all read from the archive before it was handed over; once linked it
+        // may be in place already.
+        if (archive_changed(archive))
+            throw_changed(item_path);
         const std::uint64_t size = prepared.written.size();
         if (output.adopt(prepared.written)) {
-            if (archive_changed(archive))
-                throw_changed(item_path);
             output.commit();
             return size;
         }
     }
+    output.open();
     std::uint64_t size = 0;
     if (prepared.bytes ||
         !stream_content(archive, item, output.descriptor(), output_path, item_path, size)) {
