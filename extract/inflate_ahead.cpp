@@ -59,13 +59,30 @@ prepared_content inflate_ahead::prepare(std::size_t index)
         return {};
     }
     if (index < directories_.of_file.size()) {
-        prepared.written =
-            unnamed_file::write_in(directories_.root,
-                                   directories_.paths[directories_.of_file[index]], *prepared.bytes);
+        if (const auto directory = output_directory_of(directories_.of_file[index]))
+            prepared.written = unnamed_file::write_in(*directory, *prepared.bytes);
         if (prepared.written)
             prepared.bytes.reset(); // its block goes back to the pool
     }
     return prepared;
+}
+
+std::shared_ptr<const output_directory> inflate_ahead::output_directory_of(std::uint32_t index)
+{
+    {
+        const std::lock_guard lock(directory_mutex_);
+        if (open_directory_ && open_index_ == index)
+            return open_directory_;
+    }
+    // Not kept while missing: the writer makes it when it reaches it.
+    auto opened = std::make_shared<const output_directory>(
+        output_directory::open_below(directories_.root, directories_.paths[index]));
+    if (!*opened)
+        return nullptr;
+    const std::lock_guard lock(directory_mutex_);
+    open_index_ = index;
+    open_directory_ = opened;
+    return opened;
 }
 
 prepared_content inflate_ahead::take(const void* item)

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "extract/output_directory.h"
 #include "extract/write_entry.h"
 #include "parallel/ordered_results.h"
 
@@ -71,11 +73,19 @@ public:
 
 private:
     prepared_content prepare(std::size_t index);
+    // The output directory of the directory index `index`, open; null when it is not there yet.
+    std::shared_ptr<const output_directory> output_directory_of(std::uint32_t index);
 
     const Archive& archive_;
     std::vector<const void*> files_;
     content_buffers& buffers_;
     output_directories directories_;
+    // The output directory workers wrote into last, open while they stay in it: the files of one
+    // directory come one after another, and reaching the directory anew for each took as long
+    // as writing a small file.
+    std::mutex directory_mutex_;
+    std::uint32_t open_index_ = 0;
+    std::shared_ptr<const output_directory> open_directory_;
     std::optional<ordered_results<prepared_content>> results_; // empty once abandoned
     bool off_plan_ = false;
 };
