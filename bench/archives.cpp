@@ -44,12 +44,13 @@ void write(const std::string& path, DirSpec root)
 // zlib-wrapped at zlib's default level, as archiving tools commonly pack. The writer's own
 // encoding uses the best level, which on structured records is slower by an order of magnitude
 // and would dominate the benchmark's run time.
-FileSpec zlib_file(std::string name, const byte_buffer& content, std::uint32_t time)
+FileSpec zlib_file(std::string name, const byte_buffer& content, std::uint32_t time,
+                   int level = Z_DEFAULT_COMPRESSION)
 {
     uLongf length = compressBound(static_cast<uLong>(content.size()));
     byte_buffer packed(length);
     if (compress2(packed.data(), &length, content.data(), static_cast<uLong>(content.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK)
+                  level) != Z_OK)
         throw std::runtime_error("compress2 failed");
     packed.resize(length);
     return FileSpec{.name = std::move(name),
@@ -184,4 +185,40 @@ std::vector<packed_stream> write_mixed_archive(const std::string& path,
                            field_u32(built, record + built.layout.file_size_field), k->kind});
     }
     return streams;
+}
+
+archive_totals write_one_directory_archive(const std::string& path)
+{
+    constexpr std::uint32_t small_files = 1549;
+    bench_random random(4);
+    DirSpec assets{.name = "assets"};
+    std::uint64_t bytes = 0;
+    const auto add = [&](content_kind kind, std::size_t size) {
+        bytes += size;
+        assets.files.push_back(zlib_file(numbered("asset_", assets.files.size(), ".bin"),
+                                         make_content(kind, size, random.next()),
+                                         some_time(random), Z_BEST_SPEED));
+    };
+    for (std::uint32_t i = 0; i < small_files; ++i) {
+        // Mostly text and binary that pack to about a third, some bytes that do not pack.
+        const std::uint64_t pick = random.between(0, 99);
+        const content_kind kind = pick < 50   ? content_kind::binary
+                                  : pick < 94 ? content_kind::text
+                                              : content_kind::incompressible;
+        add(kind, static_cast<std::size_t>(random.between(60000, 200000)));
+        // The two large ones among the others, not at either end.
+        if (i == small_files / 3)
+            add(content_kind::binary, 7700000);
+        if (i == small_files * 2 / 3)
+            add(content_kind::incompressible, (16u << 20) + 4096);
+    }
+    DirSpec root;
+    root.dirs.push_back(std::move(assets));
+    const BuiltArchive built = build_with_root(std::move(root));
+    write_file(path, built);
+    archive_totals totals{.bytes = bytes, .files = built.files.size()};
+    for (std::size_t i = 0; i < built.files.size(); ++i)
+        totals.packed += field_u32(built, built.in_data_header(built.files[i]) +
+                                              built.layout.file_packed_size);
+    return totals;
 }

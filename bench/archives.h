@@ -42,3 +42,14 @@ struct packed_stream {
 // bytes (textures, sounds) of assorted sizes, until their contents reach `content_bytes`.
 std::vector<packed_stream> write_mixed_archive(const std::string& path,
                                                std::uint64_t content_bytes);
+
+// Files as many archives hold them: about 1,550 zlib-compressed files of 60 to 200 KB (text,
+// binary and a few incompressible), all in one directory "assets" below the entry point, among
+// them one binary file of 7.7 MB and one incompressible file of a little over 16 MiB, which is
+// streamed rather than inflated ahead. Packed at zlib's fastest level, which keeps building the
+// archive short.
+struct archive_totals {
+    std::uint64_t bytes = 0, packed = 0;
+    std::size_t files = 0;
+};
+archive_totals write_one_directory_archive(const std::string& path);

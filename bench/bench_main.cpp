@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/open_archive.h"
+#include "archives.h"
 #include "child_process.h"
 #include "extraction.h"
 #include "figures.h"
@@ -34,6 +35,14 @@ int child_role(int argc, char** argv)
         extract_first_entry_point(argv[3], argv[4],
                                   argc == 6 ? static_cast<unsigned>(std::atoi(argv[5])) : 0);
         std::printf("%ld\n", own_peak_rss_kib());
+        return 0;
+    }
+    // Figure 3's archive of one directory, kept for profiling an extraction by hand.
+    if (role == "write-one-directory" && argc == 4) {
+        const archive_totals t = write_one_directory_archive(argv[3]);
+        std::printf("%zu files, %llu bytes from %llu\n", t.files,
+                    static_cast<unsigned long long>(t.bytes),
+                    static_cast<unsigned long long>(t.packed));
         return 0;
     }
     if (role == "depth" && argc == 6)

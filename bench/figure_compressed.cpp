@@ -130,6 +130,44 @@ double side_by_side(const std::string& archive, const std::string& output, int c
     return seconds;
 }
 
+// One archive's runs for the ceiling: one job and all jobs in this process, and one and `cores`
+// one-job extractions in processes of their own, taken in the same rounds.
+struct ceiling_runs {
+    std::vector<timed> one, all;
+    std::vector<double> alone, together;
+};
+
+void ceiling_round(const std::string& archive, const std::string& output, unsigned cores,
+                   std::uint64_t bytes, ceiling_runs& runs)
+{
+    for (const unsigned jobs : {1u, cores}) {
+        drop_output(output);
+        const stopwatch watch;
+        if (extract_first_entry_point(archive, output, jobs).bytes != bytes)
+            throw std::runtime_error("The extraction of " + archive + " wrote the wrong amount");
+        (jobs == 1 ? runs.one : runs.all).push_back(watch.elapsed());
+    }
+    drop_output(output);
+    runs.alone.push_back(side_by_side(archive, output, 1));
+    runs.together.push_back(side_by_side(archive, output, static_cast<int>(cores)));
+}
+
+// Independent processes share nothing, not even an address space: `cores` of them at once bound
+// what a run on as many jobs can do; the share says how much of that the run reaches.
+void print_ceiling(const char* archive, double bytes, const ceiling_runs& runs, unsigned cores)
+{
+    const timed one = median(runs.one), all = median(runs.all);
+    const double alone = median(runs.alone), together = median(runs.together);
+    const double ceiling = cores * alone / together, gain = one.wall / all.wall;
+    std::printf("   %s: --jobs 1 %.0f MB/s (%.2f s, CPU %.2f s); all %u jobs %.0f MB/s (%.2f s, "
+                "CPU %.2f s), %.2f times --jobs 1; the pair: %u one-job processes at once %.2f s "
+                "against one alone %.2f s, %.2f times one; share of that ceiling %.2f "
+                "(goal >= 0.9: %s)\n",
+                archive, megabytes_per_second(bytes, one.wall), one.wall, one.cpu, cores,
+                megabytes_per_second(bytes, all.wall), all.wall, all.cpu, gain, cores, together,
+                alone, ceiling, gain / ceiling, verdict(gain / ceiling >= 0.9));
+}
+
 // The fast path must give zlib's bytes, or its speed means nothing.
 void check_agreement(File& file, const std::vector<packed_stream>& streams)
 {
@@ -148,6 +186,9 @@ void figure_compressed_extraction(const scratch_dir& scratch)
     const std::string archive = scratch / "mixed.sga";
     const std::string output = scratch / "output";
     const std::vector<packed_stream> streams = write_mixed_archive(archive, content_bytes);
+    const std::string flat = scratch / "one_directory.sga";
+    const archive_totals flat_totals = write_one_directory_archive(flat);
+    const std::uint64_t flat_bytes = flat_totals.bytes;
     std::uint64_t inflated = 0, packed = 0;
     double kind_bytes[kind_count] = {};
     for (const packed_stream& s : streams) {
@@ -171,6 +212,7 @@ void figure_compressed_extraction(const scratch_dir& scratch)
     std::vector<inflation_times> with_zlib, fast_path;
     std::vector<timed> testing;
     std::vector<double> alone, paired;
+    ceiling_runs flat_runs;
     const std::shared_ptr<Archive> opened = open_archive(file);
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t j = 0; j < job_counts.size(); ++j) {
@@ -185,7 +227,8 @@ void figure_compressed_extraction(const scratch_dir& scratch)
         }
         drop_output(output);
         alone.push_back(side_by_side(archive, output, 1));
-        paired.push_back(side_by_side(archive, output, 2));
+        paired.push_back(side_by_side(archive, output, static_cast<int>(cores)));
+        ceiling_round(flat, output, cores, flat_bytes, flat_runs);
         with_zlib.push_back(inflate_all(*file, streams, inflate_exactly_with_zlib));
         fast_path.push_back(inflate_all(*file, streams, inflate_exactly));
         const stopwatch test_watch;
@@ -195,6 +238,7 @@ void figure_compressed_extraction(const scratch_dir& scratch)
             throw std::runtime_error("The test of " + archive + " did not find it sound");
     }
     std::remove(archive.c_str());
+    std::remove(flat.c_str());
 
     const double bytes = static_cast<double>(inflated);
     const inflation_medians zlib_time = medians(with_zlib), fast_time = medians(fast_path);
@@ -232,15 +276,17 @@ void figure_compressed_extraction(const scratch_dir& scratch)
                 "zlib (goal >= 3: %s)\n",
                 cores, single.wall / best.wall, verdict(single.wall / best.wall >= 1.8),
                 zlib_time.total.wall / best.wall, verdict(zlib_time.total.wall / best.wall >= 3));
-    // Two runs that share nothing, not even an address space, bound what two jobs can do.
-    const double one = median(alone), two = median(paired);
-    const double ceiling = 2 * one / two;
-    const timed on_two = median(extraction[1]);
-    std::printf("   this machine's ceiling: one --jobs 1 extraction in a process of its own %.2f "
-                "s, two at once %.2f s: two cores do %.2f times the work of one; --jobs 2 does "
-                "%.2f times --jobs 1, %.0f%% of that ceiling\n",
-                one, two, ceiling, single.wall / on_two.wall,
-                100 * (single.wall / on_two.wall) / ceiling);
+    // The same rounds on both archives, so that both shares meet the same load.
+    std::printf("   against the machine's ceiling (%u cores), in the same rounds:\n", cores);
+    print_ceiling("this archive", bytes,
+                  ceiling_runs{extraction[0], extraction[job_counts.size() - 1], alone, paired},
+                  cores);
+    char flat_name[160];
+    std::snprintf(flat_name, sizeof flat_name,
+                  "one directory of %zu files, %.0f MB from %.0f MB, one streamed",
+                  flat_totals.files, static_cast<double>(flat_bytes) / 1e6,
+                  static_cast<double>(flat_totals.packed) / 1e6);
+    print_ceiling(flat_name, static_cast<double>(flat_bytes), flat_runs, cores);
     std::printf("   inflater alone: tarnwick's (libdeflate, zlib fallback) %.0f MB/s, zlib %.0f "
                 "MB/s; ratio %.2f; CPU %.2f s vs %.2f s, ratio %.2f\n",
                 fast, zlib, fast / zlib, fast_time.total.cpu, zlib_time.total.cpu,

@@ -1,6 +1,8 @@
 // Inflating ahead: which entries are worth a worker, and how the writer takes them in order.
 #include "extract/inflate_ahead.h"
 
+#include <algorithm>
+
 #include "archive/content_buffers.h"
 #include "extract/write_entry.h"
 
@@ -8,6 +10,13 @@ std::uint64_t run_buffer_limit(unsigned jobs)
 {
     constexpr std::uint64_t entry = inflate_ahead_entry_limit;
     return jobs >= 2 ? inflate_ahead_bytes + entry * (jobs + 2) : 2 * entry;
+}
+
+std::size_t inflate_ahead_items(unsigned jobs)
+{
+    return std::max<std::size_t>(3 * std::size_t{jobs},
+                                 std::min(inflate_ahead_items_per_job * jobs,
+                                          inflate_ahead_items_limit));
 }
 
 bool worth_inflating_ahead(const Archive& archive, const void* item)
@@ -32,7 +41,7 @@ inflate_ahead::inflate_ahead(const Archive& archive, std::vector<const void*> fi
                          ? content_buffers::capacity_for(archive_.locate(item)->size)
                          : 0;
           },
-          ordered_limits{.items = inflate_ahead_items_per_job * jobs, .cost = inflate_ahead_bytes});
+          ordered_limits{.items = inflate_ahead_items(jobs), .cost = inflate_ahead_bytes});
 }
 
 inflate_ahead::~inflate_ahead() = default;
@@ -50,13 +59,30 @@ prepared_content inflate_ahead::prepare(std::size_t index)
         return {};
     }
     if (index < directories_.of_file.size()) {
-        prepared.written =
-            unnamed_file::write_in(directories_.root,
-                                   directories_.paths[directories_.of_file[index]], *prepared.bytes);
+        if (const auto directory = output_directory_of(directories_.of_file[index]))
+            prepared.written = unnamed_file::write_in(*directory, *prepared.bytes);
         if (prepared.written)
             prepared.bytes.reset(); // its block goes back to the pool
     }
     return prepared;
+}
+
+std::shared_ptr<const output_directory> inflate_ahead::output_directory_of(std::uint32_t index)
+{
+    {
+        const std::lock_guard lock(directory_mutex_);
+        if (open_directory_ && open_index_ == index)
+            return open_directory_;
+    }
+    // Not kept while missing: the writer makes it when it reaches it.
+    auto opened = std::make_shared<const output_directory>(
+        output_directory::open_below(directories_.root, directories_.paths[index]));
+    if (!*opened)
+        return nullptr;
+    const std::lock_guard lock(directory_mutex_);
+    open_index_ = index;
+    open_directory_ = opened;
+    return opened;
 }
 
 prepared_content inflate_ahead::take(const void* item)

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "extract/output_directory.h"
 #include "extract/write_entry.h"
 #include "parallel/ordered_results.h"
 
@@ -18,10 +20,15 @@ inline constexpr std::uint32_t inflate_ahead_entry_limit = 16u << 20;
 // counted as the blocks that hold them.
 inline constexpr std::uint64_t inflate_ahead_bytes = 64ull << 20;
 
-// Entries started ahead of the writer and not yet taken, per worker: a few keep every core
-// busy; running further ahead only spreads the run over more blocks, each of which must be
-// faulted in once.
-inline constexpr std::size_t inflate_ahead_items_per_job = 3;
+// Entries started ahead of the writer and not yet taken, per worker. The writer stalls now and
+// then for much longer than one entry takes a worker: while it streams a large entry, or waits
+// for a worker inflating one of several megabytes; workers that may run well ahead keep busy
+// meanwhile. Most entries ahead are files already written, whose blocks went back to the pool,
+// so the bytes bound (inflate_ahead_bytes) is what bounds memory; each holds a descriptor, and
+// the run as a whole stays at inflate_ahead_items_limit unless workers are more than a few each.
+inline constexpr std::size_t inflate_ahead_items_per_job = 16;
+inline constexpr std::size_t inflate_ahead_items_limit = 128;
+std::size_t inflate_ahead_items(unsigned jobs);
 
 // What a run's blocks for inflated and packed bytes come to with entries up to the limit: those
 // inflated ahead, one packed stream per worker, and the writer's own entry and packed stream.
@@ -66,11 +73,19 @@ public:
 
 private:
     prepared_content prepare(std::size_t index);
+    // The output directory of the directory index `index`, open; null when it is not there yet.
+    std::shared_ptr<const output_directory> output_directory_of(std::uint32_t index);
 
     const Archive& archive_;
     std::vector<const void*> files_;
     content_buffers& buffers_;
     output_directories directories_;
+    // The output directory workers wrote into last, open while they stay in it: the files of one
+    // directory come one after another, and reaching the directory anew for each took as long
+    // as writing a small file.
+    std::mutex directory_mutex_;
+    std::uint32_t open_index_ = 0;
+    std::shared_ptr<const output_directory> open_directory_;
     std::optional<ordered_results<prepared_content>> results_; // empty once abandoned
     bool off_plan_ = false;
 };

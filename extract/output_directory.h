@@ -60,6 +60,9 @@ public:
     // below the directory `root` (opened as open() does), without creating anything: -1 when it
     // is not there (yet), or a link is in the way. For workers that run ahead of the writer.
     static int create_unnamed_below(const std::string& root, const std::string& relative);
+    // The directory `relative` below `root` reached as create_unnamed_below() reaches it, kept
+    // open for many unnamed files; empty when it is not there (yet) or a link is in the way.
+    static output_directory open_below(const std::string& root, const std::string& relative);
 
     // Whether names below the destination are resolved one at a time, as on kernels that lack the
     // call resolving them all at once (false: that call where the kernel has it). For tests.

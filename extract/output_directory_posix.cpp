@@ -215,6 +215,22 @@ void output_directory::resolve_one_at_a_time(bool walk)
     without_openat2.store(walk, std::memory_order_relaxed);
 }
 
+output_directory output_directory::open_below(const std::string& root, const std::string& relative)
+{
+    output_directory top = open(root);
+    if (!top)
+        return {};
+    std::string below = relative;
+    if (!below.empty() && below.back() == '/')
+        below.pop_back();
+    if (below.empty())
+        return top;
+    const int fd = open_beneath(top.fd_, below, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    return output_directory(fd, top.path_ + below + "/");
+}
+
 int output_directory::create_unnamed_below(const std::string& root, const std::string& relative)
 {
     const output_directory top = open(root);

@@ -28,12 +28,16 @@ std::string temporary_name(const std::string& name)
 } // namespace
 
 staged_file::staged_file(const output_directory& directory, std::string name, std::string shown,
-                         const std::vector<file_identity>& keep)
+                         const std::vector<file_identity>& keep, bool open_temporary)
     : directory_(directory), name_(std::move(name)), shown_(std::move(shown))
 {
     if (name_.empty() || !directory_)
         throw std::runtime_error("Could not open " + shown_ + " for writing");
-    const entry_status target = directory_.status(name_, true);
+    // The name itself first: when nothing is there, nothing is behind it either, and the second
+    // look is saved for every new file.
+    const entry_kind itself = directory_.status(name_, false).kind;
+    name_free_ = itself == entry_kind::missing;
+    const entry_status target = name_free_ ? entry_status{} : directory_.status(name_, true);
     if (target.kind != entry_kind::missing) {
         // Replacing the archive's name on disk with one of its entries would lose the archive.
         if (target.identity && std::find(keep.begin(), keep.end(), *target.identity) != keep.end())
@@ -41,11 +45,15 @@ staged_file::staged_file(const output_directory& directory, std::string name, st
         if (target.kind != entry_kind::regular)
             throw std::runtime_error("Could not open " + shown_ + " for writing");
     }
-    const entry_kind itself = directory_.status(name_, false).kind;
     if (itself != entry_kind::missing && itself != entry_kind::regular &&
         itself != entry_kind::symbolic_link)
         throw std::runtime_error("Could not open " + shown_ + " for writing");
+    if (open_temporary)
+        open();
+}
 
+void staged_file::open()
+{
     temporary_.directory = directory_.descriptor();
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         std::string temporary = temporary_name(name_);
@@ -79,15 +87,24 @@ void staged_file::discard() noexcept
 
 bool staged_file::adopt(unnamed_file& written)
 {
-    staged_entry& entry = temporary_;
+    if (name_free_) {
+        // Should the name have been taken meanwhile, the file goes the temporary's way below and
+        // replaces whatever took it, as a file written here would.
+        if (directory_.link_unnamed(written.descriptor(), name_)) {
+            in_place_ = true;
+            fd_ = written.release();
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    temporary_.directory = directory_.descriptor();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string linked = temporary_name(name_);
         staging_lock lock;
         if (directory_.link_unnamed(written.descriptor(), linked)) {
-            // The empty temporary made by the constructor gives way to the linked one.
-            directory_.remove(entry.name);
-            entry.name = std::move(linked);
-            ::close(fd_);
+            temporary_.name = std::move(linked);
+            lock.note(temporary_);
             fd_ = written.release();
             return true;
         }
@@ -102,6 +119,12 @@ void staged_file::commit()
     // Delayed write errors (quota, network file systems) show only at close.
     const int fd = fd_;
     fd_ = -1;
+    if (in_place_) {
+        // Written whole before it had a name; the file systems that have unnamed files report
+        // nothing more when it is closed.
+        ::close(fd);
+        return;
+    }
     bool done = ::close(fd) == 0;
     if (done) {
         staging_lock lock;

@@ -17,11 +17,12 @@
 // the temporary cannot be created. An existing file at `name` stays as it was until commit()
 // replaces it; a symbolic link there is replaced, never written through. Without commit() the
 // temporary is removed; should the process be told to end meanwhile, it is removed then.
-// `directory` must outlive the staged file.
+// `directory` must outlive the staged file. With `open_temporary` false only the checks are
+// made: the caller then adopt()s a written file or open()s the temporary itself.
 class staged_file {
 public:
     staged_file(const output_directory& directory, std::string name, std::string shown,
-                const std::vector<file_identity>& keep);
+                const std::vector<file_identity>& keep, bool open_temporary = true);
     staged_file(const staged_file&) = delete;
     staged_file& operator=(const staged_file&) = delete;
     ~staged_file();
@@ -29,9 +30,16 @@ public:
     int descriptor() const { return fd_; }
     const std::string& path() const { return shown_; }
 
-    // Takes `written` (complete content from a worker) as the temporary, linked beside the
-    // destination under a temporary name; false, with nothing changed, where it cannot be linked
-    // (another file system, no /proc), and the caller then writes into descriptor() itself.
+    // Creates the temporary the constructor left for later; throws as the constructor does.
+    void open();
+
+    // Takes `written` (complete content from a worker) instead of a temporary of its own, before
+    // open(). Where nothing had the name when it was checked, the file is linked there directly:
+    // one name made in the directory instead of three (temporary, link, rename), which in a
+    // directory of many files is most of the writer's work; commit() then only closes it.
+    // Otherwise it is linked beside the destination under a temporary name. False, with nothing
+    // changed, where it cannot be linked (another file system, no /proc), and the caller then
+    // open()s the temporary and writes into it itself.
     bool adopt(unnamed_file& written);
 
     // Closes the temporary and renames it over the destination; throws "Could not finish
@@ -44,6 +52,8 @@ private:
     const output_directory& directory_;
     std::string name_;
     std::string shown_;
+    bool name_free_ = false; // nothing had the name when the constructor checked it
+    bool in_place_ = false;  // adopted under the name itself: nothing left to rename
     staged_entry temporary_; // its name is empty when there is none on disk
     int fd_ = -1;
 };

@@ -42,7 +42,16 @@ unnamed_file unnamed_file::write_in(const std::string& directory, File& content)
 unnamed_file unnamed_file::write_in(const std::string& root, const std::string& below,
                                     File& content)
 {
-    const int fd = output_directory::create_unnamed_below(root, below);
+    return written(output_directory::create_unnamed_below(root, below), content);
+}
+
+unnamed_file unnamed_file::write_in(const output_directory& directory, File& content)
+{
+    return written(directory ? directory.create_unnamed() : -1, content);
+}
+
+unnamed_file unnamed_file::written(int fd, File& content)
+{
     if (fd < 0)
         return {};
     unnamed_file file(fd, content.size());

@@ -8,6 +8,8 @@
 
 #include "io/file.h"
 
+class output_directory;
+
 // Workers write entries they inflated ahead into such files in the entry's own output
 // directory, where the bytes are still in their core's cache; the writer later only gives the
 // file its name, in the run's order. A run that stops or fails leaves nothing of them behind.
@@ -25,6 +27,8 @@ public:
     // The same in the directory `below` (relative, "" for `root` itself) beneath `root`, reached
     // as the writer reaches it: empty too when a symbolic link is in the way.
     static unnamed_file write_in(const std::string& root, const std::string& below, File& content);
+    // The same in the open `directory`.
+    static unnamed_file write_in(const output_directory& directory, File& content);
 
     explicit operator bool() const { return fd_ >= 0; }
     std::uint64_t size() const { return size_; }
@@ -34,6 +38,8 @@ public:
 
 private:
     unnamed_file(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    // `content` written into the new unnamed file `fd` (-1: none).
+    static unnamed_file written(int fd, File& content);
 
     int fd_ = -1;
     std::uint64_t size_ = 0;

@@ -217,17 +217,20 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
                                   content_buffers* buffers)
 {
     require_file_content(archive, item, item_path);
-    staged_file output(directory, name, output_path, archive_identities(archive));
+    staged_file output(directory, name, output_path, archive_identities(archive), false);
     prepared_content prepared = prepare();
     if (prepared.written) {
+        // Its bytes were all read from the archive before it was handed over; once linked it
+        // may be in place already.
+        if (archive_changed(archive))
+            throw_changed(item_path);
         const std::uint64_t size = prepared.written.size();
         if (output.adopt(prepared.written)) {
-            if (archive_changed(archive))
-                throw_changed(item_path);
             output.commit();
             return size;
         }
     }
+    output.open();
     std::uint64_t size = 0;
     if (prepared.bytes ||
         !stream_content(archive, item, output.descriptor(), output_path, item_path, size)) {

@@ -200,6 +200,34 @@ TEST_P(ParallelRun, WritesTheSameBytesWithTheSameProgress)
         expect_same(single, run(built, jobs), jobs);
 }
 
+// Files written ahead take a free name directly and go beside a taken one first: either way an
+// old file and a link (to a file outside, or to nothing) at their names end as with one job,
+// replaced by the file, and nothing is written through a link.
+TEST_P(ParallelRun, NamesTakenInTheDestinationEndAsWithOneJob)
+{
+    const sga_test::ArchiveSpec recipe = busy_archive(GetParam());
+    const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+    scratch_dir elsewhere;
+    const std::string outside = elsewhere / "outside.txt";
+    write_text_file(outside, "outside");
+    const auto occupy = [&](const std::string& out) {
+        write_text_file(out + "/f0.bin", "old"); // zlib
+        fs::create_symlink(outside, out + "/f1.bin"); // gzip
+        fs::create_symlink(out + "/nowhere", out + "/f3.bin"); // zlib
+        fs::create_directory(out + "/a");
+        fs::create_symlink(outside, out + "/a/f0.bin"); // zlib, below
+    };
+
+    const outcome single = run(built, 1, occupy);
+    ASSERT_EQ(single.error, "(no error)");
+    EXPECT_EQ(single.disk, expected_tree(recipe.entry_points[0].root));
+    for (unsigned jobs : {2u, 4u}) {
+        const outcome parallel = run(built, jobs, occupy);
+        expect_same(single, parallel, jobs);
+    }
+    EXPECT_EQ(read_file(outside), "outside");
+}
+
 // An error in the middle of the run: the entries after it are inflated by then, yet the run
 // ends exactly where and as the single-threaded one does.
 struct MiddleError {
@@ -244,7 +272,7 @@ TEST_P(ParallelRunErrors, EndWhereTheSingleThreadedRunEnds)
     constexpr unsigned jobs = 3;
     const int planned =
         c.walk_goes_on
-            ? compressed_files(recipe.entry_points[0].root, 5 + inflate_ahead_items_per_job * jobs)
+            ? compressed_files(recipe.entry_points[0].root, 5 + inflate_ahead_items(jobs))
             : 4;
     const auto wait = [&](waiting_progress& progress) {
         progress.wait_at = c.wait_at;

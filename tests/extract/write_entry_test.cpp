@@ -452,6 +452,37 @@ TEST(WriteEntry, AFileWrittenAheadIsLinkedIntoPlaceInvisibleUntilThen)
     EXPECT_FALSE(unnamed_file::write_in(out / "missing", *content));
 }
 
+// Workers keep the directory below the destination open for many files; it is reached without
+// following a link, and not at all before it exists. A file written there is linked into place
+// and keeps its inode, and no temporary is left behind.
+TEST(WriteEntry, AFileWrittenAheadInAKeptDirectoryIsLinkedIntoPlace)
+{
+    one_file f = archive_with({.name = "f.bin", .content = pattern(70000),
+                               .storage = sga_test::Storage::zlib});
+    scratch_dir out, elsewhere;
+    EXPECT_FALSE(output_directory::open_below(out.path(), "a/b"));
+    fs::create_directories(out / "a/b");
+    fs::create_symlink(elsewhere.path(), out / "a/link");
+    EXPECT_FALSE(output_directory::open_below(out.path(), "a/link"));
+    const output_directory kept = output_directory::open_below(out.path(), "a/b/");
+    ASSERT_TRUE(kept);
+
+    const std::shared_ptr<File> content = open_entry(*f.archive, f.item, "e/f.bin");
+    unnamed_file written = unnamed_file::write_in(kept, *content);
+    ASSERT_TRUE(written);
+    struct stat unnamed {};
+    ASSERT_EQ(::fstat(written.descriptor(), &unnamed), 0);
+    write_entry_to_file(
+        *f.archive, f.item, out / "a/b/f.bin", "e/f.bin",
+        [&] { return prepared_content{nullptr, std::move(written)}; }, nullptr);
+    struct stat linked {};
+    ASSERT_EQ(::stat((out / "a/b/f.bin").c_str(), &linked), 0);
+    EXPECT_EQ(linked.st_ino, unnamed.st_ino) << "the entry was written again, not linked";
+    EXPECT_EQ(read_file(out / "a/b/f.bin"), text_of(pattern(70000)));
+    EXPECT_EQ(names_in(out / "a/b"), std::vector<std::string>{"f.bin"});
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
 // An unnamed file on another file system cannot be linked: the writer writes the entry itself.
 TEST(WriteEntry, AFileWrittenAheadElsewhereIsWrittenAgain)
 {
