@@ -1,18 +1,14 @@
 // Searching every archive of a merged view on a thread of its own, the newest request winning.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "merged/merged_search.h"
+#include "search/latest_request_worker.h"
 
 struct merged_search_results {
     std::uint64_t generation; // the request's number, as request() returned it
@@ -40,23 +36,13 @@ public:
     std::uint64_t request(std::wstring text);
     void prepare();
     void cancel();
-    std::uint64_t latest() const { return generation_.load(); }
+    std::uint64_t latest() const { return worker_.latest(); }
 
 private:
-    void run();
+    void answer(const std::shared_ptr<const merged_search_index>& index, std::wstring text,
+                std::uint64_t mine, const std::atomic<std::uint64_t>& generation);
 
     deliver_function deliver_;
-    std::atomic<std::uint64_t> generation_{0};
-    std::atomic<bool> stop_building_{false};
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::shared_ptr<const MergedArchive> archive_; // guarded by mutex_
-    bool archive_changed_ = false;                 // guarded by mutex_
-    std::optional<std::wstring> pending_;          // guarded by mutex_
-    std::uint64_t pending_generation_ = 0;         // guarded by mutex_
-    bool prepare_ = false;                         // guarded by mutex_
-    bool quit_ = false;                            // guarded by mutex_
-
-    std::thread thread_;
+    // Last: its thread, which delivers, ends before deliver_ goes.
+    latest_request_worker<const MergedArchive, merged_search_index> worker_;
 };

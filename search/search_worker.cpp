@@ -16,116 +16,58 @@ struct indexed_archive {
 
 } // namespace
 
-search_worker::search_worker(deliver_function deliver) : deliver_(std::move(deliver))
+search_worker::search_worker(deliver_function deliver)
+    : deliver_(std::move(deliver)),
+      worker_({
+          .build = [](std::shared_ptr<Archive> archive, const std::atomic<bool>* cancel)
+              -> std::shared_ptr<const search_index> {
+              auto built = std::make_shared<indexed_archive>(std::move(archive), cancel);
+              return {built, &built->index};
+          },
+          .answer = [this](const std::shared_ptr<const search_index>& index, std::wstring text,
+                           std::uint64_t mine, const std::atomic<std::uint64_t>& generation) {
+              answer(index, std::move(text), mine, generation);
+          },
+          .forget = [this] {
+              last_query_.reset();
+              last_hits_.clear();
+          },
+      })
 {
-    thread_ = std::thread([this] { run(); });
 }
 
-search_worker::~search_worker()
-{
-    {
-        std::lock_guard lock(mutex_);
-        quit_ = true;
-        ++generation_;
-        stop_building_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-}
+search_worker::~search_worker() = default;
 
 void search_worker::set_archive(std::shared_ptr<Archive> archive)
 {
-    std::lock_guard lock(mutex_);
-    archive_ = std::move(archive);
-    archive_changed_ = true;
-    pending_.reset();
-    ++generation_;
-    stop_building_ = true;
+    worker_.set_source(std::move(archive));
 }
 
 std::uint64_t search_worker::request(std::wstring text)
 {
-    std::uint64_t mine;
-    {
-        std::lock_guard lock(mutex_);
-        mine = ++generation_;
-        pending_ = std::move(text);
-        pending_generation_ = mine;
-    }
-    wake_.notify_one();
-    return mine;
+    return worker_.request(std::move(text));
 }
 
 void search_worker::prepare()
 {
-    {
-        std::lock_guard lock(mutex_);
-        prepare_ = true;
-    }
-    wake_.notify_one();
+    worker_.prepare();
 }
 
 void search_worker::cancel()
 {
-    std::lock_guard lock(mutex_);
-    pending_.reset();
-    ++generation_;
+    worker_.cancel();
 }
 
-void search_worker::run()
+void search_worker::answer(const std::shared_ptr<const search_index>& index, std::wstring text,
+                           std::uint64_t mine, const std::atomic<std::uint64_t>& generation)
 {
-    std::shared_ptr<const search_index> index;
-    std::optional<search_query> last_query;
-    std::vector<std::uint32_t> last_hits;
-
-    for (;;) {
-        std::optional<std::wstring> text;
-        std::uint64_t mine = 0;
-        std::shared_ptr<Archive> archive;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return quit_ || pending_ || archive_changed_ || prepare_; });
-            if (quit_)
-                return;
-            if (archive_changed_) {
-                archive_changed_ = false;
-                index.reset();
-                last_query.reset();
-                last_hits.clear();
-                stop_building_ = false;
-            }
-            const bool build_only = prepare_ && !pending_;
-            prepare_ = false;
-            if (!pending_ && !build_only)
-                continue;
-            if (pending_) {
-                text = std::move(*pending_);
-                pending_.reset();
-                mine = pending_generation_;
-            }
-            archive = archive_;
-        }
-        if (!archive)
-            continue;
-
-        if (!index) {
-            auto built = std::make_shared<indexed_archive>(archive, &stop_building_);
-            if (stop_building_.load())
-                continue; // another archive came, or the worker is ending
-            index = std::shared_ptr<const search_index>(built, &built->index);
-            last_query.reset();
-        }
-        if (!text)
-            continue;
-
-        search_query query(*text);
-        const bool narrow = last_query && query.refines(*last_query);
-        auto hits = search_files(*index, query, narrow ? &last_hits : nullptr, &generation_, mine);
-        if (!hits)
-            continue;
-        last_query = query;
-        last_hits = *hits;
-        if (generation_.load() == mine)
-            deliver_({mine, std::move(*text), index, std::move(*hits)});
-    }
+    search_query query(text);
+    const bool narrow = last_query_ && query.refines(*last_query_);
+    auto hits = search_files(*index, query, narrow ? &last_hits_ : nullptr, &generation, mine);
+    if (!hits)
+        return;
+    last_query_ = query;
+    last_hits_ = *hits;
+    if (generation.load() == mine)
+        deliver_({mine, std::move(text), index, std::move(*hits)});
 }

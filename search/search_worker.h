@@ -1,18 +1,15 @@
 // Searching on a thread of its own, the newest request replacing any older one.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "archive/archive.h"
+#include "search/latest_request_worker.h"
 #include "search/search_index.h"
 #include "search/search_match.h"
 
@@ -50,23 +47,16 @@ public:
     // Abandons the running request; nothing more is delivered for it.
     void cancel();
 
-    std::uint64_t latest() const { return generation_.load(); }
+    std::uint64_t latest() const { return worker_.latest(); }
 
 private:
-    void run();
+    void answer(const std::shared_ptr<const search_index>& index, std::wstring text,
+                std::uint64_t mine, const std::atomic<std::uint64_t>& generation);
 
     deliver_function deliver_;
-    std::atomic<std::uint64_t> generation_{0};
-    std::atomic<bool> stop_building_{false};
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::shared_ptr<Archive> archive_;     // guarded by mutex_
-    bool archive_changed_ = false;         // guarded by mutex_
-    std::optional<std::wstring> pending_;  // guarded by mutex_
-    std::uint64_t pending_generation_ = 0; // guarded by mutex_
-    bool prepare_ = false;                 // guarded by mutex_
-    bool quit_ = false;                    // guarded by mutex_
-
-    std::thread thread_;
+    // The previous answer, which a refining query narrows; only the worker's thread uses them.
+    std::optional<search_query> last_query_;
+    std::vector<std::uint32_t> last_hits_;
+    // Last: its thread, which uses the members above, ends before they go.
+    latest_request_worker<Archive, search_index> worker_;
 };
