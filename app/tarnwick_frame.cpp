@@ -147,9 +147,9 @@ void TarnwickFrame::BuildFileListView(int listWidth)
     std::vector<ListColumn> columns{{0, 0}};
     int othersWidth = 0;
     for (unsigned int modelColumn = 1; modelColumn < std::size(specs); ++modelColumn) {
-        const ColumnSpec& spec = specs[modelColumn];
+        const ColumnSpec& wanted = specs[modelColumn];
         const int width =
-            std::max(static_cast<int>(listWidth * spec.share), headerWidth(spec.label));
+            std::max(static_cast<int>(listWidth * wanted.share), headerWidth(wanted.label));
         columns.push_back({modelColumn, width});
         othersWidth += width;
     }
