@@ -87,6 +87,9 @@ start "$work" "My Games/sample.sga"
 id=$(window "$title")
 # A window size of the user's own, to be found again after a restart.
 xdotool windowsize --sync "$id" 900 650
+# GTK takes a new size at its next layout pass, while a key press is handled at once: let the
+# window see its size before it is told to close.
+sleep 0.5
 close "$id"
 settings=$XDG_CONFIG_HOME/tarnwick/tarnwick.conf
 grep -qx 'Width=900' "$settings" || fail "the width was not kept: $(cat "$settings")"
