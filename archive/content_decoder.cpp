@@ -17,23 +17,8 @@ bool decode_exactly(entry_storage storage, const unsigned char* in, std::size_t 
 {
     if (storage != entry_storage::brotli)
         return inflate_exactly(in, in_length, out, out_length);
-    content_inflater inflater(storage, out, out_length);
-    inflater.feed(in, in_length);
-    return inflater.complete();
-}
-
-content_inflater::content_inflater(entry_storage storage, unsigned char* out,
-                                   std::size_t out_length)
-    : pipe_(make_content_pipe(storage, out_length)), out_(out), out_length_(out_length)
-{
-}
-
-bool content_inflater::feed(const unsigned char* in, std::size_t in_length)
-{
-    pipe_->give(in, in_length);
-    while (!pipe_->complete() && !pipe_->failed() && !pipe_->wants_input())
-        made_ += pipe_->take(out_ + made_, out_length_ - made_);
-    return !pipe_->complete() && !pipe_->failed();
+    brotli_pipe pipe(out_length);
+    return decode_whole(pipe, in, in_length, out, out_length);
 }
 
 std::string unknown_storage_message(range<const char*> stored_name, unsigned kind)

@@ -19,24 +19,6 @@ std::unique_ptr<piecewise_decoder> make_content_pipe(entry_storage storage, std:
 bool decode_exactly(entry_storage storage, const unsigned char* in, std::size_t in_length,
                     unsigned char* out, std::size_t out_length);
 
-// A pipe fed piece by piece into one buffer, for input too large to hold at once.
-class content_inflater {
-public:
-    content_inflater(entry_storage storage, unsigned char* out, std::size_t out_length);
-
-    // False once more input can change nothing: the output is full, or the stream ended or
-    // failed.
-    bool feed(const unsigned char* in, std::size_t in_length);
-    // The output holds its out_length bytes.
-    bool complete() const { return pipe_->complete(); }
-
-private:
-    std::unique_ptr<piecewise_decoder> pipe_;
-    unsigned char* out_;
-    std::size_t out_length_;
-    std::size_t made_ = 0;
-};
-
 // What every reader says of an entry whose storage kind is not one it knows, naming the entry
 // as the archive stores it.
 std::string unknown_storage_message(range<const char*> stored_name, unsigned kind);

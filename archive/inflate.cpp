@@ -61,27 +61,11 @@ bool inflate_fast(const unsigned char* in, std::size_t in_length, unsigned char*
 
 } // namespace
 
-zlib_inflater::zlib_inflater(unsigned char* out, std::size_t out_length)
-    : pipe_(out_length), out_(out), out_length_(out_length)
-{
-}
-
-zlib_inflater::~zlib_inflater() = default;
-
-bool zlib_inflater::feed(const unsigned char* in, std::size_t in_length)
-{
-    pipe_.give(in, in_length);
-    while (!pipe_.complete() && !pipe_.failed() && !pipe_.wants_input())
-        made_ += pipe_.take(out_ + made_, out_length_ - made_);
-    return !pipe_.complete() && !pipe_.failed();
-}
-
 bool inflate_exactly_with_zlib(const unsigned char* in, std::size_t in_length,
                                unsigned char* out, std::size_t out_length)
 {
-    zlib_inflater inflater(out, out_length);
-    inflater.feed(in, in_length);
-    return inflater.complete();
+    zlib_pipe pipe(out_length);
+    return decode_whole(pipe, in, in_length, out, out_length);
 }
 
 bool inflate_exactly(const unsigned char* in, std::size_t in_length, unsigned char* out,

@@ -52,26 +52,3 @@ private:
     bool output_pending_ = false; // the last call filled the output: zlib may hold more
     bool finished_ = false;
 };
-
-// zlib's streaming inflate fed piece by piece, for input too large to hold mapped at once.
-// Feeding the pieces of a stream one after the other gives exactly inflate_exactly_with_zlib's
-// result for the whole.
-class zlib_inflater {
-public:
-    zlib_inflater(unsigned char* out, std::size_t out_length);
-    zlib_inflater(const zlib_inflater&) = delete;
-    zlib_inflater& operator=(const zlib_inflater&) = delete;
-    ~zlib_inflater();
-
-    // False once more input can change nothing: the output is full, or the stream ended or
-    // failed.
-    bool feed(const unsigned char* in, std::size_t in_length);
-    // The output holds its out_length bytes.
-    bool complete() const { return pipe_.complete(); }
-
-private:
-    zlib_pipe pipe_;
-    unsigned char* out_;
-    std::size_t out_length_;
-    std::size_t made_ = 0;
-};

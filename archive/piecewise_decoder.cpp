@@ -31,3 +31,13 @@ std::size_t decode_into(piecewise_decoder& decoder, packed_input& input, unsigne
     }
     return made;
 }
+
+bool decode_whole(piecewise_decoder& decoder, const unsigned char* in, std::size_t in_length,
+                  unsigned char* out, std::size_t out_length)
+{
+    decoder.give(in, in_length);
+    std::size_t made = 0;
+    while (!decoder.complete() && !decoder.failed() && !decoder.wants_input())
+        made += decoder.take(out + made, out_length - made);
+    return decoder.complete();
+}

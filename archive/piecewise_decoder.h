@@ -52,3 +52,8 @@ private:
 // will be.
 std::size_t decode_into(piecewise_decoder& decoder, packed_input& input, unsigned char* out,
                         std::size_t length);
+
+// Gives `decoder` all of `in` at once and decodes into out[0, out_length); true when the
+// content is complete. The same bytes and verdict as feeding `in` in pieces.
+bool decode_whole(piecewise_decoder& decoder, const unsigned char* in, std::size_t in_length,
+                  unsigned char* out, std::size_t out_length);
