@@ -134,11 +134,6 @@ private:
     std::wstring current_ = L"<root>";
 };
 
-bool archive_changed(const Archive& archive)
-{
-    return archive_changed_on_disk(archive);
-}
-
 } // namespace
 
 extract_counts extract_directory(const Archive& archive, const void* item, std::string destination,
@@ -177,10 +172,10 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
     } catch (const run_stopped&) {
         visitor.counts.stopped = true;
     } catch (const std::runtime_error&) {
-        if (!archive_changed(archive))
+        if (!archive_changed_on_disk(archive))
             throw;
     }
-    if (archive_changed(archive))
+    if (archive_changed_on_disk(archive))
         throw std::runtime_error("The archive changed on disk while " +
                                  native_path_text(visitor.current()) + " was read");
     return visitor.counts;

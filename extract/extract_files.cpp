@@ -60,11 +60,6 @@ std::wstring wide_text(const std::string& utf8)
     return out;
 }
 
-bool archive_changed(const Archive& archive)
-{
-    return archive_changed_on_disk(archive);
-}
-
 } // namespace
 
 std::vector<std::wstring> side_by_side_names(const Archive& archive,
@@ -130,10 +125,10 @@ extract_counts extract_files(const Archive& archive, const std::vector<chosen_fi
             counts.bytes += bytes;
         }
     } catch (const std::runtime_error&) {
-        if (!archive_changed(archive))
+        if (!archive_changed_on_disk(archive))
             throw;
     }
-    if (archive_changed(archive))
+    if (archive_changed_on_disk(archive))
         throw std::runtime_error("The archive changed on disk while " + current + " was read");
     return counts;
 }

@@ -32,11 +32,6 @@ bool write_all(int fd, const unsigned char* bytes, std::size_t length)
     return true;
 }
 
-bool archive_changed(const Archive& archive)
-{
-    return archive_changed_on_disk(archive);
-}
-
 // A path given whole: its directory as the caller named it (links there followed, as the user's
 // choice), and the last name in it.
 struct output_place {
@@ -66,7 +61,7 @@ struct chunk_failure {
                                  const char* preposition, const std::string& name) const
     {
         // Bytes that vanished under a mapping are the archive's change, not this chunk's.
-        if (archive_changed(archive))
+        if (archive_changed_on_disk(archive))
             throw_changed(item_path);
         throw std::runtime_error(std::string(what) + std::to_string(length) + " bytes at " +
                                  std::to_string(offset) + preposition + name);
@@ -107,7 +102,7 @@ std::uint64_t copy_content(const Archive& archive, File& content, int out,
     }
     // Stored bytes are read straight from the archive's pages: if those went away meanwhile,
     // what was written is zeros or another file's bytes.
-    if (archive_changed(archive))
+    if (archive_changed_on_disk(archive))
         throw_changed(item_path);
     return size;
 }
@@ -141,7 +136,7 @@ bool stream_content(const Archive& archive, const void* item, int out,
                                           static_cast<std::uint32_t>(failure.length),
                                           failure.offset, " for ", output_name);
     } catch (const std::runtime_error& error) {
-        if (archive_changed(archive))
+        if (archive_changed_on_disk(archive))
             throw_changed(item_path);
         throw std::runtime_error(std::string(error.what()) + " of " + item_path);
     }
@@ -173,7 +168,7 @@ std::shared_ptr<File> open_entry(const Archive& archive, const void* item,
     try {
         content = archive.open_file(item, buffers);
     } catch (const std::runtime_error& error) {
-        if (archive_changed(archive))
+        if (archive_changed_on_disk(archive))
             throw_changed(item_path);
         throw std::runtime_error(std::string(error.what()) + " of " + item_path);
     }
@@ -222,7 +217,7 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
     if (prepared.written) {
         // Its bytes were all read from the archive before it was handed over; once linked it
         // may be in place already.
-        if (archive_changed(archive))
+        if (archive_changed_on_disk(archive))
             throw_changed(item_path);
         const std::uint64_t size = prepared.written.size();
         if (output.adopt(prepared.written)) {
