@@ -2,13 +2,30 @@
 // command line.
 #include "app/tarnwick_app.h"
 
+#include <cstdio>
+
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/stdpaths.h>
 
 #include "app/program_icon.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/tarnwick_frame.h"
+
+bool TarnwickApp::Initialize(int& argc, wxChar** argv)
+{
+    bool started = false;
+    {
+        wxLogNull quiet;
+        started = wxApp::Initialize(argc, argv);
+    }
+    if (!started)
+        std::fputs("tarnwick: cannot open the display; the window needs one "
+                   "(tarnwick-cli works without)\n",
+                   stderr);
+    return started;
+}
 
 bool TarnwickApp::OnInit()
 {

@@ -11,6 +11,9 @@ public:
     // is read before the toolkit starts, so the base class never sees it.
     void SetStartArchive(std::string path) { m_startArchive = std::move(path); }
 
+    // Says so on standard error when there is no display, where the toolkit would have tried to
+    // open a window to complain and died doing it.
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
 

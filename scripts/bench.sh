@@ -13,13 +13,7 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_GUI=ON 
   -DTARNWICK_SANITIZE=OFF -DTARNWICK_FUZZ=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" --target tarnwick_bench tarnwick_bench_window
 
-with_display() {
-  if [ -n "${DISPLAY:-}" ]; then
-    "$@"
-  else
-    xvfb-run -a -s '-screen 0 1600x1200x24' "$@"
-  fi
-}
+source scripts/with_display.sh
 
 results=build-bench/bench-results.txt
 {

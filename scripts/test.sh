@@ -15,13 +15,7 @@ cmake --build build-sanitize -j "$jobs"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target tarnwick_thread_tests
 
-with_display() {
-  if [ -n "${DISPLAY:-}" ]; then
-    "$@"
-  else
-    xvfb-run -a -s '-screen 0 1600x1200x24' "$@"
-  fi
-}
+source scripts/with_display.sh
 
 ctest_in() {
   local dir=$1

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Starts the real window program: --help, --version and a wrong option without a display; then,
-# on the test display, an archive given as a relative path and as a file URI named in the title,
-# the error box for a file that is no archive, the window's size kept across a restart, and the
-# private folder of Open removed when the program is told to end.
+# Starts the real window program: --help, --version, a wrong option and an unreachable display
+# without a display; then, on the test display, an archive given as a relative path and as a
+# file URI named in the title, the error box for a file that is no archive, the window's size
+# kept across a restart, and the private folder of Open removed when the program is told to end.
 # Usage: program_test.sh TARNWICK SAMPLE_ARCHIVE WORK_DIR
 set -euo pipefail
 program=$(realpath "$1") sample=$2 work=$3
@@ -28,6 +28,14 @@ status=0
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --bogus 2>&1 >/dev/null) || status=$?
 [ $status -eq 2 ] || fail "a wrong option exited with $status"
 [[ $err == "tarnwick: unknown option '--bogus'"* ]] || fail "a wrong option said: $err"
+
+# A display that cannot be reached: one line saying so, not a crash.
+status=0
+err=$(env -u WAYLAND_DISPLAY DISPLAY=:9999 "$program" 2>&1 >/dev/null) || status=$?
+# 128 + N is death by signal N; the toolkit's start failing returns -1, 255.
+{ [ $status -ne 0 ] && [ $status -le 128 ]; } || [ $status -eq 255 ] ||
+  fail "without a reachable display the program exited with $status: $err"
+[[ $err == "tarnwick: cannot open the display"* ]] || fail "without a reachable display: $err"
 
 [ -n "${DISPLAY:-}" ] || fail "the window checks need a display"
 
