@@ -1,13 +1,10 @@
-// The guarded views' registry and the SIGBUS handler that consults it without locks.
+// The guarded views' registry, which the platform's fault handler consults without locks.
 #include "io/view_guard.h"
 
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <mutex>
+
+#include "io/view_fault_handler.h"
 
 // Each slot is published like a sequence lock: `sequence` is odd while the slot is rewritten,
 // and the handler trusts what it read only when the sequence was even and unchanged around the
@@ -36,10 +33,9 @@ struct slot_block {
 
 slot_block first_block;
 
-struct sigaction previous_action;
-std::uintptr_t page_size = 4096;
+} // namespace
 
-std::atomic<bool>* mark_at(std::uintptr_t address)
+guarded_view guarded_view_at(std::uintptr_t address)
 {
     for (slot_block* block = &first_block; block;
          block = block->next.load(std::memory_order_acquire)) {
@@ -54,58 +50,13 @@ std::atomic<bool>* mark_at(std::uintptr_t address)
             if (s.sequence.load(std::memory_order_relaxed) != before)
                 continue; // rewritten meanwhile: a view being made or dropped is not touched
             if (mark && address >= begin && address < end)
-                return mark;
+                return {mark, begin, end};
         }
     }
-    return nullptr;
+    return {};
 }
 
-void pass_on(int signal, siginfo_t* info, void* context)
-{
-    if (previous_action.sa_flags & SA_SIGINFO) {
-        if (previous_action.sa_sigaction) {
-            previous_action.sa_sigaction(signal, info, context);
-            return;
-        }
-    } else if (previous_action.sa_handler != SIG_DFL && previous_action.sa_handler != SIG_IGN) {
-        previous_action.sa_handler(signal);
-        return;
-    }
-    // The default action: returning re-runs the faulting access, which now ends the process.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(signal, &fallback, nullptr);
-}
-
-void on_bus_error(int signal, siginfo_t* info, void* context)
-{
-    const int saved_errno = errno;
-    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    if (std::atomic<bool>* mark = mark_at(address)) {
-        // A private zero page over the one whose file bytes are gone; the faulting read runs
-        // again when the handler returns and finds zeros.
-        void* page = reinterpret_cast<void*>(address & ~(page_size - 1));
-        if (::mmap(page, page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
-            MAP_FAILED) {
-            mark->store(true, std::memory_order_release);
-            errno = saved_errno;
-            return;
-        }
-    }
-    errno = saved_errno;
-    pass_on(signal, info, context);
-}
-
-void install_handler()
-{
-    page_size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    struct sigaction action {};
-    action.sa_sigaction = on_bus_error;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGBUS, &action, &previous_action);
-}
+namespace {
 
 view_guard::slot* claim_slot()
 {
@@ -144,10 +95,11 @@ void publish(view_guard::slot& s, std::uintptr_t begin, std::uintptr_t end,
 
 } // namespace
 
+
 view_guard::view_guard(const void* begin, std::size_t length, std::atomic<bool>* mark)
 {
     static std::once_flag installed;
-    std::call_once(installed, install_handler);
+    std::call_once(installed, install_view_fault_handler);
     slot_ = claim_slot();
     const auto at = reinterpret_cast<std::uintptr_t>(begin);
     publish(*slot_, at, at + length, mark);
