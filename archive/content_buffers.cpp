@@ -1,7 +1,6 @@
 // A pool of blocks sorted by capacity, behind one lock: it is taken once per entry.
 #include "archive/content_buffers.h"
-
-#include <sys/mman.h>
+#include "archive/page_memory.h"
 
 #include <bit>
 #include <cstdint>
@@ -14,29 +13,21 @@
 
 namespace {
 
-// Large blocks come straight from the kernel, and the pages a taker needs are put in place in
-// one call instead of a fault per page, which costs dearly on a virtual machine.
+// Large blocks come straight from the system, and the pages a taker needs are put in place at
+// once.
 constexpr std::size_t mapped_block = 256u << 10;
 
 unsigned char* allocate(std::size_t capacity)
 {
     if (capacity < mapped_block)
         return static_cast<unsigned char*>(std::malloc(capacity));
-    void* block =
-        ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : static_cast<unsigned char*>(block);
+    return allocate_pages(capacity);
 }
 
-// Pages already in place cost a walk of the page table; a kernel without the advice faults them
-// in one by one as before.
 void populate(unsigned char* data, std::size_t capacity, std::size_t size)
 {
-#ifdef MADV_POPULATE_WRITE
-    if (capacity >= mapped_block && size > 0)
-        ::madvise(data, size, MADV_POPULATE_WRITE);
-#else
-    (void)data, (void)capacity, (void)size;
-#endif
+    if (capacity >= mapped_block)
+        populate_pages(data, size);
 }
 
 void release(unsigned char* data, std::size_t capacity)
@@ -44,7 +35,7 @@ void release(unsigned char* data, std::size_t capacity)
     if (capacity < mapped_block)
         std::free(data);
     else if (data)
-        ::munmap(data, capacity);
+        release_pages(data, capacity);
 }
 
 } // namespace

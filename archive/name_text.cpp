@@ -1,10 +1,6 @@
 // Strict UTF-8 decoding with a Windows-1252 fallback, UTF-16LE decoding, and UTF-8 encoding.
 #include "archive/name_text.h"
 
-#include <locale.h>
-
-#include <cwctype>
-
 namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned bytes keep their
@@ -14,6 +10,20 @@ constexpr char16_t cp1252_high[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// A code point in a wide string: one unit where wchar_t holds 32 bits, a surrogate pair for
+// those above U+FFFF where it holds 16 (Windows).
+void append_wide(std::wstring& out, char32_t c)
+{
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (c >= 0x10000) {
+            out.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            return;
+        }
+    }
+    out.push_back(static_cast<wchar_t>(c));
+}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut
 // short. Anything looser would let two different byte strings read as one name.
@@ -49,7 +59,7 @@ bool decode_utf8(std::string_view bytes, std::wstring& out)
         }
         if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             return false;
-        out.push_back(static_cast<wchar_t>(c));
+        append_wide(out, c);
         i += length;
     }
     return true;
@@ -70,15 +80,6 @@ std::wstring name_text(std::string_view bytes)
     return text;
 }
 
-wchar_t lower_case(wchar_t c)
-{
-    // A locale object of our own, never the process's: the C library's Unicode tables.
-    static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    if (unicode)
-        return static_cast<wchar_t>(::towlower_l(static_cast<wint_t>(c), unicode));
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
 char32_t windows1252_char(unsigned char b)
 {
     return b >= 0x80 && b < 0xA0 ? char32_t{cp1252_high[b - 0x80]} : char32_t{b};
@@ -88,8 +89,18 @@ std::string native_path_text(std::wstring_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t c : text)
-        append_utf8(out, static_cast<char32_t>(c));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<char32_t>(text[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            // A surrogate pair is one character; a lone surrogate becomes U+FFFD below.
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+                ++i;
+            }
+        }
+        append_utf8(out, c);
+    }
     return out;
 }
 

@@ -11,7 +11,11 @@ constexpr std::size_t cancel_check_bytes = 64 * 1024;
 
 bool contains(std::string_view text, std::string_view pattern)
 {
+#ifdef _WIN32
+    return text.find(pattern) != std::string_view::npos; // no memmem in the C library there
+#else
     return ::memmem(text.data(), text.size(), pattern.data(), pattern.size()) != nullptr;
+#endif
 }
 
 // Says whether a newer request has overtaken this one, looking every few thousand files and
