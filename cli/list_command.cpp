@@ -1,6 +1,6 @@
 // tarnwick-cli list: one line per file, in the order an extraction writes them.
 #include <cstdio>
-#include <ctime>
+#include <chrono>
 
 #include "archive/entry_facts.h"
 #include "cli/archive_path.h"
@@ -22,11 +22,16 @@ std::string time_text(const Archive& archive, const void* file)
     const auto value = archive.property(file, file_property::modification_time);
     if (!value)
         return "-";
-    const std::time_t seconds = static_cast<std::time_t>(*value);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    // The calendar of the standard library: the same on every platform, no time zone involved.
+    using namespace std::chrono;
+    const sys_seconds at{seconds(static_cast<long long>(*value))};
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss time{at - day};
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                  int(time.minutes().count()), int(time.seconds().count()));
     return text;
 }
 
