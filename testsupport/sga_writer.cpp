@@ -2,14 +2,14 @@
 // that it does not share the reader's structures (or their mistakes).
 #include "testsupport/sga_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <brotli/encode.h>
 #include <nettle/md5.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
 
@@ -513,32 +513,24 @@ void BuiltArchive::put_u64(std::uint64_t at, std::uint64_t value)
 
 namespace {
 
-void write_at(int fd, const std::string& path, std::uint64_t at, const byte_buffer& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
-                                   static_cast<off_t>(at + done));
-        if (n <= 0)
-            throw std::runtime_error("could not write " + path);
-        done += static_cast<std::size_t>(n);
-    }
-}
-
+// Parts far beyond the head are written at their offsets; the gap between is a hole where the
+// file system has them, so an archive of many gigabytes costs little disk.
 void write_parts(const std::string& path, const byte_buffer& head, const std::vector<Segment>& far)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    const std::filesystem::path native(std::u8string(path.begin(), path.end()));
+    std::ofstream out(native, std::ios::binary | std::ios::trunc);
+    if (!out)
         throw std::runtime_error("could not create " + path);
-    try {
-        write_at(fd, path, 0, head);
-        for (const Segment& s : far)
-            write_at(fd, path, s.offset, s.data);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0)
+    const auto put = [&](std::uint64_t at, const byte_buffer& data) {
+        out.seekp(static_cast<std::streamoff>(at));
+        out.write(reinterpret_cast<const char*>(data.data()),
+                  static_cast<std::streamsize>(data.size()));
+    };
+    put(0, head);
+    for (const Segment& s : far)
+        put(s.offset, s.data);
+    out.close();
+    if (!out)
         throw std::runtime_error("could not write " + path);
 }
 
