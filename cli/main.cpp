@@ -1,7 +1,7 @@
 // tarnwick-cli: list, extract, cat and describe SGA archives from a terminal or a script.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,8 +9,9 @@
 #include "archive/open_archive.h"
 #include "cli/archive_path.h"
 #include "cli/commands.h"
-#include "cli/jobs_option.h"
+#include "cli/command_line.h"
 #include "cli/terminal_text.h"
+#include "cli/utf8_arguments.h"
 #include "extract/signal_cleanup.h"
 #include "io/mapped_file.h"
 #include "merged/archive_set.h"
@@ -18,85 +19,7 @@
 
 namespace {
 
-const char usage[] =
-    "usage: tarnwick-cli info ARCHIVE\n"
-    "       tarnwick-cli list [-l] ARCHIVE [PATH]\n"
-    "       tarnwick-cli extract [-j N] ARCHIVE [PATH|PATTERN]... -o DEST\n"
-    "       tarnwick-cli find ARCHIVE PATTERN\n"
-    "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
-    "       tarnwick-cli test [-j N] ARCHIVE [PATH]\n"
-    "       tarnwick-cli --help | --version\n"
-    "\n"
-    "ARCHIVE may be a folder: every .sga file below it, as one hierarchy in which a later\n"
-    "archive (by relative path) overrides an earlier one's files. list -l and find then name\n"
-    "each file's archive; info and test go over every archive.\n"
-    "PATH is an entry point's name, then directory names and possibly a file name, joined\n"
-    "with '/'. Without PATH, list and extract take every entry point.\n"
-    "  info     version, table placement and counts of the archive\n"
-    "  list     one line per file below PATH; -l adds size, packed size, time (UTC),\n"
-    "           storage (stored, zlib, Brotli), CRC-32 and verification kind\n"
-    "  extract  writes the files below PATH under DEST (each entry point into DEST/NAME/\n"
-    "           without PATH; one file as DEST/NAME)\n"
-    "           several PATHs or PATTERNs: matching and named files side by side in DEST,\n"
-    "           named directories as DEST/NAME/\n"
-    "  find     the path of every file whose name holds PATTERN, ignoring case, in archive\n"
-    "           order; with '*' or '?' PATTERN is a glob for the whole name; with '/' it\n"
-    "           is matched against the whole path. Exit status 1 when nothing matches\n"
-    "  cat      writes one file's content to standard output\n"
-    "  test     checks every file below PATH (and the archive's checksums without PATH);\n"
-    "           prints each problem, exits 1 when anything is damaged\n"
-    "Options of extract, cat and test, anywhere after the command:\n";
-
 struct usage_error {};
-
-struct arguments {
-    std::string command;
-    std::vector<std::string> positional;
-    bool long_format = false;
-    std::string destination;
-    bool has_destination = false;
-    unsigned jobs = 0; // 0: one per core
-};
-
-// The commands that inflate entries and so take the job count.
-bool takes_jobs(const std::string& command)
-{
-    return command == "extract" || command == "cat" || command == "test";
-}
-
-arguments parse(int argc, char** argv)
-{
-    arguments args;
-    if (argc < 2)
-        throw usage_error{};
-    args.command = argv[1];
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (takes_jobs(args.command)) {
-            const jobs_option jobs = take_jobs_option(argc, argv, i, args.jobs);
-            if (jobs == jobs_option::invalid)
-                throw usage_error{};
-            if (jobs == jobs_option::taken)
-                continue;
-        }
-        if (arg == "-l" && args.command == "list") {
-            args.long_format = true;
-        } else if (arg == "-o" && args.command == "extract") {
-            if (i + 1 >= argc || args.has_destination)
-                throw usage_error{};
-            args.destination = argv[++i];
-            args.has_destination = true;
-        } else if (arg == "--") {
-            args.positional.insert(args.positional.end(), argv + i + 1, argv + argc);
-            break;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw usage_error{};
-        } else {
-            args.positional.push_back(arg);
-        }
-    }
-    return args;
-}
 
 // The archive file being read, so that any outcome can be checked against a change on disk.
 struct loaded {
@@ -131,7 +54,7 @@ bool open_members(const std::string& folder, archive_set& set)
     return set.failures.empty();
 }
 
-int dispatch_folder(const arguments& args)
+int dispatch_folder(const command_line& args)
 {
     const auto& p = args.positional;
     const std::string path = p.size() > 1 ? p[1] : std::string();
@@ -167,10 +90,10 @@ int dispatch_folder(const arguments& args)
     const auto merged = std::make_shared<const MergedArchive>(std::move(set.archives));
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
         return run_list(*merged, path, args.long_format);
-    if (args.command == "extract" && !p.empty() && args.has_destination &&
-        !args.destination.empty())
+    if (args.command == "extract" && !p.empty() && args.destination &&
+        !args.destination->empty())
         return run_extract(*merged, std::vector<std::string>(p.begin() + 1, p.end()),
-                           args.destination, args.jobs);
+                           *args.destination, args.jobs);
     if (args.command == "find" && p.size() == 2)
         return run_find(merged, p[1]);
     if (args.command == "cat" && p.size() == 2)
@@ -178,7 +101,7 @@ int dispatch_folder(const arguments& args)
     throw usage_error{};
 }
 
-int dispatch(const arguments& args, loaded& archive_file)
+int dispatch(const command_line& args, loaded& archive_file)
 {
     const auto& p = args.positional;
     if (!p.empty() && is_folder(p[0]))
@@ -188,10 +111,10 @@ int dispatch(const arguments& args, loaded& archive_file)
         return run_info(*load(p[0], archive_file));
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
         return run_list(*load(p[0], archive_file), path, args.long_format);
-    if (args.command == "extract" && !p.empty() && args.has_destination &&
-        !args.destination.empty())
+    if (args.command == "extract" && !p.empty() && args.destination &&
+        !args.destination->empty())
         return run_extract(*load(p[0], archive_file),
-                           std::vector<std::string>(p.begin() + 1, p.end()), args.destination,
+                           std::vector<std::string>(p.begin() + 1, p.end()), *args.destination,
                            args.jobs);
     if (args.command == "find" && p.size() == 2)
         return run_find(*load(p[0], archive_file), p[1]);
@@ -200,6 +123,12 @@ int dispatch(const arguments& args, loaded& archive_file)
     if (args.command == "test" && (p.size() == 1 || p.size() == 2))
         return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
     throw usage_error{};
+}
+
+int usage_failure()
+{
+    std::fputs(command_line_usage, stderr);
+    return 2;
 }
 
 int fail(const std::string& message)
@@ -220,12 +149,21 @@ std::string changed_message(const loaded& archive_file)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(usage, stdout);
-        std::fputs(jobs_option_help, stdout);
+    std::optional<command_line> args;
+    try {
+        const std::vector<std::string> words = utf8_arguments(argc, argv);
+        args = parse_command_line(
+            std::vector<std::string>(words.begin() + (words.empty() ? 0 : 1), words.end()));
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+    if (!args)
+        return usage_failure();
+    if (args->wants == command_line::request::help) {
+        std::fputs(command_line_usage, stdout);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (args->wants == command_line::request::version) {
         std::printf("tarnwick-cli %s\n", TARNWICK_VERSION);
         return 0;
     }
@@ -234,14 +172,12 @@ int main(int argc, char** argv)
     loaded archive_file;
     const auto changed = [&] { return archive_file.file && archive_file.file->changed_on_disk(); };
     try {
-        const int status = dispatch(parse(argc, argv), archive_file);
+        const int status = dispatch(*args, archive_file);
         if (changed())
             return fail(changed_message(archive_file));
         return status;
     } catch (const usage_error&) {
-        std::fputs(usage, stderr);
-        std::fputs(jobs_option_help, stderr);
-        return 2;
+        return usage_failure();
     } catch (const std::exception& error) {
         return fail(changed() ? changed_message(archive_file) : std::string(error.what()));
     }

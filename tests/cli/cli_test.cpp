@@ -36,11 +36,13 @@ std::string quoted(const std::string& arg)
     return q + "'";
 }
 
-// `locale`, when given, is what the command sees in LC_ALL.
+// `locale`, when given, is what the command sees in LC_ALL. The command runs in the scratch
+// directory, so that a relative destination lands there.
 run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scratch,
                    const std::string& locale = std::string())
 {
-    std::string command = locale.empty() ? std::string() : "env " + quoted("LC_ALL=" + locale) + " ";
+    std::string command = "cd " + quoted(scratch.path()) + " && ";
+    command += locale.empty() ? std::string() : "env " + quoted("LC_ALL=" + locale) + " ";
     command += quoted(TARNWICK_CLI);
     for (const auto& arg : args)
         command += " " + quoted(arg);
@@ -357,6 +359,108 @@ TEST(CliJobs, AcceptedAnywhereAfterTheCommandWithTheSameOutput)
         EXPECT_EQ(r.err.rfind("usage: tarnwick-cli", 0), 0u);
     }
     EXPECT_FALSE(fs::exists(scratch / "x"));
+}
+
+// Scripts rely on what the command line accepts as much as on what it refuses: a word that
+// looks like an option but is none of the command's, in any spelling, is refused before "--"
+// and taken as it is after it; an option's value is the next word, whatever it looks like.
+TEST(CliUsage, SpellingsAcceptedAndRefused)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe = sample_archive(7);
+    // An entry point named like an option.
+    recipe.entry_points.push_back(
+        {.name = "-j2",
+         .root = {.files = {{.name = "a.txt", .content = sga_test::to_bytes("dash")}}}});
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const std::string dest = scratch / "dest";
+    const auto shown = [](const std::vector<std::string>& args) {
+        std::string text;
+        for (const std::string& arg : args)
+            text += "[" + arg + "]";
+        return text;
+    };
+
+    // Help is the usage, on standard output; every refusal is the same usage, and nothing else,
+    // on standard error.
+    const run_result help = run_cli({"--help"}, scratch);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: tarnwick-cli info ARCHIVE\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("\n  -j N, --jobs N  inflate with N threads"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(run_cli({"-h"}, scratch).out, help.out);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"extract", archive, "-o" + dest},
+          {"extract", archive, "-o=" + dest},
+          {"extract", archive, "-o", dest, "-o", scratch / "other"},
+          {"extract", archive, "-o"},
+          {"extract", archive, "-o", ""},
+          {"extract", archive, "--output", dest},
+          {"list", "-ll", archive},
+          {"list", "-lj2", archive},
+          {"list", archive, "-1"},
+          {"list", archive, "---x"},
+          {"list", archive, "-!"},
+          {"info", "-l", archive},
+          {"list", archive, "-h"},
+          {"list", archive, "--help"},
+          {"--help", archive},
+          {"-h", archive},
+          {"--version", archive},
+          {"cat", archive, "-j2/a.txt"},
+          {"cat", archive, "data/readme.txt", "--jobs=", "2"},
+          {"cat", archive, "data/readme.txt", "--jobs2"},
+          {"cat", archive, "data/readme.txt", "-j", "0x10"},
+          {"cat", archive, "data/readme.txt", "-j", "+3"},
+          {"cat", archive, "data/readme.txt", "-j", " 3"},
+          {"cat", archive, "data/readme.txt", "-j", "3 "},
+          {"cat", archive, "data/readme.txt", "-j=3"},
+          {"cat", archive, "data/readme.txt", "--jobs=257"},
+          {"cat", archive, "data/readme.txt", "-j", "2", "-j0"},
+          {"cat", archive, "data/readme.txt", "-j", "--", "2"}}) {
+        const run_result r = run_cli(args, scratch);
+        EXPECT_EQ(r.status, 2) << shown(args);
+        EXPECT_EQ(r.out, "") << shown(args);
+        EXPECT_EQ(r.err, help.out) << shown(args);
+    }
+    EXPECT_FALSE(fs::exists(dest));
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } accepted[] = {
+        {{"cat", archive, "--", "-j2/a.txt"}, 0, "dash", ""},
+        {{"cat", "--", archive, "-j2/a.txt"}, 0, "dash", ""},
+        {{"cat", archive, "-j", "010", "data/readme.txt"}, 0, "Read me\n", ""},
+        {{"cat", archive, "data/readme.txt", "--jobs=256"}, 0, "Read me\n", ""},
+        {{"cat", "-j", "2", archive, "-j1", "data/readme.txt"}, 0, "Read me\n", ""},
+        {{"list", archive, "-"}, 1, "",
+         "tarnwick-cli: No such directory or file in the archive: -\n"},
+        {{"find", archive, "--", "--"}, 1, "", ""},
+        {{"find", archive, "--", "-j2/"}, 0, "-j2/a.txt\n", ""},
+    };
+    for (const auto& c : accepted) {
+        const run_result r = run_cli(c.args, scratch);
+        EXPECT_EQ(r.status, c.status) << shown(c.args) << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << shown(c.args);
+        EXPECT_EQ(r.err, c.err) << shown(c.args);
+    }
+    const run_result long_twice =
+        run_cli({"list", "-l", "-l", archive, "--", "-j2/a.txt"}, scratch);
+    EXPECT_EQ(long_twice.status, 0) << long_twice.err;
+    EXPECT_EQ(long_twice.out, run_cli({"list", "-l", archive, "--", "-j2/a.txt"}, scratch).out);
+    EXPECT_NE(long_twice.out.find("\t-j2/a.txt\n"), std::string::npos) << long_twice.out;
+
+    // The value of -o is the next word even when it reads as an option or as "--".
+    ASSERT_EQ(run_cli({"extract", archive, "-o", "--", "data/readme.txt"}, scratch).status, 0);
+    EXPECT_EQ(read_file(scratch / "--/readme.txt"), "Read me\n");
+    ASSERT_EQ(run_cli({"extract", archive, "data/readme.txt", "-o", "-j2"}, scratch).status, 0);
+    EXPECT_EQ(read_file(scratch / "-j2/readme.txt"), "Read me\n");
+    const run_result empty_path = run_cli({"list", archive, ""}, scratch);
+    EXPECT_EQ(empty_path.status, 0) << empty_path.err;
+    EXPECT_EQ(empty_path.out, run_cli({"list", archive}, scratch).out);
 }
 
 TEST(CliErrors, OneLineMessagesAndExitCodes)
