@@ -8,8 +8,9 @@
 
 #include "archive/open_archive.h"
 #include "cli/archive_path.h"
-#include "cli/commands.h"
 #include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
 #include "cli/utf8_arguments.h"
 #include "extract/signal_cleanup.h"
@@ -149,6 +150,7 @@ std::string changed_message(const loaded& archive_file)
 
 int main(int argc, char** argv)
 {
+    prepare_standard_streams();
     std::optional<command_line> args;
     try {
         const std::vector<std::string> words = utf8_arguments(argc, argv);

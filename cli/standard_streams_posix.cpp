@@ -1,0 +1,3 @@
+#include "cli/standard_streams.h"
+
+void prepare_standard_streams() {}
