@@ -10,6 +10,7 @@
 #include "archive/content_buffers.h"
 #include "archive/name_text.h"
 #include "extract/inflate_ahead.h"
+#include "extract/native_path.h"
 #include "extract/output_directory.h"
 #include "extract/path_component.h"
 #include "extract/write_entry.h"
@@ -81,7 +82,7 @@ std::vector<std::wstring> side_by_side_names(const Archive& archive,
 extract_counts extract_files(const Archive& archive, const std::vector<chosen_file>& files,
                              std::string destination, extract_progress& progress, unsigned jobs)
 {
-    if (!destination.empty() && destination.back() != '/')
+    if (!destination.empty() && !is_path_separator(destination.back()))
         destination.push_back('/');
     const std::vector<std::wstring> names = side_by_side_names(archive, files);
     if (jobs == 0)
