@@ -35,8 +35,9 @@ bool is_single_path_component(std::wstring_view name);
 //
 // Everything that proposes or creates a path from archive names goes through this: the extract
 // dialog's proposal and the command-line tool's output name for one file, and whatever else
-// comes to make paths from them. The extraction run of a directory instead refuses an unusable
-// name with an error, so that what it writes is always the archive's own tree.
+// comes to make paths from them. The extraction run of a directory instead refuses a name that
+// is not a single path component with an error, so that what it writes is always the archive's
+// own tree; a name that only Windows cannot hold it writes under this safe name.
 std::wstring safe_path_component(std::wstring_view name, name_rules rules = native_name_rules);
 
 // What the file system compares when it looks for `name` in a directory: the name itself, or

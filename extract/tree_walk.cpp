@@ -164,13 +164,17 @@ void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor,
                 continue;
             }
 
-            const std::wstring placed = names_here.in_directory(name);
             if (!is_single_path_component(name))
-                check_name(name, directory, current_path() + native_path_text(placed));
+                check_name(name, directory,
+                           current_path() + native_path_text(names_here.in_directory(name)));
             visited.push_back({key, current, sub});
             queue.push_back(visited.size() - 1);
-            if (rules == name_rules::windows && placed != safe_path_component(name, rules))
-                numbered.emplace(visited.size() - 1, native_path_text(placed));
+            // Only Windows' rules number names; under the others nothing is kept here.
+            if (rules == name_rules::windows) {
+                const std::wstring placed = names_here.in_directory(name);
+                if (placed != safe_path_component(name, rules))
+                    numbered.emplace(visited.size() - 1, native_path_text(placed));
+            }
         }
 
         for (std::uint32_t i = 0; i < files.count; ++i) {
