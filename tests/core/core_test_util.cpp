@@ -1,13 +1,12 @@
 // Helpers shared by the core tests.
 #include "core_test_util.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <stdexcept>
 
 #include "archive/open_archive.h"
 #include "io/memory_file.h"
+#include "testsupport/fresh_directory.h"
 
 namespace core_test {
 
@@ -151,15 +150,8 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
     return recipe;
 }
 
-TempDir::TempDir()
+TempDir::TempDir() : dir_(sga_test::make_fresh_directory(testing::TempDir(), "tarnwick-core-"))
 {
-    std::string base = testing::TempDir();
-    if (base.empty() || base.back() != '/')
-        base += '/';
-    std::string pattern = base + "tarnwick-core-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed for " + pattern);
-    dir_ = pattern;
 }
 
 TempDir::~TempDir()

@@ -13,22 +13,17 @@
 #include "archive/open_archive.h"
 #include "io/mapped_file.h"
 #include "io/memory_file.h"
-
-#include <sys/resource.h>
+#include "testsupport/fresh_directory.h"
 
 #include <algorithm>
-#include <csignal>
 
 namespace fs = std::filesystem;
 
 namespace extract_test {
 
 scratch_dir::scratch_dir()
+    : m_path(sga_test::make_fresh_directory(fs::temp_directory_path().string(), "tarnwick-extract-"))
 {
-    std::string pattern = (fs::temp_directory_path() / "tarnwick-extract-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a scratch directory");
-    m_path = pattern;
 }
 
 scratch_dir::~scratch_dir()
@@ -49,25 +44,6 @@ std::shared_ptr<Archive> open_on_disk(const sga_test::BuiltArchive& built, const
     if (!file)
         throw std::runtime_error("cannot open " + path);
     return open_archive(std::move(file));
-}
-
-file_size_limit::file_size_limit(unsigned long bytes)
-{
-    m_previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    m_previous_soft = limit.rlim_cur;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-file_size_limit::~file_size_limit()
-{
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = m_previous_soft;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, m_previous_handler);
 }
 
 std::vector<std::string> names_in(const std::string& directory)

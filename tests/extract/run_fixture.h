@@ -32,20 +32,6 @@ std::shared_ptr<Archive> open_built(const sga_test::BuiltArchive& built);
 // Writes the archive to `path` and opens it from there, mapped like the program maps archives.
 std::shared_ptr<Archive> open_on_disk(const sga_test::BuiltArchive& built, const std::string& path);
 
-// While it lives, files this process writes cannot grow past `bytes`: writes beyond fail with
-// EFBIG (the signal the kernel would send for it is ignored meanwhile).
-class file_size_limit {
-public:
-    explicit file_size_limit(unsigned long bytes);
-    file_size_limit(const file_size_limit&) = delete;
-    file_size_limit& operator=(const file_size_limit&) = delete;
-    ~file_size_limit();
-
-private:
-    unsigned long m_previous_soft;
-    void (*m_previous_handler)(int);
-};
-
 // The names in `directory`, sorted; for seeing that no temporary file was left behind.
 std::vector<std::string> names_in(const std::string& directory);
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "file_size_limit.h"
 #include "run_fixture.h"
 #include "sample_tree.h"
 
