@@ -2,14 +2,15 @@
 # Cross-builds the libraries the Windows build links, static only, from Debian's own source
 # packages, and assembles them into one prefix whose path is printed on the last line.
 #
-#   scripts/windows/deps.sh [--core]
+#   scripts/windows/deps.sh [--core] [--prune]
 #
 # --core builds only what the code without wxWidgets and its tests need (zlib, libdeflate,
 # brotli, nettle, libsquish, googletest); without it the image libraries and a static wxMSW
-# follow. Each library is built once into its own directory under the cache
-# (TARNWICK_WINDOWS_CACHE, default /var/cache/tarnwick-windows), keyed by its source version and
-# a hash of its recipe; a directory whose stamp exists is taken as it is. Apt runs on a private
-# sources list and state under the cache, so the system's apt configuration is never touched.
+# follow. --prune (with the full set) removes builds that the new prefixes do not use.
+# Each library is built once into its own directory under the cache (TARNWICK_WINDOWS_CACHE,
+# default /var/cache/tarnwick-windows), keyed by its source version and a hash of its recipe;
+# a directory whose stamp exists is taken as it is. Apt runs on a private sources list and
+# state under the cache, so the system's apt configuration is never touched.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,10 +21,12 @@ mingw_root=/usr/$host
 jobs=${TARNWICK_WINDOWS_JOBS:-2}
 
 set_name=all
+prune=no
 for arg in "$@"; do
   case $arg in
     --core) set_name=core ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --prune) prune=yes ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
@@ -186,11 +189,21 @@ cmake_build() {
   cmake --install "$build/cmake"
 }
 
+# One run at a time per library, so that a short run (--core) need not wait for another run's
+# long build of something else.
+build_lib() {
+  local lock_fd
+  exec {lock_fd}> "$cache/.lock-$1"
+  flock "$lock_fd"
+  build_lib_locked "$@"
+  exec {lock_fd}>&-
+}
+
 # build_lib NAME SOURCE DEPENDENCIES...
 # SOURCE is a Debian source package, or deb:PACKAGE for files an installed package already
 # holds for the target. The recipe is the shell function recipe_NAME, called with the source
 # tree, a scratch build directory, the install directory and a prefix holding the dependencies.
-build_lib() {
+build_lib_locked() {
   local name=$1 source=$2
   shift 2
   local deps=("$@") d
@@ -444,8 +457,10 @@ build_core() {
 # Publishes the prefix for a set under a fixed name (a symbolic link to a directory named after
 # the exact libraries in it), replacing an older one only once the new one is complete.
 publish() {
-  local link=$1
+  local link=$1 lock_fd
   shift
+  exec {lock_fd}> "$cache/.lock-publish"
+  flock "$lock_fd"
   local dirs=() name
   for name in "$@"; do dirs+=("${lib_dir[$name]}"); done
   local set_hash
@@ -467,11 +482,10 @@ publish() {
     done
     [ $used = yes ] || rm -rf "$old"
   done
+  exec {lock_fd}>&-
 }
 
 mkdir -p "$cache"
-exec 9> "$cache/.lock"
-flock 9
 
 install_host_packages
 core_libs=(zlib cli11 libdeflate brotli nettle libsquish googletest)
@@ -490,12 +504,15 @@ publish prefix-images "${core_libs[@]}" libpng libjpeg_turbo tiff giflib
 build_lib wxwidgets wxwidgets3.2 zlib libpng libjpeg_turbo tiff
 publish prefix "${core_libs[@]}" libpng libjpeg_turbo tiff giflib wxwidgets
 
-# Builds of older versions or recipes that no prefix uses any more.
-for old in "$cache"/*-[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]; do
-  [ -d "$old" ] || continue
-  case $old in "$cache"/prefix-set-*) continue ;; esac
-  used=no
-  for name in "${!lib_dir[@]}"; do [ "${lib_dir[$name]}" = "$old" ] && used=yes; done
-  [ $used = yes ] || { log "removing the unused build $(basename "$old")"; rm -rf "$old"; }
-done
+# Builds of older versions or recipes that this run's prefixes do not use. Only on request: a
+# checkout with other recipes may share the cache.
+if [ $prune = yes ]; then
+  for old in "$cache"/*-[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]; do
+    [ -f "$old/.stamp" ] || continue
+    case $old in "$cache"/prefix-set-*) continue ;; esac
+    used=no
+    for name in "${!lib_dir[@]}"; do [ "${lib_dir[$name]}" = "$old" ] && used=yes; done
+    [ $used = yes ] || { log "removing the unused build $(basename "$old")"; rm -rf "$old"; }
+  done
+fi
 echo "$cache/prefix"
