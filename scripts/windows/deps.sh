@@ -2,14 +2,15 @@
 # Cross-builds the libraries the Windows build links, static only, from Debian's own source
 # packages, and assembles them into one prefix whose path is printed on the last line.
 #
-#   scripts/windows/deps.sh [--core]
+#   scripts/windows/deps.sh [--core] [--prune]
 #
 # --core builds only what the code without wxWidgets and its tests need (zlib, libdeflate,
 # brotli, nettle, libsquish, googletest); without it the image libraries and a static wxMSW
-# follow. Each library is built once into its own directory under the cache
-# (TARNWICK_WINDOWS_CACHE, default /var/cache/tarnwick-windows), keyed by its source version and
-# a hash of its recipe; a directory whose stamp exists is taken as it is. Apt runs on a private
-# sources list and state under the cache, so the system's apt configuration is never touched.
+# follow. --prune (with the full set) removes builds that the new prefixes do not use.
+# Each library is built once into its own directory under the cache (TARNWICK_WINDOWS_CACHE,
+# default /var/cache/tarnwick-windows), keyed by its source version and a hash of its recipe;
+# a directory whose stamp exists is taken as it is. Apt runs on a private sources list and
+# state under the cache, so the system's apt configuration is never touched.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,10 +21,12 @@ mingw_root=/usr/$host
 jobs=${TARNWICK_WINDOWS_JOBS:-2}
 
 set_name=all
+prune=no
 for arg in "$@"; do
   case $arg in
     --core) set_name=core ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --prune) prune=yes ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
@@ -186,11 +189,21 @@ cmake_build() {
   cmake --install "$build/cmake"
 }
 
+# One run at a time per library, so that a short run (--core) need not wait for another run's
+# long build of something else.
+build_lib() {
+  local lock_fd
+  exec {lock_fd}> "$cache/.lock-$1"
+  flock "$lock_fd"
+  build_lib_locked "$@"
+  exec {lock_fd}>&-
+}
+
 # build_lib NAME SOURCE DEPENDENCIES...
 # SOURCE is a Debian source package, or deb:PACKAGE for files an installed package already
 # holds for the target. The recipe is the shell function recipe_NAME, called with the source
 # tree, a scratch build directory, the install directory and a prefix holding the dependencies.
-build_lib() {
+build_lib_locked() {
   local name=$1 source=$2
   shift 2
   local deps=("$@") d
@@ -229,7 +242,7 @@ build_lib() {
     log "building $name $version (log: $build/log)"
     local start=$SECONDS
     # In the background, because errexit would be off inside a tested subshell.
-    ("recipe_$name" "$src" "$build" "$dir" "$build/deps") > "$build/log" 2>&1 &
+    (cd "$build" && "recipe_$name" "$src" "$build" "$dir" "$build/deps") > "$build/log" 2>&1 &
     if ! wait $!; then
       tail -40 "$build/log" >&2
       log "building $name failed; the whole log is $build/log"
@@ -372,6 +385,63 @@ recipe_googletest() {
     -DINSTALL_GTEST=ON
 }
 
+recipe_libpng() {
+  local src=$1 build=$2 dir=$3 deps=$4
+  cmake_build "$src" "$build" "$dir" "$deps" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+    -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+}
+
+recipe_libjpeg_turbo() {
+  local src=$1 build=$2 dir=$3 deps=$4
+  # The libjpeg 6.2 interface, as Debian's libjpeg62-turbo; SIMD through nasm.
+  cmake_build "$src" "$build" "$dir" "$deps" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+    -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm \
+    -DCMAKE_INSTALL_LIBDIR="$dir/lib"  # its own GNUInstallDirs takes "lib" from the cwd
+  rm -rf "$dir/bin" "$dir/share"
+}
+
+recipe_tiff() {
+  local src=$1 build=$2 dir=$3 deps=$4
+  # zlib and JPEG only: the other codecs would each be one more library to carry.
+  cmake_build "$src" "$build" "$dir" "$deps" -Dtiff-tools=OFF -Dtiff-tests=OFF \
+    -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF -Dzlib=ON -Djpeg=ON -Dold-jpeg=ON \
+    -Dlibdeflate=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dwebp=OFF -Dzstd=OFF -Dsphinx=OFF \
+    -Dtiff-opengl=OFF
+  rm -rf "$dir/share"
+}
+
+recipe_giflib() {
+  local src=$1 build=$2 dir=$3
+  cp -a "$src" "$build/src"
+  # Its Makefile knows only shared libraries and tools besides; the static library suffices.
+  make -C "$build/src" -j "$jobs" CC="$cc" AR="$host-gcc-ar-posix" OFLAGS=-O2 libgif.a
+  mkdir -p "$dir/include" "$dir/lib"
+  cp "$build/src/gif_lib.h" "$dir/include/"
+  cp "$build/src/libgif.a" "$dir/lib/"
+}
+
+# Static wxMSW with the parts the program uses (base, core with the data view, the styled text
+# control) and the image libraries above; what it does not use stays out of the build.
+recipe_wxwidgets() {
+  local src=$1 build=$2 dir=$3 deps=$4
+  mkdir -p "$build/obj"
+  (cd "$build/obj" && "$src/configure" --host=$host --build="$(gcc -dumpmachine)" \
+    --prefix="$dir" --disable-shared --with-msw --enable-unicode \
+    CC="$cc" CXX="$cxx" \
+    CPPFLAGS="-I$deps/include" LDFLAGS="-L$deps/lib" \
+    PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH= \
+    --with-zlib=sys --with-libpng=sys --with-libjpeg=sys --with-libtiff=sys \
+    --with-regex=builtin --with-nanosvg --without-expat --without-liblzma \
+    --without-libmspack --without-opengl \
+    --enable-stc --enable-dataviewctrl \
+    --disable-xrc --disable-html --disable-htmlhelp --disable-help --disable-mshtmlhelp \
+    --disable-richtext --disable-propgrid --disable-ribbon --disable-aui \
+    --disable-webview --disable-mediactrl --disable-webrequest --disable-tests)
+  nice -n 10 make -C "$build/obj" -j "$jobs"
+  make -C "$build/obj" install
+  rm -rf "$dir/share"
+}
+
 # --- the sets ------------------------------------------------------------------------------
 
 build_core() {
@@ -387,8 +457,10 @@ build_core() {
 # Publishes the prefix for a set under a fixed name (a symbolic link to a directory named after
 # the exact libraries in it), replacing an older one only once the new one is complete.
 publish() {
-  local link=$1
+  local link=$1 lock_fd
   shift
+  exec {lock_fd}> "$cache/.lock-publish"
+  flock "$lock_fd"
   local dirs=() name
   for name in "$@"; do dirs+=("${lib_dir[$name]}"); done
   local set_hash
@@ -405,16 +477,15 @@ publish() {
   for old in "$cache"/prefix-set-*; do
     [ -d "$old" ] || continue
     used=no
-    for name in prefix prefix-core; do
+    for name in prefix prefix-core prefix-images; do
       [ "$(readlink "$cache/$name" 2>/dev/null)" = "$(basename "$old")" ] && used=yes
     done
     [ $used = yes ] || rm -rf "$old"
   done
+  exec {lock_fd}>&-
 }
 
 mkdir -p "$cache"
-exec 9> "$cache/.lock"
-flock 9
 
 install_host_packages
 core_libs=(zlib cli11 libdeflate brotli nettle libsquish googletest)
@@ -424,3 +495,24 @@ if [ $set_name = core ]; then
   echo "$cache/prefix-core"
   exit 0
 fi
+
+build_lib libpng libpng1.6 zlib
+build_lib libjpeg_turbo libjpeg-turbo
+build_lib tiff tiff zlib libjpeg_turbo
+build_lib giflib giflib
+publish prefix-images "${core_libs[@]}" libpng libjpeg_turbo tiff giflib
+build_lib wxwidgets wxwidgets3.2 zlib libpng libjpeg_turbo tiff
+publish prefix "${core_libs[@]}" libpng libjpeg_turbo tiff giflib wxwidgets
+
+# Builds of older versions or recipes that this run's prefixes do not use. Only on request: a
+# checkout with other recipes may share the cache.
+if [ $prune = yes ]; then
+  for old in "$cache"/*-[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]; do
+    [ -f "$old/.stamp" ] || continue
+    case $old in "$cache"/prefix-set-*) continue ;; esac
+    used=no
+    for name in "${!lib_dir[@]}"; do [ "${lib_dir[$name]}" = "$old" ] && used=yes; done
+    [ $used = yes ] || { log "removing the unused build $(basename "$old")"; rm -rf "$old"; }
+  done
+fi
+echo "$cache/prefix"
