@@ -1,16 +1,14 @@
 // tarnwick-decode: decodes one image for the preview, in a process of its own, so that a fault in
 // a decoder ends this process and never the window. See preview/image_decode_protocol.h.
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <vector>
 
+#include "decoder/confine.h"
 #include "decoder/decode_image.h"
 #include "preview/image_decode_protocol.h"
 #include "preview/image_header.h"
@@ -18,21 +16,6 @@
 namespace {
 
 using preview::decode_status;
-
-// Before any byte of the image is read: no descriptors but the socket and stderr, no files, no
-// children, no new privileges, and gone with the thread that started it. The parent has already
-// set the limits on address space, CPU time and core dumps.
-void confine()
-{
-    close_range(3, ~0U, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-    const rlimit none{0, 0};
-    if (setrlimit(RLIMIT_FSIZE, &none) != 0 || setrlimit(RLIMIT_NPROC, &none) != 0)
-        _exit(3);
-    // A closed socket is a failed write here, not a signal.
-    std::signal(SIGPIPE, SIG_IGN);
-}
 
 bool read_all(std::vector<unsigned char>& out)
 {
@@ -86,7 +69,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
-    confine();
+    image_decode::confine_decoder();
 
     image_decode::decoded_image image;
     try {

@@ -1,8 +1,9 @@
-// What the preview and its image decoder process say to each other over their one socket.
+// What the preview and its image decoder process say to each other over its standard input and
+// output (one socket on POSIX, two pipes on Windows).
 //
-// The parent runs `tarnwick-decode FORMAT` with standard input and output on one socket, sets its
-// limits (address space, CPU time, no core file), then sends the encoded image and shuts its side
-// for writing. The child reads to the end, decodes, and answers with a
+// The parent runs `tarnwick-decode FORMAT` with standard input and output connected to it, sets
+// its limits (address space or committed memory, CPU time, no core file or error dialog), then
+// sends the encoded image and closes its side for writing. The child reads to the end, decodes, and answers with a
 // u32 status, then for `decoded` u32 width, u32 height and width * height * 4 bytes of RGBA, rows
 // top down (all numbers little-endian), and exits 0. Anything else (another exit, a signal, a
 // short or long answer, a size beyond the limits) means the child failed.
@@ -19,8 +20,8 @@ enum class decode_status : std::uint32_t {
     bad_request = 3,
 };
 
-// The name of the decoder program, installed beside the window program or in its libexec
-// directory.
+// The name of the decoder program (with ".exe" on Windows), installed beside the window program
+// or, on POSIX, in its libexec directory.
 inline constexpr const char* image_decoder_program = "tarnwick-decode";
 
 } // namespace preview

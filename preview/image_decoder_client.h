@@ -1,5 +1,5 @@
 // The preview's side of the image decoder process: starts tarnwick-decode with its limits, feeds
-// it the encoded image over a socket and takes the pixels back, without ever waiting longer than
+// it the encoded image through its standard input and takes the pixels back, without ever waiting longer than
 // the wall-clock limit or past a cancellation. No wxWidgets, so tests and fuzzers run it too.
 #pragma once
 
@@ -14,10 +14,11 @@
 namespace preview {
 
 struct image_decoder_limits {
-    // Address space of the whole process: the decoded image (at most 64 MiB), the encoded one
-    // (at most 64 MiB), a decoder's working buffers and the libraries themselves.
+    // Address space of the whole process (on Windows, the memory it commits): the decoded image
+    // (at most 64 MiB), the encoded one (at most 64 MiB), a decoder's working buffers and the
+    // libraries themselves.
     std::uint64_t address_space = 1ull << 30;
-    // CPU time; the kernel stops the process when it is used up.
+    // CPU time; the system ends the process when it is used up.
     unsigned cpu_seconds = 5;
     // From start to the last byte of the answer; a process that sleeps or is starved ends here.
     std::chrono::milliseconds wall_time{10000};

@@ -5,9 +5,9 @@
 
 namespace preview {
 
-// The decoder program beside this program's executable (the build tree), or else in
-// ../libexec/tarnwick/ from it (an installed tree); empty when neither has it, which makes every
-// decoding fail. Tests may set another.
+// The decoder program beside this program's executable (the build tree, and an installed tree on
+// Windows), or else, on POSIX, in ../libexec/tarnwick/ from it (an installed tree); empty when
+// none has it, which makes every decoding fail. Always an absolute path. Tests may set another.
 std::string image_decoder_path();
 void set_image_decoder_path(std::string path);
 

@@ -183,7 +183,12 @@ TEST(MakePreview, AnArchiveCutOnDiskIsReportedNotShown)
     write_file(path, built);
     auto archive = open_archive(open_mapped_file(path.c_str()));
     const void* file = find_file(*archive, find_directory(*archive, nullptr, {"Main"}), "t.txt");
-    ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+    if (::truncate(path.c_str(), 1000) != 0) {
+#ifdef _WIN32
+        GTEST_SKIP() << "Windows refuses to cut a file while it is mapped";
+#endif
+        FAIL() << "could not cut " << path;
+    }
 
     const preview_content p = preview::make_preview(*archive, file, "Main/t.txt");
     EXPECT_EQ(p.what, preview_content::kind::message);
