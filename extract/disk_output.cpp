@@ -1,42 +1,26 @@
-// Directory tests and creation with POSIX calls, so that the run needs no window library.
+// Finding the directories a destination lacks; testing and creating one is the platform's part.
 #include "extract/disk_output.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <stdexcept>
 
-bool directory_exists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void make_directory(const std::string& path)
-{
-    if (::mkdir(path.c_str(), 0777) == 0)
-        return;
-    // A directory listed twice under one parent, or a path given with a doubled separator,
-    // names a directory that is already there: that is what was asked for.
-    if (errno == EEXIST && directory_exists(path))
-        return;
-    throw std::runtime_error("Could not create directory " + path);
-}
+#include "extract/native_path.h"
 
 std::vector<std::string> missing_directories(std::string path)
 {
-    if (!path.empty() && path.back() == '/')
+    if (!path.empty() && is_path_separator(path.back()))
         path.pop_back();
 
+    const std::size_t root = path_root_length(path);
     std::vector<std::string> chain;
     do {
         chain.push_back(path);
-        // A '\' is an ordinary character in a Linux path.
-        const auto cut = path.rfind('/');
-        if (cut == std::string::npos || cut == 0)
+        // A separator inside the root ("/", "C:\") leaves no parent to make.
+        std::size_t cut = path.size();
+        while (cut > root && !is_path_separator(path[cut - 1]))
+            --cut;
+        if (cut <= root)
             break;
-        path.resize(cut);
+        path.resize(cut - 1);
     } while (!directory_exists(path));
 
     std::reverse(chain.begin(), chain.end());

@@ -12,6 +12,7 @@ bool directory_exists(const std::string& path);
 void make_directory(const std::string& path);
 
 // The directories to create, outermost first, so that the missing directory `path` exists
-// afterwards. Walks up at '/' (a '\' is part of a name), drops one trailing '/', and stops at
-// the first existing ancestor or at the top of the path.
+// afterwards. Walks up at the platform's separators ('/'; on Windows '\' as well, elsewhere a
+// '\' is part of a name), drops one trailing separator, and stops at the first existing
+// ancestor or at the top of the path (its root: "/", "C:\", a share).
 std::vector<std::string> missing_directories(std::string path);

@@ -10,6 +10,7 @@
 #include "archive/name_text.h"
 #include "extract/disk_output.h"
 #include "extract/inflate_ahead.h"
+#include "extract/native_path.h"
 #include "extract/output_directory.h"
 #include "extract/tree_walk.h"
 #include "extract/write_entry.h"
@@ -121,7 +122,7 @@ private:
     }
 
     const Archive& archive_;
-    std::string destination_; // ends in '/' unless empty
+    std::string destination_; // ends in a separator unless empty
     std::string prefix_;      // the run's own directory below it, ending in '/', or empty
     output_directory root_;
     output_directory below_;
@@ -140,7 +141,7 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
                                  extract_progress& progress, unsigned jobs,
                                  const std::string& inside)
 {
-    if (!destination.empty() && destination.back() != '/')
+    if (!destination.empty() && !is_path_separator(destination.back()))
         destination.push_back('/');
     const std::string prefix = inside.empty() ? std::string() : inside + '/';
     if (jobs == 0)

@@ -15,7 +15,7 @@ struct extract_counts {
 };
 
 // Recreates `item` (a directory, an entry point, or null for every entry point) under the
-// directory `destination` (UTF-8; a trailing '/' is added when missing). All files of a
+// directory `destination` (UTF-8; a '/' is added unless it ends in a separator). All files of a
 // directory are written before any of its sub-directories is entered; each file is written
 // whole or not at all (write_entry_to_file). Throws std::runtime_error at the first failure,
 // naming the item it concerns, and leaves everything written before it in place: a directory or

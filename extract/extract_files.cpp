@@ -5,43 +5,16 @@
 #include <climits>
 #include <memory>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "archive/content_buffers.h"
 #include "archive/name_text.h"
 #include "extract/inflate_ahead.h"
+#include "extract/native_path.h"
 #include "extract/output_directory.h"
 #include "extract/path_component.h"
 #include "extract/write_entry.h"
 
 namespace {
-
-// The most bytes one name may take on disk (in its UTF-8 form).
-constexpr std::size_t name_limit = 255;
-
-std::wstring numbered(const std::wstring& name, std::size_t n)
-{
-    // "a.dds" becomes "a (2).dds"; a leading dot starts no extension (".hidden (2)").
-    std::size_t dot = name.rfind(L'.');
-    if (dot == std::wstring::npos || dot == 0)
-        dot = name.size();
-    std::wstring stem = name.substr(0, dot);
-    std::wstring tail = L" (" + std::to_wstring(n) + L")" + name.substr(dot);
-    // A name near the limit makes room by shortening its stem, whole characters at a time; an
-    // extension too long to keep goes the same way as the rest of the name.
-    if (native_path_text(tail).size() >= name_limit) {
-        stem = name;
-        tail = L" (" + std::to_wstring(n) + L")";
-    }
-    std::size_t size = native_path_text(stem).size() + native_path_text(tail).size();
-    while (size > name_limit && !stem.empty()) {
-        size -= std::min(size, native_path_text(std::wstring_view(&stem.back(), 1)).size());
-        stem.pop_back();
-    }
-    while (native_path_text(stem + tail).size() > name_limit && !stem.empty())
-        stem.pop_back();
-    return stem + tail;
-}
 
 // Paths arrive as UTF-8; the progress display takes wide text.
 std::wstring wide_text(const std::string& utf8)
@@ -63,25 +36,21 @@ std::wstring wide_text(const std::string& utf8)
 } // namespace
 
 std::vector<std::wstring> side_by_side_names(const Archive& archive,
-                                             const std::vector<chosen_file>& files)
+                                             const std::vector<chosen_file>& files,
+                                             name_rules rules)
 {
     std::vector<std::wstring> names;
     names.reserve(files.size());
-    std::unordered_set<std::wstring> taken;
-    for (const chosen_file& file : files) {
-        const std::wstring name = safe_path_component(name_text(archive.name(file.item)));
-        std::wstring unique = name;
-        for (std::size_t n = 2; !taken.insert(unique).second; ++n)
-            unique = numbered(name, n);
-        names.push_back(std::move(unique));
-    }
+    names_on_disk destination(rules);
+    for (const chosen_file& file : files)
+        names.push_back(destination.unique(name_text(archive.name(file.item))));
     return names;
 }
 
 extract_counts extract_files(const Archive& archive, const std::vector<chosen_file>& files,
                              std::string destination, extract_progress& progress, unsigned jobs)
 {
-    if (!destination.empty() && destination.back() != '/')
+    if (!destination.empty() && !is_path_separator(destination.back()))
         destination.push_back('/');
     const std::vector<std::wstring> names = side_by_side_names(archive, files);
     if (jobs == 0)

@@ -7,6 +7,7 @@
 #include "archive/archive.h"
 #include "extract/extract_directory.h"
 #include "extract/extract_progress.h"
+#include "extract/path_component.h"
 
 struct chosen_file {
     const void* item;
@@ -17,9 +18,11 @@ struct chosen_file {
 // where several files share a name (they come from different directories), the later ones get
 // " (2)", " (3)"... before the extension, so that no file overwrites another of the same run.
 // Where that would pass the limit of one name (255 bytes of UTF-8), the part before the
-// extension is shortened, never inside a character.
+// extension is shortened, never inside a character. Under Windows' rules names that differ
+// only in case are shared names too.
 std::vector<std::wstring> side_by_side_names(const Archive& archive,
-                                             const std::vector<chosen_file>& files);
+                                             const std::vector<chosen_file>& files,
+                                             name_rules rules = native_name_rules);
 
 // Writes every file as `destination`/NAME (NAME from side_by_side_names), each whole or not at
 // all, over existing files as the extraction of a directory does. The destination must exist.

@@ -37,20 +37,26 @@ public:
     output_directory make_below(const std::string& relative) const;
 
     explicit operator bool() const { return fd_ >= 0; }
-    // How messages name this directory: as given to open(), then the relative names; ends in
-    // '/' unless empty.
+    // How messages name this directory: as given to open(), then the relative names; ends in a
+    // separator unless empty.
     const std::string& path() const { return path_; }
-    // The open directory, for calls made relative to it.
+    // The open directory, for calls made relative to it (on Windows a C runtime descriptor over
+    // the directory's handle).
     int descriptor() const { return fd_; }
 
     // What `name` in this directory is, the link itself or (follow) what it points to.
     entry_status status(const std::string& name, bool follow) const;
     // A new regular file `name`, never an existing one nor through a link: a descriptor open for
-    // writing, or -1 with errno set (EEXIST when the name is taken).
+    // writing (binary), or -1 with errno set (EEXIST when the name is taken). Meant for
+    // temporaries: where the system marks files hidden, it is so until rename() moves it.
     int create_file(const std::string& name) const;
-    // A new file without a name in this directory, open for writing, or -1.
+    // A new file without a name in this directory, open for writing, or -1. Where the system has
+    // no such files (Windows), a hidden temporary name that is deleted when the file is closed
+    // without link_unnamed(), however the process ends.
     int create_unnamed() const;
     // Gives the unnamed file `fd` the new name `name`; false with errno set (EEXIST when taken).
+    // On Windows the file moves to the name (its temporary name goes) and may come from another
+    // directory on the same volume.
     bool link_unnamed(int fd, const std::string& name) const;
     // Renames `from` to `to` inside this directory, replacing a file or link named `to`.
     bool rename(const std::string& from, const std::string& to) const;

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <deque>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/hierarchy_guard.h"
 #include "archive/name_text.h"
-#include "extract/path_component.h"
 
 namespace {
 
@@ -53,22 +53,31 @@ std::string corrupt_message(const std::wstring& directory)
 }
 
 // A name as a path component: itself, or the placeholder of a name that is not one.
-std::string component_text(const std::wstring& name)
+std::string component_text(const std::wstring& name, name_rules rules)
 {
-    return native_path_text(is_single_path_component(name) ? name : safe_path_component(name));
+    return native_path_text(safe_path_component(name, rules));
 }
+
+// The directories whose name on disk is not their safe name but a numbered one, by their index
+// in the visited list: few, and none at all under the rules of a case-sensitive system.
+using numbered_directories = std::unordered_map<std::size_t, std::string>;
 
 // The walk-relative path of a visited directory, put together from the parent links only when
 // asked: a path held for every directory would cost the square of the depth.
 std::string path_of(const Archive& archive, const std::vector<visited_directory>& visited,
-                    std::size_t at)
+                    const numbered_directories& numbered, name_rules rules, std::size_t at)
 {
-    std::vector<const void*> chain;
+    std::vector<std::size_t> chain;
     for (; visited[at].parent != no_parent; at = visited[at].parent)
-        chain.push_back(visited[at].item);
+        chain.push_back(at);
     std::string path;
-    for (auto item = chain.rbegin(); item != chain.rend(); ++item)
-        path += component_text(name_text(archive.name(*item))) + '/';
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        const auto renamed = numbered.find(*link);
+        path += renamed != numbered.end()
+                    ? renamed->second
+                    : component_text(name_text(archive.name(visited[*link].item)), rules);
+        path += '/';
+    }
     return path;
 }
 
@@ -79,7 +88,7 @@ void tree_visitor::damaged(walk_damage, const std::string&, const std::string& m
     throw std::runtime_error(message);
 }
 
-void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor)
+void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor, name_rules rules)
 {
     // The marker of a damaged list has no contents: extracting it would write nothing and
     // claim success.
@@ -91,14 +100,15 @@ void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor)
     std::int64_t listed = 1;
 
     std::vector<visited_directory> visited{{key_of(archive, start), no_parent, start}};
+    numbered_directories numbered;
     std::deque<std::size_t> queue{0};
 
     // An unusable name is damage, and a visitor that carries on gets the placeholder extraction
     // would never write but the user can still recognise.
     const auto check_name = [&](const std::wstring& name, const std::wstring& directory,
-                                const std::string& parent) {
+                                const std::string& item_path) {
         if (!is_single_path_component(name))
-            visitor.damaged(walk_damage::unusable_name, parent + component_text(name),
+            visitor.damaged(walk_damage::unusable_name, item_path,
                             unusable_name_message(name, directory));
     };
 
@@ -111,7 +121,7 @@ void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor)
         bool have_path = false;
         const auto current_path = [&]() -> const std::string& {
             if (!have_path)
-                path = path_of(archive, visited, current);
+                path = path_of(archive, visited, numbered, rules, current);
             have_path = true;
             return path;
         };
@@ -129,6 +139,8 @@ void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor)
         }
         visitor.directory(item, visitor.wants_directory_paths() ? current_path() : std::string(),
                           directory, dirs, files);
+        // Sub-directories and files share the directory's names on disk.
+        names_on_disk names_here(rules);
 
         for (std::uint32_t i = 0; i < dirs.count; ++i) {
             const void* sub = dirs.at(i);
@@ -145,7 +157,7 @@ void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor)
             for (std::size_t a = current; a != no_parent && !loops; a = visited[a].parent)
                 loops = visited[a].key == key;
             if (loops) {
-                const std::wstring safe = safe_path_component(name);
+                const std::wstring safe = safe_path_component(name, rules);
                 visitor.damaged(walk_damage::loop, current_path() + native_path_text(safe),
                                 "The file hierarchy of the archive loops at " +
                                     where(joined(directory, name)));
@@ -153,9 +165,16 @@ void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor)
             }
 
             if (!is_single_path_component(name))
-                check_name(name, directory, current_path());
+                check_name(name, directory,
+                           current_path() + native_path_text(names_here.in_directory(name)));
             visited.push_back({key, current, sub});
             queue.push_back(visited.size() - 1);
+            // Only Windows' rules number names; under the others nothing is kept here.
+            if (rules == name_rules::windows) {
+                const std::wstring placed = names_here.in_directory(name);
+                if (placed != safe_path_component(name, rules))
+                    numbered.emplace(visited.size() - 1, native_path_text(placed));
+            }
         }
 
         for (std::uint32_t i = 0; i < files.count; ++i) {
@@ -166,8 +185,10 @@ void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor)
                 continue;
             }
             const std::wstring name = name_text(archive.name(file));
-            check_name(name, directory, current_path());
-            visitor.file(file, current_path() + component_text(name), joined(directory, name));
+            const std::string item_path =
+                current_path() + native_path_text(names_here.in_directory(name));
+            check_name(name, directory, item_path);
+            visitor.file(file, item_path, joined(directory, name));
         }
     }
 }

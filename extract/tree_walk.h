@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "extract/path_component.h"
 
 // The kinds of damage the walk finds in a hierarchy.
 enum class walk_damage {
@@ -42,5 +43,9 @@ public:
 // order they were queued. Names become path components through name_text. Damage (a name that
 // is not a single path component, a damaged list or its marker as `start`, a hierarchy that
 // loops, or one that lists far more items than the archive holds records) goes to
-// visitor.damaged, which by default throws std::runtime_error.
-void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor);
+// visitor.damaged, which by default throws std::runtime_error. The components of the paths
+// are the names on disk that `rules` give (names_on_disk::in_directory): under Windows' rules
+// a name the system cannot hold is made safe and one that meets another of its directory
+// there is numbered, rather than refused, since the archive itself is sound.
+void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor,
+               name_rules rules = native_name_rules);

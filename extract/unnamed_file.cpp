@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "extract/descriptor_write.h"
 #include "extract/output_directory.h"
 #include "extract/write_entry.h"
 
@@ -62,7 +63,8 @@ unnamed_file unnamed_file::written(int fd, File& content)
         if (!chunk || chunk->length() != length)
             return {};
         for (const unsigned char* at = chunk->begin; at != chunk->end;) {
-            const ssize_t written = ::write(fd, at, static_cast<std::size_t>(chunk->end - at));
+            const std::ptrdiff_t written =
+                write_some(fd, at, static_cast<std::size_t>(chunk->end - at));
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)

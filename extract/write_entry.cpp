@@ -1,8 +1,6 @@
 // Copying an entry's content into a file or descriptor chunk by chunk, in the kernel where possible.
 #include "extract/write_entry.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -11,6 +9,8 @@
 
 #include "archive/content_decoder.h"
 #include "archive/entry_content.h"
+#include "extract/descriptor_write.h"
+#include "extract/native_path.h"
 #include "extract/staged_file.h"
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 bool write_all(int fd, const unsigned char* bytes, std::size_t length)
 {
     while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
+        const std::ptrdiff_t written = write_some(fd, bytes, length);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -37,11 +37,15 @@ bool write_all(int fd, const unsigned char* bytes, std::size_t length)
 struct output_place {
     explicit output_place(const std::string& path)
     {
-        const std::size_t cut = path.rfind('/');
-        name = cut == std::string::npos ? path : path.substr(cut + 1);
-        directory = output_directory::open(cut == std::string::npos ? std::string(".")
-                                           : cut == 0               ? std::string("/")
-                                                                    : path.substr(0, cut));
+        const std::size_t root = path_root_length(path);
+        std::size_t cut = path.size();
+        while (cut > root && !is_path_separator(path[cut - 1]))
+            --cut;
+        name = path.substr(cut);
+        // Within the root, the root itself ("/", "C:\"); before it, where the process is.
+        directory = output_directory::open(cut > root ? path.substr(0, cut - 1)
+                                           : root > 0 ? path.substr(0, root)
+                                                      : std::string("."));
     }
 
     output_directory directory;

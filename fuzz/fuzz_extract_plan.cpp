@@ -1,5 +1,6 @@
 // Fuzz target: the extraction walk turns archive names into output paths, and the extract
 // dialog proposes destinations from them; none may leave its base, whatever the archive holds.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,21 @@ bool stays_inside(const std::string& path)
     return true;
 }
 
+// Every component of a walk-relative path under Windows' rules is a name Windows holds as it
+// is: making it safe again changes nothing.
+bool holds_on_windows(const std::string& path)
+{
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::wstring part = name_text(std::string_view(path).substr(start, end - start));
+        if (safe_path_component(part, name_rules::windows) != part)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 const std::wstring proposal_base = L"/home/u/Documents/";
 
 // What the window proposes for an item: from the stored directory path as the list model
@@ -48,6 +64,12 @@ void check_proposal(const std::wstring& directory, const std::wstring* file_name
         std::abort();
     if (file_name && !is_single_path_component(safe_path_component(*file_name)))
         std::abort();
+    if (file_name) {
+        const std::wstring windows = safe_path_component(*file_name, name_rules::windows);
+        if (!is_single_path_component(windows) ||
+            safe_path_component(windows, name_rules::windows) != windows)
+            std::abort();
+    }
 }
 
 std::wstring stored_directory_path(const Archive& archive, const void* item)
@@ -79,12 +101,14 @@ void check_every_proposal(const Archive& archive)
 
 class checking_visitor final : public tree_visitor {
 public:
-    explicit checking_visitor(const Archive& archive) : archive_(archive) {}
+    checking_visitor(const Archive& archive, name_rules rules) : archive_(archive), rules_(rules) {}
 
     void directory(const void* item, const std::string& path, const std::wstring&,
                    const item_range&, const item_range&) override
     {
         if (!path.empty() && (path.back() != '/' || !stays_inside(path.substr(0, path.size() - 1))))
+            std::abort();
+        if (rules_ == name_rules::windows && !holds_on_windows(path))
             std::abort();
         directory_ = stored_directory_path(archive_, item);
         check_proposal(directory_, nullptr);
@@ -93,12 +117,15 @@ public:
     {
         if (path.empty() || path.back() == '/' || !stays_inside(path))
             std::abort();
+        if (rules_ == name_rules::windows && !holds_on_windows(path))
+            std::abort();
         const std::wstring name = name_text(archive_.name(item));
         check_proposal(directory_, &name);
     }
 
 private:
     const Archive& archive_;
+    name_rules rules_;
     std::wstring directory_;
 };
 
@@ -110,11 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!archive)
         return 0;
     check_every_proposal(*archive);
-    checking_visitor visitor(*archive);
-    try {
-        walk_tree(*archive, nullptr, visitor);
-    } catch (const std::runtime_error&) {
-        // Refusing a name, a damaged list or a loop with a message is a correct answer.
+    // Both rule sets, whichever the build uses: the fuzzers run where Windows' rules are not
+    // the native ones.
+    for (const name_rules rules : {name_rules::posix, name_rules::windows}) {
+        checking_visitor visitor(*archive, rules);
+        try {
+            walk_tree(*archive, nullptr, visitor, rules);
+        } catch (const std::runtime_error&) {
+            // Refusing a name, a damaged list or a loop with a message is a correct answer.
+        }
     }
     return 0;
 }

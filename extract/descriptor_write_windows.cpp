@@ -1,0 +1,36 @@
+// WriteFile on the handle behind a C runtime descriptor: the runtime's _write would turn '\n'
+// into "\r\n" on a descriptor left in text mode (standard output is, by default).
+#include "extract/descriptor_write.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+std::ptrdiff_t write_some(int fd, const unsigned char* bytes, std::size_t length)
+{
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    // A bounded count per call: the loops around this write the rest.
+    const auto count = static_cast<DWORD>(std::min<std::size_t>(length, std::size_t{1} << 30));
+    DWORD written = 0;
+    if (::WriteFile(handle, bytes, count, &written, nullptr))
+        return static_cast<std::ptrdiff_t>(written);
+    switch (::GetLastError()) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
+        break;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+        errno = EPIPE;
+        break;
+    default:
+        errno = EIO;
+    }
+    return -1;
+}

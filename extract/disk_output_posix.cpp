@@ -1,0 +1,24 @@
+// Directory tests and creation with POSIX calls, so that the run needs no window library.
+#include "extract/disk_output.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+bool directory_exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void make_directory(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return;
+    // A directory listed twice under one parent, or a path given with a doubled separator,
+    // names a directory that is already there: that is what was asked for.
+    if (errno == EEXIST && directory_exists(path))
+        return;
+    throw std::runtime_error("Could not create directory " + path);
+}

@@ -1,0 +1,6 @@
+// POSIX paths: one separator, one root.
+#include "extract/native_path.h"
+
+bool is_path_separator(char c) { return c == '/'; }
+
+std::size_t path_root_length(std::string_view path) { return !path.empty() && path[0] == '/'; }
