@@ -1,6 +1,8 @@
 // Reading the window program's arguments: options, the archive path and file URIs.
 #include "app/command_line.h"
 
+#include "app/launch_path.h"
+
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -59,30 +61,6 @@ bool starts_with_no_case(std::string_view text, std::string_view prefix)
             return false;
     }
     return true;
-}
-
-// "." components say nothing; ".." ones stay, since only the file system knows what they lead
-// to past a symbolic link. Without a known working directory a relative path stays relative.
-std::string absolute_path(const std::string& path, const std::string& current_directory)
-{
-    if (path.front() != '/' && current_directory.empty())
-        return path;
-    std::string joined = path.front() == '/' ? path : current_directory + "/" + path;
-    std::vector<std::string_view> parts;
-    std::string_view rest(joined);
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    }
-    std::string out;
-    for (const std::string_view part : parts) {
-        out += '/';
-        out += part;
-    }
-    return out.empty() ? "/" : out;
 }
 
 } // namespace
@@ -144,7 +122,7 @@ launch_request parse_command_line(int argc, const char* const* argv,
         // cannot open it.
         const bool unresolved_uri = path == given && starts_with_no_case(given, "file:");
         request.archive =
-            path.empty() || unresolved_uri ? path : absolute_path(path, current_directory);
+            path.empty() || unresolved_uri ? path : absolute_launch_path(path, current_directory);
     }
     return request;
 }

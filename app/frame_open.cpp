@@ -9,6 +9,7 @@
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
+#include "app/file_system_name.h"
 #include "app/make_title.h"
 #include "app/merged_view.h"
 #include "archive/name_text.h"
@@ -66,11 +67,11 @@ void TarnwickFrame::OpenArchive(const wxString& path)
         return;
     }
     try {
-        // The file system's encoding, which is how the dialog got the name in the first place.
-        const wxCharBuffer native = path.fn_str();
+        // The file system's own name, which is how the dialog got the name in the first place.
+        const std::string native = ToFileSystemName(path);
         std::shared_ptr<File> file;
-        if (native.data() != nullptr && native.length() > 0)
-            file = open_mapped_file(native.data());
+        if (!native.empty())
+            file = open_mapped_file(native.c_str());
         if (!file)
             throw std::runtime_error("Could not open " + std::string(path.utf8_str().data()));
         std::shared_ptr<Archive> archive = open_archive(std::move(file));

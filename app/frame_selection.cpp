@@ -2,11 +2,7 @@
 // and the program's private folder for opened files.
 #include "app/tarnwick_frame.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -19,6 +15,8 @@
 #include <wx/utils.h>
 
 #include "app/merged_view.h"
+#include "app/open_refusal.h"
+#include "app/private_folder.h"
 #include "archive/name_text.h"
 #include "extract/destination_choice.h"
 #include "extract/extract_directory.h"
@@ -191,22 +189,32 @@ void TarnwickFrame::ExtractSelectedFiles()
     CheckArchiveOnDisk();
 }
 
+namespace {
+
+// A written file's path as the desktop takes it: with the platform's own separators.
+wxString DesktopPath(const std::string& folder, const std::string& name)
+{
+    return wxFileName(wxString::FromUTF8(folder), wxString::FromUTF8(name)).GetFullPath();
+}
+
+} // namespace
+
 std::string TarnwickFrame::NewPrivateFolder()
 {
-    // Private to the user (mkdtemp makes it 0700), one folder per program run, and a fresh one
-    // inside it for each use, so that a file still open in an application is never replaced.
+    // Private to the user, one folder per program run, and a fresh one inside it for each use,
+    // so that a file still open in an application is never replaced.
     if (m_openFolder.empty()) {
-        std::string pattern = wxFileName::GetTempDir().utf8_string() + "/tarnwick-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            m_openFolder = wxString::FromUTF8(pattern);
+        const std::string folder =
+            make_private_folder(wxFileName::GetTempDir().utf8_string(), "tarnwick-");
+        if (!folder.empty()) {
+            m_openFolder = wxString::FromUTF8(folder);
             // Gone too when the program is told to end instead of closed.
-            remove_folder_at_signal(pattern);
+            remove_folder_at_signal(folder);
         }
     }
     if (m_openFolder.empty())
         return std::string();
-    std::string pattern = m_openFolder.utf8_string() + "/open-XXXXXX";
-    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    return make_private_folder(m_openFolder.utf8_string(), "open-");
 }
 
 std::optional<std::vector<wxString>>
@@ -237,13 +245,31 @@ TarnwickFrame::ExtractPrivately(const std::vector<wxDataViewItem>& rows, const w
     }
     std::vector<wxString> paths;
     for (const std::wstring& name : side_by_side_names(*archive, files))
-        paths.push_back(wxString::FromUTF8(batch + "/" + native_path_text(name)));
+        paths.push_back(DesktopPath(batch, native_path_text(name)));
     return paths;
 }
 
 void TarnwickFrame::OpenSelectedFiles()
 {
-    const auto paths = ExtractPrivately(SelectedFileRows(), "Open");
+    const std::vector<wxDataViewItem> rows = SelectedFileRows();
+    const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
+    if (rows.empty() || !archive)
+        return;
+    // Judged by the names the files get on disk, before anything is written.
+    std::vector<chosen_file> files;
+    for (const wxDataViewItem& item : rows)
+        files.push_back({m_fileListModel->GetHandle(item), std::string()});
+    for (const std::wstring& name : side_by_side_names(*archive, files)) {
+        const std::string written = native_path_text(name);
+        if (open_refused(written)) {
+            wxMessageBox(wxString::Format("%s would run as a program, and Open does not start "
+                                          "programs. Use Extract... to save it instead.",
+                                          wxString::FromUTF8(written)),
+                         "Open", wxOK | wxICON_WARNING | wxCENTRE, this);
+            return;
+        }
+    }
+    const auto paths = ExtractPrivately(rows, "Open");
     if (!paths)
         return;
     for (const wxString& path : *paths)
@@ -287,7 +313,7 @@ wxFileDataObject* TarnwickFrame::MakeDirectoryDragData(const void* directory)
         return nullptr;
     }
     auto* data = new wxFileDataObject;
-    data->AddFile(wxString::FromUTF8(path));
+    data->AddFile(wxFileName(wxString::FromUTF8(path)).GetFullPath());
     return data;
 }
 
@@ -327,9 +353,7 @@ void TarnwickFrame::RemoveOpenFolder()
 {
     if (m_openFolder.empty())
         return;
-    // remove_all does not follow symbolic links: only the folder's own entries go.
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(m_openFolder.utf8_string()), ignored);
+    remove_private_folder(m_openFolder.utf8_string());
     m_openFolder.clear();
     remove_folder_at_signal(std::string());
 }

@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
+#include "app/file_system_name.h"
 #include "app/program_icon.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
@@ -36,7 +37,7 @@ bool TarnwickApp::OnInit()
     auto* frame = new TarnwickFrame(std::make_shared<Settings>(Settings::DefaultPath()));
     frame->Show(true);
     if (!m_startArchive.empty()) {
-        const wxString path(m_startArchive.c_str(), *wxConvFileName);
+        const wxString path = FromFileSystemName(m_startArchive);
         frame->CallAfter([frame, path] { frame->OpenArchive(path); });
     }
     return true;

@@ -8,9 +8,9 @@
 
 wxString WithTrailingSeparator(const wxString& directory)
 {
-    if (directory.empty() || directory.Last() == '/')
+    if (directory.empty() || wxFileName::IsPathSeparator(directory.Last()))
         return directory;
-    return directory + '/';
+    return directory + wxFILE_SEP_PATH;
 }
 
 namespace {
@@ -20,7 +20,7 @@ wxString remembered;
 
 wxString WithoutTrailingSeparators(wxString path)
 {
-    while (path.length() > 1 && path.Last() == '/')
+    while (path.length() > 1 && wxFileName::IsPathSeparator(path.Last()))
         path.RemoveLast();
     return path;
 }
@@ -56,7 +56,8 @@ wxString ChosenBaseDirectory(const wxString& destination, const wxString& name, 
     const wxString chosen = WithoutTrailingSeparators(destination);
     const wxString item = WithoutTrailingSeparators(name);
     // Only a whole tail of components counts: "/tmp/xdata" does not end with the item "data".
-    if (!item.empty() && chosen.length() > item.length() && chosen.EndsWith("/" + item))
+    if (!item.empty() && chosen.length() > item.length() && chosen.EndsWith(item) &&
+        wxFileName::IsPathSeparator(chosen[chosen.length() - item.length() - 1]))
         return WithoutTrailingSeparators(chosen.Left(chosen.length() - item.length()));
     return isDirectory ? chosen : wxFileName(chosen).GetPath(wxPATH_GET_VOLUME);
 }

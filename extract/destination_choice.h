@@ -3,13 +3,14 @@
 
 #include <wx/string.h>
 
-// `directory` with one '/' appended, unless it is empty or already ends in '/'.
+// `directory` with one separator ('/'; '\' on Windows) appended, unless it is empty or already
+// ends in one (on Windows either slash).
 wxString WithTrailingSeparator(const wxString& directory);
 
-// Where proposals start, ending in '/': the folder remembered by RememberExtractDirectory while
-// it exists, else the user's documents directory. The documents directory is asked of the
-// framework the first time and kept for the rest of the program's run; asked again only while
-// the answer is empty.
+// Where proposals start, ending in a separator: the folder remembered by
+// RememberExtractDirectory while it exists, else the user's documents directory. The documents
+// directory is asked of the framework the first time and kept for the rest of the program's run;
+// asked again only while the answer is empty.
 wxString DefaultExtractDirectory();
 
 // The folder the user last extracted into, offered by later proposals; empty forgets it.

@@ -95,8 +95,11 @@ ExtractDialog::ExtractDialog(wxWindow* parent, std::shared_ptr<Archive> archive,
     else
         browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFile(); });
 
-    // Made of safe names only, so it lies inside the base (the default directory ends in '/').
+    // Made of safe names only, so it lies inside the base (the default directory ends in a
+    // separator). Safe names hold no slashes: every one left joins two names, and shows as the
+    // platform's separator.
     m_proposedTail = ProposedTail(*m_archive, m_item, m_name, isDirectory);
+    m_proposedTail.Replace("/", wxString(wxFILE_SEP_PATH));
     m_destination->SetValue(DefaultExtractDirectory() + m_proposedTail);
     // The control's default width shows only a dozen characters of the proposed path: make room
     // for it, within reason.
