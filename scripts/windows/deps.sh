@@ -2,11 +2,11 @@
 # Cross-builds the libraries the Windows build links, static only, from Debian's own source
 # packages, and assembles them into one prefix whose path is printed on the last line.
 #
-#   scripts/windows/deps.sh [--core] [--prune]
+#   scripts/windows/deps.sh [--core | --no-window] [--prune]
 #
 # --core builds only what the code without wxWidgets and its tests need (zlib, libdeflate,
 # brotli, nettle, libsquish, googletest); without it the image libraries and a static wxMSW
-# follow. --prune (with the full set) removes builds that the new prefixes do not use.
+# follow; --no-window stops before wxMSW. --prune (with the full set) removes builds that the new prefixes do not use.
 # Each library is built once into its own directory under the cache (TARNWICK_WINDOWS_CACHE,
 # default /var/cache/tarnwick-windows), keyed by its source version and a hash of its recipe;
 # a directory whose stamp exists is taken as it is. Apt runs on a private sources list and
@@ -25,6 +25,7 @@ prune=no
 for arg in "$@"; do
   case $arg in
     --core) set_name=core ;;
+    --no-window) set_name=images ;;
     --prune) prune=yes ;;
     -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
@@ -501,6 +502,10 @@ build_lib libjpeg_turbo libjpeg-turbo
 build_lib tiff tiff zlib libjpeg_turbo
 build_lib giflib giflib
 publish prefix-images "${core_libs[@]}" libpng libjpeg_turbo tiff giflib
+if [ $set_name = images ]; then
+  echo "$cache/prefix-images"
+  exit 0
+fi
 build_lib wxwidgets wxwidgets3.2 zlib libpng libjpeg_turbo tiff
 publish prefix "${core_libs[@]}" libpng libjpeg_turbo tiff giflib wxwidgets
 

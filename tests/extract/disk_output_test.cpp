@@ -67,9 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChainCase{"OneLevel", "have/new", {"have/new"}},
                       ChainCase{"TwoLevels", "have/a/b", {"have/a", "have/a/b"}},
                       ChainCase{"TrailingSlashDropped", "have/a/b/", {"have/a", "have/a/b"}},
+#ifdef _WIN32
+                      // '\\' separates as '/' does on Windows.
+                      ChainCase{"TrailingBackslashDropped", "have/a\\", {"have/a"}},
+                      ChainCase{"BackslashIsWalkedUp", "have/a\\b", {"have/a", "have/a\\b"}}),
+#else
                       // A typed '\\' is part of a name on Linux: nothing is made at "have/a".
                       ChainCase{"TrailingBackslashKept", "have/a\\", {"have/a\\"}},
                       ChainCase{"BackslashIsNotWalkedUp", "have/a\\b", {"have/a\\b"}}),
+#endif
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MissingDirectories, StopsAtTheTopOfThePath)

@@ -203,8 +203,19 @@ TEST_P(ParallelRun, WritesTheSameBytesWithTheSameProgress)
 // Files written ahead take a free name directly and go beside a taken one first: either way an
 // old file and a link (to a file outside, or to nothing) at their names end as with one job,
 // replaced by the file, and nothing is written through a link.
+// Wine makes none, and Windows only with a privilege most users lack.
+bool symbolic_links_can_be_made()
+{
+    scratch_dir probe;
+    std::error_code failed;
+    fs::create_symlink(probe / "target", probe / "link", failed);
+    return !failed;
+}
+
 TEST_P(ParallelRun, NamesTakenInTheDestinationEndAsWithOneJob)
 {
+    if (!symbolic_links_can_be_made())
+        GTEST_SKIP() << "this system makes no symbolic links";
     const sga_test::ArchiveSpec recipe = busy_archive(GetParam());
     const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
     scratch_dir elsewhere;

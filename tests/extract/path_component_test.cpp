@@ -32,7 +32,7 @@ TEST(PathComponent, SafeNamesAreSingleComponents)
         {std::wstring(L"a\0b", 3), L"a_b"}, {L"\\", L"_"},
     };
     for (const auto& [name, safe] : cases) {
-        EXPECT_EQ(safe_path_component(name), safe);
+        EXPECT_EQ(safe_path_component(name, name_rules::posix), safe);
         EXPECT_TRUE(is_single_path_component(safe_path_component(name)));
     }
 }

@@ -21,6 +21,23 @@ namespace fs = std::filesystem;
 
 namespace extract_test {
 
+namespace {
+
+// Paths in tests are UTF-8, as in the program; the standard library's narrow strings on Windows
+// are the code page's.
+fs::path native(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8(const fs::path& path)
+{
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace
+
 scratch_dir::scratch_dir()
     : m_path(sga_test::make_fresh_directory(fs::temp_directory_path().string(), "tarnwick-extract-"))
 {
@@ -49,8 +66,8 @@ std::shared_ptr<Archive> open_on_disk(const sga_test::BuiltArchive& built, const
 std::vector<std::string> names_in(const std::string& directory)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(native(directory)))
+        names.push_back(utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -58,12 +75,12 @@ std::vector<std::string> names_in(const std::string& directory)
 disk_tree read_tree(const std::string& root)
 {
     disk_tree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string relative = fs::relative(entry.path(), root).string();
+    for (const auto& entry : fs::recursive_directory_iterator(native(root))) {
+        std::string relative = utf8(fs::relative(entry.path(), native(root)));
         if (entry.is_directory())
             tree[relative + "/"] = "<dir>";
         else
-            tree[relative] = read_file(entry.path().string());
+            tree[relative] = read_file(utf8(entry.path()));
     }
     return tree;
 }
@@ -116,13 +133,13 @@ disk_tree expected_tree(const sga_test::DirSpec& dir)
 
 std::string read_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(native(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void write_text_file(const std::string& path, const std::string& text)
 {
-    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(native(path), std::ios::binary) << text;
 }
 
 const void* child_directory(const Archive& archive, const void* parent, std::string_view name)
