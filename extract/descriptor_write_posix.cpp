@@ -7,3 +7,8 @@ std::ptrdiff_t write_some(int fd, const unsigned char* bytes, std::size_t length
 {
     return ::write(fd, bytes, length);
 }
+
+void close_descriptor(int fd)
+{
+    ::close(fd);
+}

@@ -34,3 +34,8 @@ std::ptrdiff_t write_some(int fd, const unsigned char* bytes, std::size_t length
     }
     return -1;
 }
+
+void close_descriptor(int fd)
+{
+    ::_close(fd);
+}

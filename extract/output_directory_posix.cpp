@@ -103,28 +103,6 @@ std::optional<std::string> first_link(int directory, const std::string& relative
 
 } // namespace
 
-output_directory::output_directory(output_directory&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_))
-{
-}
-
-output_directory& output_directory::operator=(output_directory&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
-output_directory::~output_directory()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
 output_directory output_directory::open(const std::string& path)
 {
     std::string shown = path;

@@ -1,6 +1,7 @@
 // POSIX signals: the handler only writes the signal's number into a pipe; a watcher thread reads
 // it and does the cleaning, where taking a lock and removing files is allowed.
 #include "extract/signal_cleanup.h"
+#include "extract/staging_registry.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -13,18 +14,6 @@
 #include <thread>
 
 namespace {
-
-struct registry {
-    std::mutex mutex;
-    staged_entry* first = nullptr;
-    std::string folder;
-};
-
-registry& staged()
-{
-    static registry instance;
-    return instance;
-}
 
 int signal_pipe[2] = {-1, -1};
 
@@ -45,7 +34,7 @@ void file_too_large(int) {}
 
 [[noreturn]] void clean_up_and_end(int number)
 {
-    registry& r = staged();
+    staging_registry& r = staged();
     r.mutex.lock(); // never given back: nothing is staged from here on
     for (staged_entry* entry = r.first; entry; entry = entry->next)
         ::unlinkat(entry->directory, entry->name.c_str(), 0);
@@ -84,36 +73,6 @@ void watch()
 }
 
 } // namespace
-
-staging_lock::staging_lock() : lock_(staged().mutex) {}
-
-void staging_lock::note(staged_entry& entry)
-{
-    registry& r = staged();
-    entry.previous = nullptr;
-    entry.next = r.first;
-    if (r.first)
-        r.first->previous = &entry;
-    r.first = &entry;
-}
-
-void staging_lock::forget(staged_entry& entry)
-{
-    registry& r = staged();
-    if (entry.previous)
-        entry.previous->next = entry.next;
-    else if (r.first == &entry)
-        r.first = entry.next;
-    if (entry.next)
-        entry.next->previous = entry.previous;
-    entry.previous = entry.next = nullptr;
-}
-
-void remove_folder_at_signal(const std::string& path)
-{
-    const std::lock_guard<std::mutex> lock(staged().mutex);
-    staged().folder = path;
-}
 
 void install_signal_cleanup()
 {

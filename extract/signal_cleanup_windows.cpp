@@ -2,6 +2,7 @@
 // it on a thread of its own, where taking the lock and removing files is allowed, so no watcher
 // is needed. Afterwards the process ends as the system's own handler would end it.
 #include "extract/signal_cleanup.h"
+#include "extract/staging_registry.h"
 
 #include <windows.h>
 
@@ -10,18 +11,6 @@
 #include "extract/relative_names.h"
 
 namespace {
-
-struct registry {
-    std::mutex mutex;
-    staged_entry* first = nullptr;
-    std::string folder;
-};
-
-registry& staged()
-{
-    static registry instance;
-    return instance;
-}
 
 // The folder's contents and then itself; a junction or link inside is removed, never entered.
 void remove_tree(const std::wstring& folder)
@@ -54,7 +43,7 @@ BOOL WINAPI clean_up_and_end(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
-    registry& r = staged();
+    staging_registry& r = staged();
     r.mutex.lock(); // never given back: nothing is staged from here on
     for (staged_entry* entry = r.first; entry; entry = entry->next)
         remove_relative(handle_of(entry->directory), entry->name);
@@ -73,36 +62,6 @@ BOOL WINAPI clean_up_and_end(DWORD event)
 }
 
 } // namespace
-
-staging_lock::staging_lock() : lock_(staged().mutex) {}
-
-void staging_lock::note(staged_entry& entry)
-{
-    registry& r = staged();
-    entry.previous = nullptr;
-    entry.next = r.first;
-    if (r.first)
-        r.first->previous = &entry;
-    r.first = &entry;
-}
-
-void staging_lock::forget(staged_entry& entry)
-{
-    registry& r = staged();
-    if (entry.previous)
-        entry.previous->next = entry.next;
-    else if (r.first == &entry)
-        r.first = entry.next;
-    if (entry.next)
-        entry.next->previous = entry.previous;
-    entry.previous = entry.next = nullptr;
-}
-
-void remove_folder_at_signal(const std::string& path)
-{
-    const std::lock_guard<std::mutex> lock(staged().mutex);
-    staged().folder = path;
-}
 
 void install_signal_cleanup()
 {
