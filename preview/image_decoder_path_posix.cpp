@@ -1,22 +1,16 @@
-// Finding tarnwick-decode from /proc/self/exe, once.
-#include "preview/image_decoder_path.h"
+// Finding tarnwick-decode from /proc/self/exe.
+#include "preview/image_decoder_search.h"
 
 #include <unistd.h>
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 #include "preview/image_decode_protocol.h"
 
 namespace preview {
 
-namespace {
-
-std::mutex path_mutex;
-std::string chosen_path;
-
-std::string find_decoder()
+std::string find_image_decoder()
 {
     std::error_code failed;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
@@ -31,22 +25,6 @@ std::string find_decoder()
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate.string();
     return std::string();
-}
-
-} // namespace
-
-std::string image_decoder_path()
-{
-    std::lock_guard lock(path_mutex);
-    if (chosen_path.empty())
-        chosen_path = find_decoder();
-    return chosen_path;
-}
-
-void set_image_decoder_path(std::string path)
-{
-    std::lock_guard lock(path_mutex);
-    chosen_path = std::move(path);
 }
 
 } // namespace preview

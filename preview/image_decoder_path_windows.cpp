@@ -1,9 +1,8 @@
-// Finding tarnwick-decode.exe beside this program, once; an installed tree keeps them together.
-#include "preview/image_decoder_path.h"
+// Finding tarnwick-decode.exe beside this program; an installed tree keeps them together.
+#include "preview/image_decoder_search.h"
 
 #include <windows.h>
 
-#include <mutex>
 #include <string>
 
 #include "io/windows_path.h"
@@ -12,9 +11,6 @@
 namespace preview {
 
 namespace {
-
-std::mutex path_mutex;
-std::string chosen_path;
 
 // The full path of this program, however long.
 std::wstring own_path()
@@ -35,7 +31,9 @@ std::wstring own_path()
     }
 }
 
-std::string find_decoder()
+} // namespace
+
+std::string find_image_decoder()
 {
     const std::wstring self = own_path();
     const std::size_t slash = self.find_last_of(L"\\/");
@@ -48,22 +46,6 @@ std::string find_decoder()
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return std::string();
     return candidate;
-}
-
-} // namespace
-
-std::string image_decoder_path()
-{
-    std::lock_guard lock(path_mutex);
-    if (chosen_path.empty())
-        chosen_path = find_decoder();
-    return chosen_path;
-}
-
-void set_image_decoder_path(std::string path)
-{
-    std::lock_guard lock(path_mutex);
-    chosen_path = std::move(path);
 }
 
 } // namespace preview
