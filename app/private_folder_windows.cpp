@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "extract/remove_tree_windows.h"
 #include "io/windows_path.h"
 
 namespace {
@@ -26,34 +27,6 @@ std::string random_name_part()
     for (const unsigned char byte : bytes)
         part += alphabet[byte % (sizeof alphabet - 1)];
     return part;
-}
-
-void remove_tree(const std::wstring& directory)
-{
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileExW((directory + L"\\*").c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr, 0);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = directory + L"\\" + name;
-            const DWORD attributes = found.dwFileAttributes;
-            if (attributes & FILE_ATTRIBUTE_READONLY)
-                SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-            // A junction or a directory link goes as a link: its target is someone else's.
-            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                remove_tree(path);
-            else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryW(path.c_str());
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(directory.c_str());
 }
 
 } // namespace
