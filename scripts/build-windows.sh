@@ -86,7 +86,7 @@ for program in "${programs[@]}"; do
     case ${dll%.dll} in
       kernel32 | ntdll | msvcrt | advapi32 | user32 | gdi32 | shell32 | shlwapi | comctl32 | \
         comdlg32 | ole32 | oleaut32 | winspool.drv | version | uxtheme | oleacc | bcrypt | \
-        rpcrt4 | ws2_32 | wsock32 | imm32 | winmm | dwmapi | msimg32 | gdiplus | usp10) ;;
+        rpcrt4 | ws2_32 | wsock32 | imm32 | winmm | dwmapi | msimg32 | gdiplus | usp10 | winhttp) ;;
       *) echo "$(basename "$program") imports $dll, which Windows does not bring" >&2; exit 1 ;;
     esac
   done
