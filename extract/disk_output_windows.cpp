@@ -10,7 +10,7 @@
 
 bool directory_exists(const std::string& path)
 {
-    const std::wstring wide = system_path(path);
+    const std::wstring wide = windows_path(path);
     if (wide.empty())
         return false;
     // Opened rather than asked for its attributes: a link is followed to what it names.
@@ -28,7 +28,7 @@ bool directory_exists(const std::string& path)
 
 void make_directory(const std::string& path)
 {
-    const std::wstring wide = system_path(path);
+    const std::wstring wide = windows_path(path);
     if (!wide.empty() && ::CreateDirectoryW(wide.c_str(), nullptr))
         return;
     // A directory listed twice under one parent, or a path given with a doubled separator,

@@ -141,7 +141,7 @@ output_directory output_directory::open(const std::string& path)
     std::string shown = path;
     if (!shown.empty() && !is_path_separator(shown.back()))
         shown.push_back('/');
-    const std::wstring wide = system_path(path);
+    const std::wstring wide = windows_path(path);
     if (wide.empty())
         return {};
     // Links on the way are the user's choice: followed.

@@ -1,20 +1,13 @@
 // Windows only: names opened relative to an open directory handle, as openat does elsewhere, so
 // that a directory renamed or swapped for a junction meanwhile is never looked up again by
-// path; and user paths in the wide form that lifts the 260-character limit.
+// path. User paths become wide ones through io/windows_path.h.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
-#include <string_view>
 
-// `utf8` as UTF-16; false (and `wide` unusable) when it is not UTF-8.
-bool wide_from_utf8(std::string_view utf8, std::wstring& wide);
-
-// A path as the user wrote it (relative or absolute, either slash, a drive or a share) made
-// absolute in the "\\?\" form, where no name is stripped of trailing dots or spaces and no
-// length limit but the system's applies. Empty when it is not UTF-8 or cannot be made absolute.
-std::wstring system_path(const std::string& utf8);
+#include "io/windows_path.h"
 
 // Opens `name`, one component (no separator, ':', "." or ".."), inside `directory` with
 // NtCreateFile's `access`, `disposition` and `options` (FILE_OPEN_REPARSE_POINT among them

@@ -2,6 +2,8 @@
 // name relative to a directory handle the same way.
 #include "extract/relative_names.h"
 
+#include "io/windows_path.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <winternl.h>
@@ -60,48 +62,6 @@ bool name_text(const std::string& name, std::wstring& wide)
 }
 
 } // namespace
-
-bool wide_from_utf8(std::string_view utf8, std::wstring& wide)
-{
-    wide.clear();
-    if (utf8.empty())
-        return true;
-    if (utf8.size() > INT_MAX)
-        return false;
-    const int size = static_cast<int>(utf8.size());
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-    if (length <= 0)
-        return false;
-    wide.resize(static_cast<std::size_t>(length));
-    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(),
-                                 length) == length;
-}
-
-std::wstring system_path(const std::string& utf8)
-{
-    std::wstring wide;
-    if (utf8.empty() || !wide_from_utf8(utf8, wide) || wide.find(L'\0') != std::wstring::npos)
-        return {};
-    if (wide.rfind(L"\\\\?\\", 0) == 0)
-        return wide;
-    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return {};
-    std::wstring full(needed, L'\0');
-    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed)
-        return {};
-    full.resize(length);
-    if (full.rfind(L"\\\\.\\", 0) == 0 || full.rfind(L"\\\\?\\", 0) == 0)
-        return full;
-    std::wstring prefixed =
-        full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
-    // "\\?\C:\" keeps its separator; a directory named with one after it is the directory.
-    while (prefixed.size() > 7 && prefixed.back() == L'\\')
-        prefixed.pop_back();
-    return prefixed;
-}
 
 HANDLE open_relative(HANDLE directory, const std::string& name, ACCESS_MASK access,
                      ULONG disposition, ULONG options, ULONG attributes, ULONG share)

@@ -22,7 +22,7 @@ BOOL WINAPI clean_up_and_end(DWORD event)
     for (staged_entry* entry = r.first; entry; entry = entry->next)
         remove_relative(handle_of(entry->directory), entry->name);
     if (!r.folder.empty()) {
-        const std::wstring folder = system_path(r.folder);
+        const std::wstring folder = windows_path(r.folder);
         // A directory still being made inside can make one pass fall short.
         for (int pass = 0; pass < 3 && !folder.empty() &&
                            ::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -3,42 +3,51 @@
 
 #include <windows.h>
 
+#include <climits>
+
 #include "io/utf16.h"
 
-namespace {
-
-std::wstring wide_from_utf8(std::string_view utf8)
+bool wide_from_utf8(std::string_view utf8, std::wstring& wide)
 {
-    const std::u16string utf16 = utf16_from_utf8(utf8);
-    return std::wstring(utf16.begin(), utf16.end());
+    wide.clear();
+    if (utf8.empty())
+        return true;
+    if (utf8.size() > INT_MAX)
+        return false;
+    const int size = static_cast<int>(utf8.size());
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (length <= 0)
+        return false;
+    wide.resize(static_cast<std::size_t>(length));
+    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(),
+                                 length) == length;
 }
-
-} // namespace
 
 std::wstring windows_path(std::string_view utf8)
 {
-    if (utf8.empty())
+    std::wstring wide;
+    if (utf8.empty() || !wide_from_utf8(utf8, wide) || wide.find(L'\0') != std::wstring::npos)
         return {};
-    std::wstring path = wide_from_utf8(utf8);
-    for (wchar_t& c : path)
-        if (c == L'/')
-            c = L'\\';
-    if (path.starts_with(L"\\\\?\\"))
-        return path;
-    // The prefixed form takes no relative parts, so the system resolves them first.
-    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (wide.starts_with(L"\\\\?\\"))
+        return wide;
+    // The prefixed form takes no relative parts and no '/', so the system resolves them first.
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (needed == 0)
-        return path;
+        return {};
     std::wstring full(needed, L'\0');
-    const DWORD written = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (written == 0 || written >= needed)
-        return path;
-    full.resize(written);
-    if (full.starts_with(L"\\\\.\\"))
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return {};
+    full.resize(length);
+    if (full.starts_with(L"\\\\.\\") || full.starts_with(L"\\\\?\\"))
         return full; // a device path: taken as it is
-    if (full.starts_with(L"\\\\"))
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
+    std::wstring prefixed =
+        full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+    // "\\?\C:\" keeps its separator; a directory named with one after it is the directory.
+    while (prefixed.size() > 7 && prefixed.back() == L'\\')
+        prefixed.pop_back();
+    return prefixed;
 }
 
 std::string utf8_from_wide(std::wstring_view wide)

@@ -74,7 +74,7 @@ std::string scratch(const std::string& name)
     // Process numbers come round again: a name left by an earlier run is not reused.
     for (int n = 0; n < 1000; ++n) {
         const std::string fresh = path + "." + std::to_string(n);
-        if (::CreateDirectoryW(system_path(fresh).c_str(), nullptr)) {
+        if (::CreateDirectoryW(windows_path(fresh).c_str(), nullptr)) {
             scratches.push_back(fresh);
             return fresh;
         }
@@ -107,17 +107,17 @@ void remove_tree(const std::wstring& path)
 
 bool exists(const std::string& path)
 {
-    return ::GetFileAttributesW(system_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(windows_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 DWORD attributes(const std::string& path)
 {
-    return ::GetFileAttributesW(system_path(path).c_str());
+    return ::GetFileAttributesW(windows_path(path).c_str());
 }
 
 std::string read_file(const std::string& path)
 {
-    const HANDLE file = ::CreateFileW(system_path(path).c_str(), GENERIC_READ,
+    const HANDLE file = ::CreateFileW(windows_path(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -133,7 +133,7 @@ std::string read_file(const std::string& path)
 
 void write_file(const std::string& path, const std::string& bytes)
 {
-    const HANDLE file = ::CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr,
+    const HANDLE file = ::CreateFileW(windows_path(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -145,7 +145,7 @@ std::vector<std::wstring> names_in(const std::string& directory)
 {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((system_path(directory) + L"\\*").c_str(), &found);
+    const HANDLE search = ::FindFirstFileW((windows_path(directory) + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return names;
     do {
@@ -166,15 +166,15 @@ bool write_bytes(int fd, const std::string& bytes)
 // system cannot hold one.
 bool make_junction(const std::string& link, const std::string& target)
 {
-    if (!::CreateDirectoryW(system_path(link).c_str(), nullptr))
+    if (!::CreateDirectoryW(windows_path(link).c_str(), nullptr))
         return false;
     const HANDLE directory = ::CreateFileW(
-        system_path(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        windows_path(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (directory == INVALID_HANDLE_VALUE)
         return false;
     // The mount point's data: the substitute name ("\??\C:\...") and an empty print name.
-    std::wstring substitute = system_path(target);
+    std::wstring substitute = windows_path(target);
     substitute.replace(0, 4, L"\\??\\");
     const auto substitute_bytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
     std::vector<unsigned char> data(8 + 8 + substitute_bytes + 2 * sizeof(wchar_t));
@@ -322,7 +322,7 @@ void test_staging()
     CHECK(read_file(s + "\\binary") == bytes);
 
     // Two names of one file are one identity; the archive is never written over.
-    CHECK(::CreateHardLinkW(system_path(s + "\\second").c_str(), system_path(s + "\\old").c_str(),
+    CHECK(::CreateHardLinkW(windows_path(s + "\\second").c_str(), windows_path(s + "\\old").c_str(),
                             nullptr) != 0);
     const entry_status first = root.status("old", true);
     const entry_status second = root.status("second", false);
@@ -495,7 +495,7 @@ int main(int argc, char** argv)
     std::printf("interrupt\n");
     test_interrupt(argv[0]);
     for (const std::string& path : scratches)
-        remove_tree(system_path(path));
+        remove_tree(windows_path(path));
     std::printf(failures ? "%d FAILED\n" : "all passed\n", failures);
     return failures ? 1 : 0;
 }
