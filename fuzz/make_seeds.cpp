@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/chunk_seeds.h"
 #include "testsupport/dds_writer.h"
 #include "testsupport/sga_writer.h"
 #include "tests/preview/image_fixtures.h"
@@ -187,5 +188,6 @@ int main(int argc, char** argv)
             save(root / target / name, seed);
         }
     }
+    save_chunk_seeds(root);
     return 0;
 }
