@@ -102,7 +102,7 @@ std::vector<unsigned char> decode_surface(texel_codec codec, std::span<const uns
                                           std::uint32_t width, std::uint32_t height)
 {
     if (texels.size() < surface_bytes(codec, width, height))
-        throw format_error("The texture's texels are cut short");
+        throw format_error("texture texels are cut short");
     const std::size_t w = width, h = height;
     std::vector<unsigned char> rgba(w * h * 4);
     if (codec == texel_codec::r8) {

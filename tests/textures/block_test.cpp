@@ -162,7 +162,7 @@ TEST(Surface, TexelsCutShortAreRefused)
             formats::decode_surface(c.codec, texels, c.width, c.height);
             ADD_FAILURE() << c.width << " x " << c.height << " decoded from short texels";
         } catch (const formats::format_error& e) {
-            EXPECT_STREQ(e.what(), "The texture's texels are cut short");
+            EXPECT_STREQ(e.what(), "texture texels are cut short");
         }
     }
 }
