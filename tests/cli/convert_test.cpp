@@ -55,7 +55,6 @@ run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scra
     return result;
 }
 
-std::string text_of(const byte_buffer& b) { return std::string(b.begin(), b.end()); }
 sga_test::byte_buffer sga_bytes(const byte_buffer& b) { return {b.begin(), b.end()}; }
 
 const formats::game_data_value newer_table = table_value(
