@@ -103,15 +103,24 @@ std::vector<unsigned char> decode_surface(texel_codec codec, std::span<const uns
 {
     if (texels.size() < surface_bytes(codec, width, height))
         throw format_error("texture texels are cut short");
+    std::vector<unsigned char> rgba(std::size_t{width} * height * 4);
+    decode_surface_into(codec, texels, width, height, rgba.data());
+    return rgba;
+}
+
+void decode_surface_into(texel_codec codec, std::span<const unsigned char> texels,
+                         std::uint32_t width, std::uint32_t height, unsigned char* rgba)
+{
+    if (texels.size() < surface_bytes(codec, width, height))
+        throw format_error("texture texels are cut short");
     const std::size_t w = width, h = height;
-    std::vector<unsigned char> rgba(w * h * 4);
     if (codec == texel_codec::r8) {
         for (std::size_t i = 0; i < w * h; ++i) {
-            unsigned char* p = rgba.data() + 4 * i;
+            unsigned char* p = rgba + 4 * i;
             p[0] = p[1] = p[2] = texels[i];
             p[3] = 255;
         }
-        return rgba;
+        return;
     }
 
     const std::size_t block_size = codec == texel_codec::bc1_opaque ||
@@ -120,24 +129,29 @@ std::vector<unsigned char> decode_surface(texel_codec codec, std::span<const uns
                                        : 16;
     const std::size_t across = static_cast<std::size_t>(blocks_across(w));
     const std::size_t down = static_cast<std::size_t>(blocks_across(h));
+    const std::size_t stride = w * 4;
     unsigned char block_rgba[64];
     const unsigned char* block = texels.data();
     for (std::size_t by = 0; by < down; ++by) {
         const std::size_t rows = std::min<std::size_t>(4, h - 4 * by);
         for (std::size_t bx = 0; bx < across; ++bx, block += block_size) {
+            const std::size_t columns = std::min<std::size_t>(4, w - 4 * bx);
+            unsigned char* const at = rgba + (4 * by * w + 4 * bx) * 4;
+            // Whole BC7 blocks, most of a picture, go straight to their place.
+            if (codec == texel_codec::bc7 && rows == 4 && columns == 4) {
+                decode_bc7_rows(block, at, stride);
+                continue;
+            }
             switch (codec) {
             case texel_codec::bc1_opaque: decode_bc1_block(block, block_rgba, false); break;
             case texel_codec::bc1_alpha: decode_bc1_block(block, block_rgba, true); break;
             case texel_codec::bc3: decode_bc3_block(block, block_rgba); break;
             default: decode_bc7_block(block, block_rgba); break;
             }
-            const std::size_t columns = std::min<std::size_t>(4, w - 4 * bx);
             for (std::size_t y = 0; y < rows; ++y)
-                std::memcpy(rgba.data() + ((4 * by + y) * w + 4 * bx) * 4, block_rgba + 16 * y,
-                            columns * 4);
+                std::memcpy(at + y * stride, block_rgba + 16 * y, columns * 4);
         }
     }
-    return rgba;
 }
 
 } // namespace formats

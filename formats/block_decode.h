@@ -25,11 +25,16 @@ std::uint64_t surface_bytes(texel_codec codec, std::uint64_t width, std::uint64_
 void decode_bc1_block(const unsigned char* block, unsigned char* rgba, bool one_bit_alpha);
 void decode_bc3_block(const unsigned char* block, unsigned char* rgba);
 void decode_bc7_block(const unsigned char* block, unsigned char* rgba);
+// The same, its four rows of 16 bytes written `stride` bytes apart.
+void decode_bc7_rows(const unsigned char* block, unsigned char* out, std::size_t stride);
 
 // The surface's texels as RGBA rows top down, width * height * 4 bytes. Throws format_error
 // when `texels` holds fewer than surface_bytes(); bytes beyond that are ignored. The caller
 // bounds the size before calling: the result is allocated here.
 std::vector<unsigned char> decode_surface(texel_codec codec, std::span<const unsigned char> texels,
                                           std::uint32_t width, std::uint32_t height);
+// The same into `rgba`, which holds width * height * 4 bytes.
+void decode_surface_into(texel_codec codec, std::span<const unsigned char> texels,
+                         std::uint32_t width, std::uint32_t height, unsigned char* rgba);
 
 } // namespace formats

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz/chunk_seeds.h"
+#include "fuzz/texture_seeds.h"
 #include "testsupport/dds_writer.h"
 #include "testsupport/sga_writer.h"
 #include "tests/preview/image_fixtures.h"
@@ -189,5 +190,6 @@ int main(int argc, char** argv)
         }
     }
     save_chunk_seeds(root);
+    save_texture_seeds(root);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Writes a small archive for newcomers to open, version 7 unless asked for another:
 // tarnwick_make_sample [--version N] [path].
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,6 +12,7 @@
 #include "testsupport/dds_writer.h"
 #include "testsupport/game_data_writer.h"
 #include "testsupport/sga_writer.h"
+#include "testsupport/texture_writer.h"
 
 namespace {
 
@@ -64,6 +66,38 @@ std::string crest_texture()
         }
     const sga_test::byte_buffer dds = sga_test::make_dds("DXT5", 64, 64, blocks);
     return std::string(dds.begin(), dds.end());
+}
+
+// The same crest as a chunk-file texture: BC7, 64x64 with its seven mips down to 1x1, stored
+// smallest first in pieces as the game's own textures are; at each level one colour per 4x4
+// block (and per texel below 4x4), sampled from the crest at the block's centre.
+std::string crest_chunk_texture()
+{
+    chunk_test::rrtex_spec spec;
+    spec.width = spec.height = 64;
+    spec.name = "data\\art\\crest";
+    for (unsigned level = 0; level < 7; ++level) {
+        const unsigned side = 64u >> level, across = std::max(1u, side / 4);
+        const double scale = 16.0 / across;
+        chunk_test::byte_buffer texels;
+        for (unsigned by = 0; by < across; ++by)
+            for (unsigned bx = 0; bx < across; ++bx) {
+                const double dx = (bx + 0.5) * scale - 8, dy = (by + 0.5) * scale - 8;
+                const double r = dx * dx + dy * dy;
+                const bool ring = r >= 36 && r < 56;
+                const bool inside = r < 36;
+                const bool cross = inside && (std::abs(dx) < 1 || std::abs(dy) < 1);
+                // 7-bit channels: gold ring, deep red field, white cross, clear outside.
+                const auto block = ring     ? chunk_test::bc7_solid_block(127, 106, 0, 127)
+                                   : cross  ? chunk_test::bc7_solid_block(127, 127, 127, 127)
+                                   : inside ? chunk_test::bc7_solid_block(80, 0, 0, 127)
+                                            : chunk_test::bc7_solid_block(0, 0, 0, 0);
+                texels.insert(texels.end(), block.begin(), block.end());
+            }
+        spec.levels.push_back(texels);
+    }
+    const chunk_test::byte_buffer file = chunk_test::make_rrtex(spec);
+    return std::string(file.begin(), file.end());
 }
 
 // A string table as such tables are kept: UTF-16LE with a byte-order mark, a number and a TAB
@@ -122,6 +156,7 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
     DirSpec art{.name = "art"};
     art.files.push_back(text_file("gradient.pgm", small_image(), Storage::stored, 1));
     art.files.push_back(text_file("crest.dds", crest_texture(), Storage::zlib, 6));
+    art.files.push_back(text_file("crest.rrtex", crest_chunk_texture(), Storage::stored, 9));
     art.files.push_back(text_file("tables.bin", binary_blob(), Storage::stored, 7));
     art.files.push_back(text_file(
         "palette.txt", repeated_lines("red green blue; cyan magenta yellow", 40), Storage::zlib,
@@ -151,6 +186,7 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
     DirSpec root;
     root.files.push_back(text_file("manifest.txt",
                                    "data\\art\\gradient.pgm\ndata\\art\\crest.dds\n"
+                                   "data\\art\\crest.rrtex\n"
                                    "data\\art\\tables.bin\ndata\\art\\palette.txt\n"
                                    "data\\text\\readme.txt\ndata\\text\\story.txt\n"
                                    "data\\text\\notes.txt\ndata\\text\\strings.ucs\n"

@@ -36,7 +36,7 @@ TEST(SampleArchive, OpensWithEveryFileReadable)
             EXPECT_EQ(archive->file_block(f).length(), 20u);
         }
     }
-    EXPECT_EQ(files, 10u);
+    EXPECT_EQ(files, 11u);
 }
 
 } // namespace
