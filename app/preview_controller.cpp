@@ -17,7 +17,8 @@ constexpr int max_sash = 32767;
 PreviewController::PreviewController(const BrowserParts& parts, wxSplitterWindow& splitter,
                                      wxWindow& listPane, int toggleId, Settings& settings)
     : m_parts(parts), m_splitter(splitter), m_listPane(listPane), m_toggleId(toggleId),
-      m_settings(settings), m_rowsReplaced(parts.fileListModel, [this] { RequestUpdate(); })
+      m_settings(settings), m_update(parts.window, [this] { Update(); }),
+      m_rowsReplaced(parts.fileListModel, [this] { m_update.Request(); })
 {
     m_pane = new PreviewPane(&m_splitter);
     m_parts.window.Bind(
@@ -30,7 +31,7 @@ PreviewController::PreviewController(const BrowserParts& parts, wxSplitterWindow
     ShowPreview(m_settings.ReadBool("Preview/Shown", true));
 
     m_parts.fileListView.Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent& event) {
-        RequestUpdate();
+        m_update.Request();
         event.Skip();
     });
     m_parts.notifications.OnShowFile(
@@ -53,19 +54,7 @@ void PreviewController::ShowPreview(bool show)
         m_splitter.Unsplit(m_pane);
     }
     m_parts.window.GetMenuBar()->Check(m_toggleId, show);
-    RequestUpdate();
-}
-
-void PreviewController::RequestUpdate()
-{
-    // After the change is complete: a sort clears the rows and selects the file again.
-    if (m_updatePending)
-        return;
-    m_updatePending = true;
-    m_parts.window.CallAfter([this] {
-        m_updatePending = false;
-        Update();
-    });
+    m_update.Request();
 }
 
 void PreviewController::Update()

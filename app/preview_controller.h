@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/browser_parts.h"
+#include "app/deferred_update.h"
 #include "app/rows_replaced.h"
 
 class PreviewPane;
@@ -27,7 +28,6 @@ public:
     PreviewPane* GetPane() const { return m_pane; }
 
 private:
-    void RequestUpdate();
     void Update();
     void Store();
 
@@ -39,7 +39,7 @@ private:
     PreviewPane* m_pane = nullptr;
     // Where the sash stands while the preview is hidden.
     int m_sash = 0;
-    bool m_updatePending = false;
+    DeferredUpdate m_update;
     // A new directory or archive leaves nothing selected without a selection event.
     RowsReplacedListener m_rowsReplaced;
 };

@@ -12,30 +12,18 @@ enum { Field_Selection, Field_Version, Field_Count };
 } // namespace
 
 StatusSummary::StatusSummary(const BrowserParts& parts)
-    : m_parts(parts), m_rowsReplaced(parts.fileListModel, [this] { RequestUpdate(); })
+    : m_parts(parts), m_update(parts.window, [this] { Update(); }),
+      m_rowsReplaced(parts.fileListModel, [this] { m_update.Request(); })
 {
     m_parts.window.CreateStatusBar(Field_Count);
     const int widths[Field_Count] = {-3, -2};
     m_parts.window.SetStatusWidths(Field_Count, widths);
 
     m_parts.fileListView.Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent& event) {
-        RequestUpdate();
+        m_update.Request();
         event.Skip();
     });
-    m_parts.notifications.OnSelectionChanged([this] { RequestUpdate(); });
-}
-
-void StatusSummary::RequestUpdate()
-{
-    // After the change is complete: a sort resets the rows first and selects the file again
-    // afterwards.
-    if (m_updatePending)
-        return;
-    m_updatePending = true;
-    m_parts.window.CallAfter([this] {
-        m_updatePending = false;
-        Update();
-    });
+    m_parts.notifications.OnSelectionChanged([this] { m_update.Request(); });
 }
 
 void StatusSummary::Update()

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "app/browser_parts.h"
+#include "app/deferred_update.h"
 #include "app/rows_replaced.h"
 
 class StatusSummary {
@@ -14,18 +15,15 @@ public:
     // Makes the window's status bar and keeps it on the list's rows and selection.
     explicit StatusSummary(const BrowserParts& parts);
 
-    // After the change under way is complete; many requests in one go make one update.
-    void RequestUpdate();
-
 private:
     void Update();
     wxString DirectorySummaryText(const std::shared_ptr<Archive>& archive, const void* directory);
 
     BrowserParts m_parts;
-    bool m_updatePending = false;
     // The status text of the listed directory, kept while only the rows' order changes.
     std::weak_ptr<Archive> m_summaryArchive;
     const void* m_summaryDirectory = nullptr;
     wxString m_summaryText;
+    DeferredUpdate m_update;
     RowsReplacedListener m_rowsReplaced;
 };
