@@ -66,8 +66,7 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
         paneWidth - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) - 2 * list_border);
     m_splitter->SplitVertically(m_treeView, m_previewSplitter, sash);
 
-    const BrowserParts parts{*this,          *m_treeModel,    *m_fileListModel,
-                             *m_treeView,    *m_fileListView, m_notifications};
+    const BrowserParts parts = Parts();
     m_status = std::make_unique<StatusSummary>(parts);
     m_preview = std::make_unique<PreviewController>(parts, *m_previewSplitter, *listPane,
                                                     m_togglePreviewId, *m_settings);
@@ -118,6 +117,12 @@ void TarnwickFrame::OpenArchive(const wxString& path)
 void TarnwickFrame::ShowArchive(std::shared_ptr<Archive> archive)
 {
     m_notifications.ArchiveShown(archive, wxString());
+}
+
+BrowserParts TarnwickFrame::Parts()
+{
+    return BrowserParts{*this,       *m_treeModel,    *m_fileListModel,
+                        *m_treeView, *m_fileListView, m_notifications};
 }
 
 PreviewPane* TarnwickFrame::GetPreviewPane() const
@@ -190,10 +195,7 @@ wxWindow* TarnwickFrame::BuildFileListPane(int listWidth)
     m_fileListView =
         new wxDataViewCtrl(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_MULTIPLE);
     m_fileListView->AssociateModel(m_fileListModel.get());
-    m_search = std::make_unique<SearchController>(
-        BrowserParts{*this, *m_treeModel, *m_fileListModel, *m_treeView, *m_fileListView,
-                     m_notifications},
-        *pane);
+    m_search = std::make_unique<SearchController>(Parts(), *pane);
     // The field comes before the list when the keyboard goes round.
     m_search->GetField()->MoveBeforeInTabOrder(m_fileListView);
     auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -15,6 +15,7 @@
 #include "models/file_list_model.h"
 
 class ArchiveOpener;
+struct BrowserParts;
 class DirectoryTreeController;
 class ListNavigation;
 class MergedView;
@@ -66,6 +67,8 @@ public:
     Settings& GetSettings() const { return *m_settings; }
 
 private:
+    // What the controllers share; the views exist from then on.
+    BrowserParts Parts();
     void BuildMenuBar();
     void BuildTreeView();
     // `listWidth`: the width the list shows its columns in at the window's size.
