@@ -115,11 +115,6 @@ int MergedView::GetFromWidth() const
     return shown > 0 ? shown : m_fromWidth;
 }
 
-std::shared_ptr<MergedArchive> MergedView::GetArchive() const
-{
-    return m_archive;
-}
-
 std::string MergedView::PathOf(const MergedArchive& archive, const void* file) const
 {
     std::string path;

@@ -33,8 +33,6 @@ public:
 
     // The From column's width, also while it is hidden (when the toolkit says 0), to remember.
     int GetFromWidth() const;
-    // The shown archive when it is many archives as one; null otherwise.
-    std::shared_ptr<MergedArchive> GetArchive() const;
 
     // Adds "Other Archives" to the file list's context menu when other archives hold `file`:
     // one submenu per archive, with Extract... and Preview.

@@ -36,7 +36,8 @@ public:
     // Announcements, heard in the order the handlers were added.
     void ArchiveShown(const std::shared_ptr<Archive>& archive, const wxString& path) const;
     void DirectoryShown(const wxDataViewItem& directory) const;
-    // The program moved the file list's selection (the list reports the user's own changes).
+    // The program moved the file list's selection or gave it new results to select from (the
+    // list itself reports the user's own changes).
     void SelectionChanged() const;
     // A command read the archive's contents (an extraction, a drag); a file that changed on
     // disk under it is noticed now.
