@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "formats/texture.h"
 #include "preview/image_decoder_client.h"
+#include "preview/preview_content.h"
 #include "testsupport/texture_writer.h"
 
 namespace {
@@ -83,6 +85,42 @@ TEST(TextureDecoder, DamagedAndOversizedTexturesAreRefused)
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_TRUE(result.image.pixels.empty());
     }
+}
+
+// The preview's content of a texture: each mip decoded on request, the file kept for the next;
+// a mip beyond the limits or a damaged one says why and leaves the others to choose.
+TEST(TextureDecoder, PreviewContentDecodesTheChosenMip)
+{
+    preview::preview_content content;
+    content.what = preview::preview_content::kind::chunk_texture;
+    content.bytes = levels_texture();
+    content.texture = formats::describe_texture(content.bytes);
+    content.format = content.texture.format;
+    for (unsigned mip : {2u, 0u}) {
+        preview::decode_texture_content(content, mip, decoder());
+        EXPECT_EQ(content.what, preview::preview_content::kind::chunk_texture);
+        EXPECT_EQ(content.mip, mip);
+        EXPECT_EQ(content.size.width, 8u >> mip);
+        ASSERT_EQ(content.pixels.pixels.size(), std::size_t{8u >> mip} * (4u >> mip) * 4);
+        EXPECT_EQ(content.pixels.pixels[0], 2 * mip + 1);
+        EXPECT_TRUE(content.message.empty());
+        EXPECT_FALSE(content.bytes.empty());
+    }
+
+    preview::preview_content huge = content;
+    huge.texture.width = huge.texture.height = 16384;
+    preview::decode_texture_content(huge, 0, decoder());
+    EXPECT_TRUE(huge.pixels.pixels.empty());
+    EXPECT_EQ(huge.size.width, 16384u);
+    EXPECT_EQ(huge.message, "Mip 0 is 16384 x 16384 pixels, too large to show: the limit is "
+                            "16384 pixels a side and 16 megapixels");
+
+    preview::preview_content damaged = content;
+    damaged.bytes.resize(damaged.bytes.size() - 3);
+    preview::decode_texture_content(damaged, 1, decoder());
+    EXPECT_TRUE(damaged.pixels.pixels.empty());
+    EXPECT_EQ(damaged.message, "The texture is damaged: mip 1 of its BC7 data cannot be decoded");
+    EXPECT_EQ(damaged.what, preview::preview_content::kind::chunk_texture);
 }
 
 } // namespace
