@@ -12,7 +12,8 @@ struct command_line {
     std::string command{};
     std::vector<std::string> positional{};
     bool long_format = false;                 // list -l
-    std::optional<std::string> destination{}; // extract -o DEST
+    std::optional<std::string> destination{}; // extract and convert -o DEST
+    std::optional<std::string> names{};       // convert --names FILE
     unsigned jobs = 0;                        // -j N; 0: one per core
 };
 

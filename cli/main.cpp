@@ -1,4 +1,5 @@
 // tarnwick-cli: list, extract, cat and describe SGA archives from a terminal or a script.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -99,6 +100,12 @@ int dispatch_folder(const command_line& args)
         return run_find(merged, p[1]);
     if (args.command == "cat" && p.size() == 2)
         return run_cat(*merged, path, args.jobs);
+    if (args.command == "chunks" && p.size() == 2)
+        return run_chunks(*merged, path);
+    if (args.command == "convert" && !p.empty() && args.destination && !args.destination->empty())
+        return std::max(run_convert(*merged, std::vector<std::string>(p.begin() + 1, p.end()),
+                                    *args.destination, args.names, args.jobs),
+                        all_opened ? 0 : 1);
     throw usage_error{};
 }
 
@@ -123,6 +130,12 @@ int dispatch(const command_line& args, loaded& archive_file)
         return run_cat(*load(p[0], archive_file), path, args.jobs);
     if (args.command == "test" && (p.size() == 1 || p.size() == 2))
         return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
+    if (args.command == "chunks" && p.size() == 2)
+        return run_chunks(*load(p[0], archive_file), path);
+    if (args.command == "convert" && !p.empty() && args.destination && !args.destination->empty())
+        return run_convert(*load(p[0], archive_file),
+                           std::vector<std::string>(p.begin() + 1, p.end()), *args.destination,
+                           args.names, args.jobs);
     throw usage_error{};
 }
 

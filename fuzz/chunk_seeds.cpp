@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "testsupport/chunk_writer.h"
+#include "testsupport/game_data_writer.h"
 
 using namespace chunk_test;
 
@@ -42,4 +42,24 @@ void save_chunk_seeds(const std::filesystem::path& root)
     for (int i = 0; i < 70; ++i)
         deep = folder_chunk("NEST", 1, {deep});
     save(chunks / "deep", make_chunk_file({deep}));
+
+    const std::filesystem::path tables = root / "game_data";
+    for (const bool older : {false, true}) {
+        std::vector<formats::game_data_entry> children = {
+            entry("health", integer_value(250)),
+            entry("max_speed", float_value(4.5f)),
+            entry("flying", boolean_value(true)),
+            entry("ui_name", string_value("Spear")),
+            entry("tooltip", wide_value("Spear thrower")),
+            entry("weapon_bag", table_value({entry("damage", float_value(1.0f))})),
+        };
+        children.push_back(older ? entry("none", no_data_value())
+                                 : entry("squads", list_value({entry("squad", integer_value(1)),
+                                                               entry("squad", integer_value(2))})));
+        const byte_buffer file = make_game_data_file(table_value(children), older);
+        save(tables / (older ? "older" : "newer"), file);
+        byte_buffer cut = file;
+        cut.resize(cut.size() - 5);
+        save(tables / (older ? "older-cut" : "newer-cut"), cut);
+    }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testsupport/dds_writer.h"
+#include "testsupport/game_data_writer.h"
 #include "testsupport/sga_writer.h"
 #include "testsupport/texture_writer.h"
 
@@ -99,17 +100,38 @@ std::string crest_chunk_texture()
     return std::string(file.begin(), file.end());
 }
 
-// A string table as such tables are kept: UTF-16LE with a byte-order mark.
+// A string table as such tables are kept: UTF-16LE with a byte-order mark, a number and a TAB
+// before each text.
 std::string string_table()
 {
-    const std::u16string text = u"greeting\tWelcome, traveller\r\n"
-                                u"farewell\tSafe roads \u2014 \u00e0 bient\u00f4t\r\n";
+    const std::u16string text = u"1001\tWelcome, traveller\r\n"
+                                u"1002\tSafe roads \u2014 \u00e0 bient\u00f4t\r\n"
+                                u"1003\t%1NAME% joins the company\r\n";
     std::string bytes = "\xFF\xFE";
     for (char16_t unit : text) {
         bytes.push_back(static_cast<char>(unit & 0xFF));
         bytes.push_back(static_cast<char>(unit >> 8));
     }
     return bytes;
+}
+
+// A game data table of the newer kind: a unit's values, a nested table and a list.
+std::string unit_table()
+{
+    using namespace chunk_test;
+    const formats::game_data_value root = table_value({
+        entry("$REF", string_value("units\\base_unit")),
+        entry("ui_name", string_value("$1001")),
+        entry("health", integer_value(250)),
+        entry("max_speed", float_value(4.5f)),
+        entry("can_swim", boolean_value(false)),
+        entry("weapon", table_value({entry("damage", float_value(12.0f)),
+                                     entry("range", float_value(7.5f))})),
+        entry("upgrades", list_value({entry("upgrade", string_value("sharpened_tips")),
+                                      entry("upgrade", string_value("longer_shafts"))})),
+    });
+    const byte_buffer file = make_game_data_file(root, false);
+    return std::string(file.begin(), file.end());
 }
 
 // Bytes that are neither text nor a picture, for the hex view.
@@ -155,8 +177,11 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
 
     DirSpec empty{.name = "empty"};
 
+    DirSpec units{.name = "units"};
+    units.files.push_back(text_file("spear.rgd", unit_table(), Storage::zlib, 9));
+
     DirSpec data{.name = "data"};
-    data.dirs = {art, text, empty};
+    data.dirs = {art, text, empty, units};
 
     DirSpec root;
     root.files.push_back(text_file("manifest.txt",
@@ -164,7 +189,8 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
                                    "data\\art\\crest.rrtex\n"
                                    "data\\art\\tables.bin\ndata\\art\\palette.txt\n"
                                    "data\\text\\readme.txt\ndata\\text\\story.txt\n"
-                                   "data\\text\\notes.txt\ndata\\text\\strings.ucs\n",
+                                   "data\\text\\notes.txt\ndata\\text\\strings.ucs\n"
+                                   "data\\units\\spear.rgd\n",
                                    Storage::stored));
     root.dirs = {data};
 
