@@ -12,7 +12,7 @@ void require_picture_size(std::uint64_t width, std::uint64_t height)
         throw format_error("texture has no pixels");
     if (width > max_texture_side || height > max_texture_side ||
         width * height > max_texture_pixels)
-        throw format_error("texture is too large to show: " + std::to_string(width) + " x " +
+        throw picture_too_large("texture is too large to show: " + std::to_string(width) + " x " +
                            std::to_string(height) + " pixels");
 }
 

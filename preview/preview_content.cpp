@@ -1,9 +1,12 @@
 // Choosing the view for an entry and preparing its content.
 #include "preview/preview_content.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "archive/name_text.h"
+#include "formats/format_error.h"
+#include "formats/texture_limits.h"
 #include "preview/content_sniff.h"
 #include "preview/entry_prefix.h"
 #include "preview/text_decode.h"
@@ -47,6 +50,31 @@ preview_content whole_image(preview_content content, const char* format)
     return content;
 }
 
+// `content.bytes` holds the whole chunk file.
+preview_content chunk_texture(preview_content content)
+{
+    try {
+        content.texture = formats::describe_texture(content.bytes);
+    } catch (const formats::format_error& error) {
+        return message("The texture cannot be shown: " + std::string(error.what()));
+    }
+    content.format = content.texture.format;
+    content.size = {content.texture.width, content.texture.height};
+    content.what = preview_content::kind::chunk_texture;
+    return content;
+}
+
+// The whole of `item`, which is at most max_encoded_image_bytes long, read after its first
+// bytes `head`; empty when `stop` came first.
+std::vector<unsigned char> whole_entry(const Archive& archive, const void* item,
+                                       const std::string& item_path, std::uint64_t total_size,
+                                       std::vector<unsigned char> head, std::stop_token stop)
+{
+    if (total_size > head.size())
+        return read_entry_prefix(archive, item, max_encoded_image_bytes, item_path, stop);
+    return head;
+}
+
 } // namespace
 
 preview_content make_preview(const Archive& archive, const void* item,
@@ -61,16 +89,23 @@ preview_content make_preview(const Archive& archive, const void* item,
             return content;
 
         const std::string name = native_path_text(name_text(archive.name(item)));
+        if (formats::looks_like_texture(head, name)) {
+            if (content.total_size > max_encoded_image_bytes)
+                return message("The texture is too large to preview: more than 64 MiB");
+            content.bytes = whole_entry(archive, item, item_path, content.total_size,
+                                        std::move(head), stop);
+            if (stop.stop_requested())
+                return content;
+            return chunk_texture(std::move(content));
+        }
         const content_type type = sniff_content(head, name);
         if (type.kind == content_kind::image || type.kind == content_kind::texture) {
             if (content.total_size > max_encoded_image_bytes)
                 return message("The image is too large to preview: more than 64 MiB");
-            if (content.total_size > head.size()) {
-                head = read_entry_prefix(archive, item, max_encoded_image_bytes, item_path, stop);
-                if (stop.stop_requested())
-                    return content;
-            }
-            content.bytes = std::move(head);
+            content.bytes = whole_entry(archive, item, item_path, content.total_size,
+                                        std::move(head), stop);
+            if (stop.stop_requested())
+                return content;
             return whole_image(std::move(content), type.format);
         }
         content.truncated = content.total_size > head.size();
@@ -109,6 +144,42 @@ void decode_image_content(preview_content& content, const std::string& decoder,
     }
     content.what = preview_content::kind::message;
     content.bytes.clear();
+}
+
+void decode_texture_content(preview_content& content, unsigned mip, const std::string& decoder,
+                            std::stop_token stop, const image_decoder_limits& limits)
+{
+    content.pixels = {};
+    content.message.clear();
+    content.mip = mip;
+    const std::uint32_t width = std::max(1u, content.texture.width >> std::min(mip, 31u));
+    const std::uint32_t height = std::max(1u, content.texture.height >> std::min(mip, 31u));
+    content.size = {width, height};
+    try {
+        formats::require_picture_size(width, height);
+    } catch (const formats::format_error&) {
+        content.message = "Mip " + std::to_string(mip) + " is " + std::to_string(width) + " x " +
+                          std::to_string(height) + " pixels, too large to show: the limit is " +
+                          std::to_string(formats::max_texture_side) + " pixels a side and " +
+                          std::to_string(formats::max_texture_pixels >> 20) + " megapixels";
+        return;
+    }
+    decode_result decoded = decode_texture_in_process(decoder, content.bytes, mip, stop, limits);
+    switch (decoded.outcome) {
+    case decode_outcome::cancelled:
+        return;
+    case decode_outcome::decoded:
+        content.pixels = std::move(decoded.image);
+        content.size = {content.pixels.width, content.pixels.height};
+        return;
+    case decode_outcome::damaged:
+        content.message = "The texture is damaged: mip " + std::to_string(mip) + " of its " +
+                          content.format + " data cannot be decoded";
+        return;
+    case decode_outcome::failed:
+        content.message = "Mip " + std::to_string(mip) + " of this texture could not be decoded";
+        return;
+    }
 }
 
 } // namespace preview
