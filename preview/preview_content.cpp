@@ -75,6 +75,43 @@ std::vector<unsigned char> whole_entry(const Archive& archive, const void* item,
     return head;
 }
 
+// `content.bytes` holds the whole file.
+preview_content game_file_content(preview_content content, game_file kind)
+{
+    const std::span<const unsigned char> file(content.bytes);
+    if (kind == game_file::string_table) {
+        content.strings = formats::read_string_table(file);
+        content.problems = content.strings.problems;
+        content.format = "string table";
+        content.what = preview_content::kind::string_table;
+        content.bytes.clear();
+        return content;
+    }
+    formats::chunk_tree tree;
+    try {
+        tree = formats::read_chunk_tree(file);
+    } catch (const formats::format_error& error) {
+        return message(error.what());
+    }
+    content.chunks = chunk_rows(tree, file);
+    content.format = "chunk file version " + std::to_string(tree.version);
+    content.what = preview_content::kind::chunks;
+    if (kind == game_file::game_data) {
+        try {
+            content.game_data = formats::read_game_data(file);
+            content.problems = content.game_data.warnings;
+            content.format = content.game_data.older ? "game data table (older)" : "game data table";
+            content.what = preview_content::kind::game_data;
+            return content;
+        } catch (const formats::format_error& error) {
+            content.problems.push_back(error.what());
+        }
+    }
+    for (const formats::chunk_problem& problem : tree.problems)
+        content.problems.push_back(problem.message);
+    return content;
+}
+
 } // namespace
 
 preview_content make_preview(const Archive& archive, const void* item,
@@ -97,6 +134,15 @@ preview_content make_preview(const Archive& archive, const void* item,
             if (stop.stop_requested())
                 return content;
             return chunk_texture(std::move(content));
+        }
+        if (const game_file kind = game_file_kind(head, name); kind != game_file::none) {
+            if (content.total_size > max_encoded_image_bytes)
+                return message("The file is too large to preview: more than 64 MiB");
+            content.bytes = whole_entry(archive, item, item_path, content.total_size,
+                                        std::move(head), stop);
+            if (stop.stop_requested())
+                return content;
+            return game_file_content(std::move(content), kind);
         }
         const content_type type = sniff_content(head, name);
         if (type.kind == content_kind::image || type.kind == content_kind::texture) {

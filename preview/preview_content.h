@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "formats/game_data.h"
+#include "formats/string_table.h"
 #include "formats/texture.h"
 #include "preview/dds_texture.h"
+#include "preview/game_file_content.h"
 #include "preview/image_decoder_client.h"
 #include "preview/image_header.h"
 
@@ -18,7 +21,9 @@ namespace preview {
 inline constexpr std::uint32_t max_text_bytes = 1u << 20;
 
 struct preview_content {
-    enum class kind { message, text, image, texture, chunk_texture, hex };
+    enum class kind {
+        message, text, image, texture, chunk_texture, hex, chunks, game_data, string_table
+    };
 
     kind what = kind::message;
     std::string message;               // message: why nothing else can be shown
@@ -31,6 +36,14 @@ struct preview_content {
     bool truncated = false;            // text and hex: the entry goes on beyond `bytes`/`text`
     formats::texture_description texture; // chunk_texture: read from the file, no pixel decoded
     unsigned mip = 0;                  // chunk_texture: the mip in `pixels` (0 = largest)
+
+    // chunks, game_data: the whole file in `bytes`, its chunk tree here, what the walk or the
+    // table's reader met in `problems` (a game data table that cannot be read is shown as
+    // chunks, its reason first among them).
+    std::vector<chunk_row> chunks;
+    std::vector<std::string> problems; // string_table: the lines read past
+    formats::game_data game_data;      // game_data
+    formats::string_table strings;     // string_table
 };
 
 // Reads as much of `item` as its kind needs and decodes what it can: text, the first surface of

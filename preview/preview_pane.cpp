@@ -11,6 +11,7 @@
 #include "archive/entry_facts.h"
 #include "archive/name_text.h"
 #include "models/file_list_format.h"
+#include "preview/game_file_view.h"
 #include "preview/hex_lines.h"
 #include "preview/image_decoder_path.h"
 #include "preview/image_view.h"
@@ -25,7 +26,7 @@ namespace {
 // The hex view grows by this much at each "Show More".
 constexpr std::size_t hex_step = 64 * 1024;
 
-enum { Page_Message, Page_Text, Page_Image };
+enum { Page_Message, Page_Text, Page_Image, Page_GameFile };
 
 wxImage ImageOfPixels(const preview::rgba_image& pixels)
 {
@@ -102,6 +103,8 @@ PreviewPane::PreviewPane(wxWindow* parent)
     m_book->AddPage(messagePage, wxString());
     m_book->AddPage(m_text, wxString());
     m_book->AddPage(m_imagePage, wxString());
+    m_gameFile = new GameFileView(m_book);
+    m_book->AddPage(m_gameFile, wxString());
 
     m_showMore = new wxButton(this, wxID_ANY, "Show More");
     m_showMore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowMoreHex(); });
@@ -209,6 +212,29 @@ void PreviewPane::ShowResult(std::uint64_t generation, std::shared_ptr<Result> r
         SetView(View::Hex);
         ShowMoreHex();
         break;
+    case preview_content::kind::chunks:
+        m_gameFile->ShowChunks(content.chunks, content.bytes);
+        SetView(View::Chunks);
+        break;
+    case preview_content::kind::game_data:
+        m_gameFile->ShowGameData(content.game_data.root, content.chunks, content.bytes);
+        SetView(View::GameData);
+        break;
+    case preview_content::kind::string_table:
+        m_gameFile->ShowStringTable(content.strings);
+        SetView(View::StringTable);
+        break;
+    }
+    if (m_view == View::Chunks || m_view == View::GameData || m_view == View::StringTable) {
+        // What the reader met and read past: the first of it, and how much more there is.
+        wxString note = wxString::FromUTF8(content.format);
+        if (!content.problems.empty()) {
+            note += L" \u2014 " + wxString::FromUTF8(content.problems.front());
+            if (content.problems.size() > 1)
+                note += wxString::Format(" (and %zu more)", content.problems.size() - 1);
+        }
+        m_note->SetLabel(note);
+        m_note->SetToolTip(note);
     }
     Layout();
 }
@@ -266,11 +292,21 @@ void PreviewPane::SetView(View view)
     case View::Image:
         m_book->ChangeSelection(Page_Image);
         break;
+    case View::Chunks:
+    case View::GameData:
+    case View::StringTable:
+        m_book->ChangeSelection(Page_GameFile);
+        m_image->ClearImage();
+        break;
     }
+    if (view != View::Chunks && view != View::GameData && view != View::StringTable)
+        m_gameFile->Clear();
     if (view != View::Hex)
         m_showMore->Hide();
-    if (view != View::Text && view != View::Hex)
+    if (view != View::Text && view != View::Hex) {
         m_note->SetLabel(wxString());
+        m_note->UnsetToolTip();
+    }
     Layout();
 }
 

@@ -10,6 +10,7 @@
 
 #include "archive/archive.h"
 
+class GameFileView;
 class ImageView;
 class wxButton;
 class wxSimplebook;
@@ -23,7 +24,7 @@ struct preview_content;
 
 class PreviewPane : public wxPanel {
 public:
-    enum class View { Empty, Reading, Message, Text, Image, Hex };
+    enum class View { Empty, Reading, Message, Text, Image, Hex, Chunks, GameData, StringTable };
 
     explicit PreviewPane(wxWindow* parent);
     ~PreviewPane() override;
@@ -47,6 +48,7 @@ public:
     wxStaticText* GetImageCaption() const { return m_imageCaption; }
     wxButton* GetShowMoreButton() const { return m_showMore; }
     wxStaticText* GetNote() const { return m_note; }
+    GameFileView* GetGameFileView() const { return m_gameFile; }
 
 private:
     struct Result;
@@ -65,6 +67,7 @@ private:
     wxPanel* m_imagePage = nullptr;
     ImageView* m_image = nullptr;
     wxStaticText* m_imageCaption = nullptr;
+    GameFileView* m_gameFile = nullptr;
     wxButton* m_showMore = nullptr;
     wxStaticText* m_note = nullptr;
 
