@@ -54,12 +54,12 @@ TEST(Screenshot, WindowWithTheSampleOpen)
     settle();
     wxDataViewCtrl* list = frame->GetFileListView();
     const wxDataViewItem crest =
-        frame->GetFileListModel()->FindHandle(file_in(*archive, art, "crest.dds"));
+        frame->GetFileListModel()->FindHandle(file_in(*archive, art, "crest.rrtex"));
     list->Select(crest);
     wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list, crest);
     list->ProcessWindowEvent(selected);
     EXPECT_TRUE(settle_until(
-        [&] { return frame->GetPreviewPane()->GetView() == PreviewPane::View::Image; }, 10000));
+        [&] { return frame->GetPreviewPane()->GetView() == PreviewPane::View::Texture; }, 10000));
     settle(300);
 
     const wxImage image = Capture(frame).ConvertToImage();
