@@ -10,6 +10,8 @@
 
 #include "archive/entry_facts.h"
 #include "archive/name_text.h"
+#include "formats/chunk_file.h"
+#include "formats/format_error.h"
 #include "models/file_list_format.h"
 #include "preview/game_file_view.h"
 #include "preview/hex_lines.h"
@@ -17,6 +19,7 @@
 #include "preview/image_view.h"
 #include "preview/latest_task_runner.h"
 #include "preview/preview_content.h"
+#include "preview/texture_page.h"
 #include "preview/text_decode.h"
 
 using preview::preview_content;
@@ -26,7 +29,7 @@ namespace {
 // The hex view grows by this much at each "Show More".
 constexpr std::size_t hex_step = 64 * 1024;
 
-enum { Page_Message, Page_Text, Page_Image, Page_GameFile };
+enum { Page_Message, Page_Text, Page_Image, Page_Texture, Page_GameFile };
 
 wxImage ImageOfPixels(const preview::rgba_image& pixels)
 {
@@ -56,11 +59,29 @@ wxString SizeText(std::uint64_t bytes)
 } // namespace
 
 // What the worker hands back: the content, and for pictures the decoded image, which needs no
-// window to make.
+// window to make; for a chunk-file texture also its chunk tree's rows.
 struct PreviewPane::Result {
     preview_content content;
     wxImage image;
+    std::vector<preview::chunk_row> chunks;
+    bool otherMip = false; // another mip of the texture shown
 };
+
+namespace {
+
+// Decodes `mip` of the chunk-file texture in `content` in the decoder process; its image, or
+// none when `content.message` says why.
+wxImage DecodeTextureMip(preview_content& content, unsigned mip, std::stop_token stop)
+{
+    preview::decode_texture_content(content, mip, preview::image_decoder_path(), stop);
+    wxImage image;
+    if (!content.pixels.pixels.empty())
+        image = ImageOfPixels(content.pixels);
+    content.pixels = {};
+    return image;
+}
+
+} // namespace
 
 PreviewPane::PreviewPane(wxWindow* parent)
     : wxPanel(parent, wxID_ANY), m_runner(std::make_unique<preview::latest_task_runner>())
@@ -103,6 +124,9 @@ PreviewPane::PreviewPane(wxWindow* parent)
     m_book->AddPage(messagePage, wxString());
     m_book->AddPage(m_text, wxString());
     m_book->AddPage(m_imagePage, wxString());
+    m_texturePage = new TexturePage(m_book);
+    m_texturePage->onMipChosen = [this](unsigned mip) { ShowTextureMip(mip); };
+    m_book->AddPage(m_texturePage, wxString());
     m_gameFile = new GameFileView(m_book);
     m_book->AddPage(m_gameFile, wxString());
 
@@ -161,6 +185,34 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
             result->image = ImageOfPixels(content.pixels);
             content.pixels = {};
         }
+        if (content.what == preview_content::kind::chunk_texture) {
+            result->image = DecodeTextureMip(content, 0, stop);
+            if (stop.stop_requested())
+                return;
+            try {
+                result->chunks = preview::chunk_rows(formats::read_chunk_tree(content.bytes),
+                                                     content.bytes);
+            } catch (const formats::format_error&) {
+                // described as a texture, so its container was read once already
+            }
+        }
+        CallAfter([this, generation, result] { ShowResult(generation, result); });
+    });
+}
+
+void PreviewPane::ShowTextureMip(unsigned mip)
+{
+    const std::shared_ptr<const Result> texture = m_texture;
+    if (!texture)
+        return;
+    m_runner->post([this, texture, mip](std::stop_token stop, std::uint64_t generation) {
+        auto result = std::make_shared<Result>();
+        result->content = texture->content;
+        result->chunks = texture->chunks;
+        result->otherMip = true;
+        result->image = DecodeTextureMip(result->content, mip, stop);
+        if (stop.stop_requested())
+            return;
         CallAfter([this, generation, result] { ShowResult(generation, result); });
     });
 }
@@ -168,6 +220,7 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
 void PreviewPane::Clear()
 {
     m_runner->cancel();
+    m_texture.reset();
     m_archive.reset();
     m_item = nullptr;
     m_facts->SetLabel(wxString());
@@ -185,6 +238,9 @@ void PreviewPane::ShowResult(std::uint64_t generation, std::shared_ptr<Result> r
     m_hexBytes.clear();
     m_hexShown = 0;
     m_note->SetLabel(wxString());
+    const bool sameTexture = m_view == View::Texture && result->otherMip;
+    if (content.what != preview_content::kind::chunk_texture)
+        m_texture.reset();
     switch (content.what) {
     case preview_content::kind::message:
         ShowMessage(wxString::FromUTF8(content.message));
@@ -206,6 +262,18 @@ void PreviewPane::ShowResult(std::uint64_t generation, std::shared_ptr<Result> r
                                  wxString::FromUTF8(content.format));
         SetView(View::Image);
         break;
+    case preview_content::kind::chunk_texture: {
+        const wxString problem = wxString::FromUTF8(content.message);
+        if (sameTexture) {
+            m_texturePage->ShowMip(content.mip, result->image, problem);
+        } else {
+            m_texturePage->ShowTexture(content.texture, result->chunks, content.mip,
+                                       result->image, problem);
+            SetView(View::Texture);
+        }
+        m_texture = result;
+        break;
+    }
     case preview_content::kind::hex:
         m_hexBytes = content.bytes;
         ShowText(wxString());
@@ -292,6 +360,9 @@ void PreviewPane::SetView(View view)
     case View::Image:
         m_book->ChangeSelection(Page_Image);
         break;
+    case View::Texture:
+        m_book->ChangeSelection(Page_Texture);
+        break;
     case View::Chunks:
     case View::GameData:
     case View::StringTable:
@@ -299,6 +370,8 @@ void PreviewPane::SetView(View view)
         m_image->ClearImage();
         break;
     }
+    if (view != View::Texture)
+        m_texturePage->Clear();
     if (view != View::Chunks && view != View::GameData && view != View::StringTable)
         m_gameFile->Clear();
     if (view != View::Hex)

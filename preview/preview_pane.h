@@ -12,6 +12,7 @@
 
 class GameFileView;
 class ImageView;
+class TexturePage;
 class wxButton;
 class wxSimplebook;
 class wxStaticText;
@@ -24,7 +25,9 @@ struct preview_content;
 
 class PreviewPane : public wxPanel {
 public:
-    enum class View { Empty, Reading, Message, Text, Image, Hex, Chunks, GameData, StringTable };
+    enum class View {
+        Empty, Reading, Message, Text, Image, Texture, Hex, Chunks, GameData, StringTable
+    };
 
     explicit PreviewPane(wxWindow* parent);
     ~PreviewPane() override;
@@ -49,11 +52,13 @@ public:
     wxButton* GetShowMoreButton() const { return m_showMore; }
     wxStaticText* GetNote() const { return m_note; }
     GameFileView* GetGameFileView() const { return m_gameFile; }
+    TexturePage* GetTexturePage() const { return m_texturePage; }
 
 private:
     struct Result;
 
     void ShowResult(std::uint64_t generation, std::shared_ptr<Result> result);
+    void ShowTextureMip(unsigned mip);
     void ShowMessage(const wxString& message);
     void ShowText(const wxString& text);
     void ShowMoreHex();
@@ -70,6 +75,7 @@ private:
     GameFileView* m_gameFile = nullptr;
     wxButton* m_showMore = nullptr;
     wxStaticText* m_note = nullptr;
+    TexturePage* m_texturePage = nullptr;
 
     View m_view = View::Empty;
     std::weak_ptr<Archive> m_archive;
@@ -78,6 +84,8 @@ private:
     std::vector<unsigned char> m_hexBytes;
     std::size_t m_hexShown = 0;
     std::uint64_t m_totalSize = 0;
+    // The texture shown, its file kept for the other mips.
+    std::shared_ptr<const Result> m_texture;
 
     // Last, so that it is destroyed first: its worker stops before anything it posts to goes.
     std::unique_ptr<preview::latest_task_runner> m_runner;

@@ -88,7 +88,7 @@ wxString ScreenshotPath(const char* variable, const char* default_name)
 
 TEST(Screenshot, WindowWithTheSampleOpen)
 {
-    CaptureSampleFile("art", "crest.dds", PreviewPane::View::Image,
+    CaptureSampleFile("art", "crest.rrtex", PreviewPane::View::Texture,
                       ScreenshotPath("TARNWICK_SCREENSHOT", "screenshot.png"));
 }
 
