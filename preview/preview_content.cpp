@@ -76,7 +76,8 @@ std::vector<unsigned char> whole_entry(const Archive& archive, const void* item,
 }
 
 // `content.bytes` holds the whole file.
-preview_content game_file_content(preview_content content, game_file kind)
+preview_content game_file_content(preview_content content, game_file kind,
+                                  const formats::name_list* names)
 {
     const std::span<const unsigned char> file(content.bytes);
     if (kind == game_file::string_table) {
@@ -98,7 +99,7 @@ preview_content game_file_content(preview_content content, game_file kind)
     content.what = preview_content::kind::chunks;
     if (kind == game_file::game_data) {
         try {
-            content.game_data = formats::read_game_data(file);
+            content.game_data = formats::read_game_data(file, names);
             content.problems = content.game_data.warnings;
             content.format = content.game_data.older ? "game data table (older)" : "game data table";
             content.what = preview_content::kind::game_data;
@@ -115,7 +116,8 @@ preview_content game_file_content(preview_content content, game_file kind)
 } // namespace
 
 preview_content make_preview(const Archive& archive, const void* item,
-                             const std::string& item_path, std::stop_token stop)
+                             const std::string& item_path, std::stop_token stop,
+                             const formats::name_list* names)
 {
     try {
         preview_content content;
@@ -142,7 +144,7 @@ preview_content make_preview(const Archive& archive, const void* item,
                                         std::move(head), stop);
             if (stop.stop_requested())
                 return content;
-            return game_file_content(std::move(content), kind);
+            return game_file_content(std::move(content), kind, names);
         }
         const content_type type = sniff_content(head, name);
         if (type.kind == content_kind::image || type.kind == content_kind::texture) {

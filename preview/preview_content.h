@@ -8,6 +8,7 @@
 
 #include "archive/archive.h"
 #include "formats/game_data.h"
+#include "formats/name_list.h"
 #include "formats/string_table.h"
 #include "formats/texture.h"
 #include "preview/dds_texture.h"
@@ -51,8 +52,10 @@ struct preview_content {
 // description of a chunk-file texture (whose pixels decode_texture_content gets). Every
 // failure, a damaged archive or a hostile image alike, becomes a message. Returns early, with
 // whatever it has, once `stop` is requested.
+// `names` names the keys of the older game data tables, which carry none of their own.
 preview_content make_preview(const Archive& archive, const void* item,
-                             const std::string& item_path, std::stop_token stop = {});
+                             const std::string& item_path, std::stop_token stop = {},
+                             const formats::name_list* names = nullptr);
 
 // Decodes the pixels of an image that make_preview gave, in the decoder process at `decoder`:
 // afterwards `pixels` and `size` hold them and `bytes` is empty, or the content is a message.

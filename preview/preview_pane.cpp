@@ -162,15 +162,30 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
         return;
     m_archive = archive;
     m_item = item;
+    m_itemPath = itemPath;
     m_facts->SetLabel(FactsOf(*archive, item));
     m_facts->SetToolTip(m_facts->GetLabel());
+    Read(std::move(archive), item, itemPath);
+}
+
+void PreviewPane::SetGameDataNames(std::shared_ptr<const formats::name_list> names)
+{
+    m_names = std::move(names);
+    const std::shared_ptr<Archive> archive = m_archive.lock();
+    if (archive && m_item && (m_view == View::GameData || m_view == View::Reading))
+        Read(archive, m_item, m_itemPath);
+}
+
+void PreviewPane::Read(std::shared_ptr<Archive> archive, const void* item,
+                       const std::string& itemPath)
+{
     ShowMessage(L"Reading\u2026");
     SetView(View::Reading);
 
-    m_runner->post([this, archive, item, itemPath](std::stop_token stop,
-                                                  std::uint64_t generation) {
+    m_runner->post([this, archive, item, itemPath, names = m_names](std::stop_token stop,
+                                                                   std::uint64_t generation) {
         auto result = std::make_shared<Result>();
-        result->content = preview::make_preview(*archive, item, itemPath, stop);
+        result->content = preview::make_preview(*archive, item, itemPath, stop, names.get());
         if (stop.stop_requested())
             return;
         preview_content& content = result->content;

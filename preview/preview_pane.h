@@ -18,6 +18,10 @@ class wxSimplebook;
 class wxStaticText;
 class wxStyledTextCtrl;
 
+namespace formats {
+class name_list;
+}
+
 namespace preview {
 class latest_task_runner;
 struct preview_content;
@@ -38,6 +42,9 @@ public:
     void ShowFile(std::shared_ptr<Archive> archive, const void* item, const std::string& itemPath);
     // Shows nothing, and drops any read under way.
     void Clear();
+    // The names of the older game data tables' keys from now on (none: their hashes); a game
+    // data table shown is read again with them.
+    void SetGameDataNames(std::shared_ptr<const formats::name_list> names);
 
     View GetView() const { return m_view; }
     // The file shown or being read; null when none.
@@ -57,6 +64,7 @@ public:
 private:
     struct Result;
 
+    void Read(std::shared_ptr<Archive> archive, const void* item, const std::string& itemPath);
     void ShowResult(std::uint64_t generation, std::shared_ptr<Result> result);
     void ShowTextureMip(unsigned mip);
     void ShowMessage(const wxString& message);
@@ -80,6 +88,8 @@ private:
     View m_view = View::Empty;
     std::weak_ptr<Archive> m_archive;
     const void* m_item = nullptr;
+    std::string m_itemPath;
+    std::shared_ptr<const formats::name_list> m_names;
     // The hex view's bytes, and how many of them are shown.
     std::vector<unsigned char> m_hexBytes;
     std::size_t m_hexShown = 0;

@@ -26,6 +26,7 @@
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
 #include "formats/game_data_json.h"
+#include "formats/name_list.h"
 #include "preview/game_file_view.h"
 #include "preview/image_decoder_path.h"
 #include "preview/image_view.h"
@@ -132,6 +133,10 @@ ArchiveSpec preview_spec()
                                               "1001\tSpear thrower\r\n1002\tShield bearer\r\n"
                                               "1003\tspearhead\r\n"))),
                 content_file("model.chunk", cut_chunk_file()),
+                content_file("old.rgd", sga_bytes(chunk_test::make_game_data_file(
+                                            chunk_test::table_value({chunk_test::entry(
+                                                "health", chunk_test::float_value(0.5f))}),
+                                            true))),
                 content_file("picture.png", half_red_png(), Storage::zlib),
                 content_file("blocks1.dds", make_dds("DXT1", 8, 8, blocks), Storage::zlib),
                 content_file("blocks5.dds", make_dds("DXT5", 8, 8, blocks)),
@@ -574,6 +579,27 @@ TEST_F(FramePreviewTest, ChunkFileShowsItsTreeAndItsDamage)
     Select("readme.txt");
     ASSERT_TRUE(Shows(View::Text, "readme.txt"));
     EXPECT_FALSE(chunks->GetFirstChild(chunks->GetRootItem()).IsOk());
+}
+
+TEST_F(FramePreviewTest, OlderGameDataTableTakesItsNamesFromTheNameList)
+{
+    EXPECT_NE(frame->GetMenuBar()->FindMenuItem("View", "Game Data Names..."), wxNOT_FOUND);
+    Select("old.rgd");
+    ASSERT_TRUE(Shows(View::GameData, "old.rgd"));
+    wxTreeListCtrl* tree = pane->GetGameFileView()->GetValueTree();
+    EXPECT_EQ(tree->GetItemText(tree->GetFirstChild(tree->GetRootItem()), 0), "0x2D909FCC");
+    EXPECT_EQ(pane->GetNote()->GetLabel(), "game data table (older)");
+
+    // The table shown is read again with the names.
+    pane->SetGameDataNames(
+        std::make_shared<const formats::name_list>(formats::name_list::parse("health\n")));
+    ASSERT_TRUE(settle_until([&] {
+        const wxTreeListItem first = tree->GetFirstChild(tree->GetRootItem());
+        return pane->GetView() == View::GameData && first.IsOk() &&
+               tree->GetItemText(first, 0) == "health";
+    }, 10000));
+    EXPECT_EQ(tree->GetItemText(tree->GetFirstChild(tree->GetRootItem()), 2), "0.5");
+    pane->SetGameDataNames(nullptr);
 }
 
 } // namespace
