@@ -2,6 +2,7 @@
 #include "preview/preview_content.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "archive/name_text.h"
@@ -127,33 +128,33 @@ preview_content make_preview(const Archive& archive, const void* item,
         if (stop.stop_requested())
             return content;
 
-        const std::string name = native_path_text(name_text(archive.name(item)));
-        if (formats::looks_like_texture(head, name)) {
+        // The views that need the whole file, within the preview's limit: a message when the
+        // file is larger, or whatever the read has when `stop` came first.
+        const auto whole = [&](const char* what) -> std::optional<preview_content> {
             if (content.total_size > max_encoded_image_bytes)
-                return message("The texture is too large to preview: more than 64 MiB");
+                return message(std::string("The ") + what +
+                               " is too large to preview: more than 64 MiB");
             content.bytes = whole_entry(archive, item, item_path, content.total_size,
                                         std::move(head), stop);
             if (stop.stop_requested())
-                return content;
+                return std::move(content);
+            return std::nullopt;
+        };
+        const std::string name = native_path_text(name_text(archive.name(item)));
+        if (formats::looks_like_texture(head, name)) {
+            if (std::optional<preview_content> early = whole("texture"))
+                return std::move(*early);
             return chunk_texture(std::move(content));
         }
         if (const game_file kind = game_file_kind(head, name); kind != game_file::none) {
-            if (content.total_size > max_encoded_image_bytes)
-                return message("The file is too large to preview: more than 64 MiB");
-            content.bytes = whole_entry(archive, item, item_path, content.total_size,
-                                        std::move(head), stop);
-            if (stop.stop_requested())
-                return content;
+            if (std::optional<preview_content> early = whole("file"))
+                return std::move(*early);
             return game_file_content(std::move(content), kind, names);
         }
         const content_type type = sniff_content(head, name);
         if (type.kind == content_kind::image || type.kind == content_kind::texture) {
-            if (content.total_size > max_encoded_image_bytes)
-                return message("The image is too large to preview: more than 64 MiB");
-            content.bytes = whole_entry(archive, item, item_path, content.total_size,
-                                        std::move(head), stop);
-            if (stop.stop_requested())
-                return content;
+            if (std::optional<preview_content> early = whole("image"))
+                return std::move(*early);
             return whole_image(std::move(content), type.format);
         }
         content.truncated = content.total_size > head.size();
