@@ -89,24 +89,21 @@ preview_content make_preview(const Archive& archive, const void* item,
             return content;
 
         const std::string name = native_path_text(name_text(archive.name(item)));
-        if (formats::looks_like_texture(head, name)) {
+        // A chunk-file texture is described here and decoded by mip later; an image's header is
+        // checked here and its pixels decoded later; either needs the whole file.
+        const bool chunk_file_texture = formats::looks_like_texture(head, name);
+        const content_type type = chunk_file_texture ? content_type{} : sniff_content(head, name);
+        if (chunk_file_texture || type.kind == content_kind::image ||
+            type.kind == content_kind::texture) {
             if (content.total_size > max_encoded_image_bytes)
-                return message("The texture is too large to preview: more than 64 MiB");
+                return message(std::string(chunk_file_texture ? "The texture" : "The image") +
+                               " is too large to preview: more than 64 MiB");
             content.bytes = whole_entry(archive, item, item_path, content.total_size,
                                         std::move(head), stop);
             if (stop.stop_requested())
                 return content;
-            return chunk_texture(std::move(content));
-        }
-        const content_type type = sniff_content(head, name);
-        if (type.kind == content_kind::image || type.kind == content_kind::texture) {
-            if (content.total_size > max_encoded_image_bytes)
-                return message("The image is too large to preview: more than 64 MiB");
-            content.bytes = whole_entry(archive, item, item_path, content.total_size,
-                                        std::move(head), stop);
-            if (stop.stop_requested())
-                return content;
-            return whole_image(std::move(content), type.format);
+            return chunk_file_texture ? chunk_texture(std::move(content))
+                                      : whole_image(std::move(content), type.format);
         }
         content.truncated = content.total_size > head.size();
         if (type.kind == content_kind::text) {

@@ -109,19 +109,8 @@ protected:
 
     void Select(const std::string& name)
     {
-        wxDataViewCtrl* list = frame->GetFileListView();
-        ArchiveFileListModel* model = frame->GetFileListModel();
-        for (unsigned int row = 0; row < model->GetCount(); ++row) {
-            const wxDataViewItem item = model->GetItem(row);
-            if (value_of(*model, item, 0) != name)
-                continue;
-            list->UnselectAll();
-            list->Select(item);
-            wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, list, item);
-            list->ProcessWindowEvent(event);
-            return;
-        }
-        FAIL() << "no row " << name;
+        if (!select_row(*frame, name))
+            FAIL() << "no row " << name;
     }
 
     bool ShowsTexture(const std::string& name)
