@@ -10,17 +10,19 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "archive/name_text.h"
 #include "cli/archive_path.h"
 #include "cli/commands.h"
 #include "cli/entry_bytes.h"
+#include "cli/file_arguments.h"
 #include "cli/png_file.h"
 #include "cli/terminal_text.h"
 #include "extract/descriptor_write.h"
-#include "extract/disk_output.h"
 #include "extract/output_directory.h"
+#include "extract/path_component.h"
 #include "extract/staged_file.h"
 #include "extract/tree_walk.h"
 #include "formats/format_error.h"
@@ -32,7 +34,6 @@
 #include "parallel/job_count.h"
 #include "parallel/ordered_results.h"
 #include "search/search_index.h"
-#include "search/search_match.h"
 
 namespace {
 
@@ -97,14 +98,35 @@ public:
             ++skipped;
             return;
         }
-        conversions.push_back({item, archive_path, std::move(output) + new_extension(k), k});
+        conversions.push_back({item, archive_path, unique(std::move(output) + new_extension(k)), k});
     }
 
     std::vector<conversion> conversions;
     std::size_t skipped = 0;
 
 private:
+    // Two files whose outputs would meet (names the system cannot hold made safe alike, or
+    // names that differ in case where the system ignores it) each keep a file of their own: the
+    // later one numbered, as extraction numbers files side by side.
+    std::string unique(std::string output)
+    {
+        const std::wstring wide = name_text(output);
+        const std::wstring key = name_key(wide);
+        if (taken_.insert(key).second)
+            return output;
+        const std::size_t slash = wide.rfind(L'/');
+        const std::wstring directory = slash == std::wstring::npos ? L"" : wide.substr(0, slash + 1);
+        const std::wstring name = wide.substr(slash == std::wstring::npos ? 0 : slash + 1);
+        for (std::size_t& n = next_.try_emplace(key, 2).first->second;; ++n) {
+            const std::wstring candidate = directory + numbered_name(name, n);
+            if (taken_.insert(name_key(candidate)).second)
+                return native_path_text(candidate);
+        }
+    }
+
     std::unordered_set<const void*> seen_;
+    std::unordered_set<std::wstring> taken_;
+    std::unordered_map<std::wstring, std::size_t> next_;
 };
 
 class collecting_visitor final : public tree_visitor {
@@ -129,11 +151,6 @@ private:
     std::string shown_prefix_, output_prefix_;
 };
 
-bool is_pattern(const std::string& argument)
-{
-    return argument.find_first_of("*?") != std::string::npos;
-}
-
 plan make_plan(const Archive& archive, const std::vector<std::string>& arguments)
 {
     plan p;
@@ -141,13 +158,9 @@ plan make_plan(const Archive& archive, const std::vector<std::string>& arguments
     const std::vector<std::string> everything{std::string()};
     for (const std::string& argument : arguments.empty() ? everything : arguments) {
         if (is_pattern(argument)) {
-            if (!index)
-                index = std::make_unique<search_index>(archive);
-            const auto hits = search_files(*index, search_query(name_text(argument)));
-            if (hits->empty())
-                throw std::runtime_error("No file matches " + argument);
-            for (const std::uint32_t hit : *hits)
-                p.add(index->item(hit), index->path(hit), safe_relative(index->path(hit)));
+            for_each_match(archive, index, argument, [&p](const void* item, const std::string& path) {
+                p.add(item, path, safe_relative(path));
+            });
             continue;
         }
         const found_item found = find_item(archive, argument);
@@ -242,14 +255,6 @@ output_directory directory_below(const output_directory& root, const std::string
     }
     made.insert(relative);
     return root.make_below(relative);
-}
-
-void ensure_directory(const std::string& destination)
-{
-    if (directory_exists(destination))
-        return;
-    for (const std::string& missing : missing_directories(destination))
-        make_directory(missing);
 }
 
 } // namespace

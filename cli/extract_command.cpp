@@ -7,6 +7,7 @@
 #include "archive/name_text.h"
 #include "cli/archive_path.h"
 #include "cli/commands.h"
+#include "cli/file_arguments.h"
 #include "cli/terminal_progress.h"
 #include "extract/disk_output.h"
 #include "extract/extract_directory.h"
@@ -18,25 +19,12 @@
 
 namespace {
 
-void ensure_directory(const std::string& destination)
-{
-    if (directory_exists(destination))
-        return;
-    for (const std::string& missing : missing_directories(destination))
-        make_directory(missing);
-}
-
 std::unique_ptr<extract_progress> make_progress()
 {
     // Scripts get nothing but errors; a person at a terminal sees the run move.
     if (::isatty(STDERR_FILENO))
         return std::make_unique<terminal_progress>(stderr);
     return std::make_unique<silent_progress>();
-}
-
-bool is_pattern(const std::string& argument)
-{
-    return argument.find_first_of("*?") != std::string::npos;
 }
 
 } // namespace
@@ -61,13 +49,7 @@ int run_extract(const Archive& archive, const std::vector<std::string>& argument
     };
     for (const std::string& argument : arguments) {
         if (is_pattern(argument)) {
-            if (!index)
-                index = std::make_unique<search_index>(archive);
-            const auto hits = search_files(*index, search_query(name_text(argument)));
-            if (hits->empty())
-                throw std::runtime_error("No file matches " + argument);
-            for (const std::uint32_t hit : *hits)
-                add_file(index->item(hit), index->path(hit));
+            for_each_match(archive, index, argument, add_file);
             continue;
         }
         const found_item found = find_item(archive, argument);

@@ -30,13 +30,23 @@ struct walker {
     std::size_t fixed_header; // bytes of a chunk header before its name
     bool version3;
     std::vector<chunk_problem>& problems;
+    std::size_t count = 0;
+    bool full = false;
 
     void report(std::size_t at, std::string message) { problems.push_back({at, std::move(message)}); }
 
     void walk(std::size_t begin, std::size_t end, unsigned depth, std::vector<chunk>& out)
     {
         std::size_t pos = begin;
-        while (pos < end) {
+        while (pos < end && !full) {
+            if (count == max_chunk_count) {
+                full = true;
+                report(pos, "more than " + std::to_string(max_chunk_count) +
+                                " chunks: the rest from offset " + std::to_string(pos) +
+                                " is not read");
+                return;
+            }
+            ++count;
             const std::size_t left = end - pos;
             if (left < 4 || (std::memcmp(&file[pos], "DATA", 4) != 0 &&
                              std::memcmp(&file[pos], "FOLD", 4) != 0)) {

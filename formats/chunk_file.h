@@ -20,6 +20,9 @@ inline constexpr std::array<unsigned char, 16> chunk_file_signature = {
 
 // FOLD chunks nested deeper than this are reported, and their contents not read.
 inline constexpr unsigned max_chunk_depth = 64;
+// A file of more chunks than this (a few bytes each) is reported, and the rest not read: the
+// tree's memory stays a small multiple of what real files need.
+inline constexpr std::size_t max_chunk_count = std::size_t{1} << 20;
 
 enum class chunk_kind { data, folder };
 

@@ -75,10 +75,49 @@ std::vector<unsigned char> whole_entry(const Archive& archive, const void* item,
     return head;
 }
 
+// `content.bytes` holds the whole file.
+preview_content game_file_content(preview_content content, game_file kind,
+                                  const formats::name_list* names)
+{
+    const std::span<const unsigned char> file(content.bytes);
+    if (kind == game_file::string_table) {
+        content.strings = formats::read_string_table(file);
+        content.problems = content.strings.problems;
+        content.format = "string table";
+        content.what = preview_content::kind::string_table;
+        content.bytes.clear();
+        return content;
+    }
+    formats::chunk_tree tree;
+    try {
+        tree = formats::read_chunk_tree(file);
+    } catch (const formats::format_error& error) {
+        return message(error.what());
+    }
+    content.chunks = chunk_rows(tree, file);
+    content.format = "chunk file version " + std::to_string(tree.version);
+    content.what = preview_content::kind::chunks;
+    if (kind == game_file::game_data) {
+        try {
+            content.game_data = formats::read_game_data(file, names);
+            content.problems = content.game_data.warnings;
+            content.format = content.game_data.older ? "game data table (older)" : "game data table";
+            content.what = preview_content::kind::game_data;
+            return content;
+        } catch (const formats::format_error& error) {
+            content.problems.push_back(error.what());
+        }
+    }
+    for (const formats::chunk_problem& problem : tree.problems)
+        content.problems.push_back(problem.message);
+    return content;
+}
+
 } // namespace
 
 preview_content make_preview(const Archive& archive, const void* item,
-                             const std::string& item_path, std::stop_token stop)
+                             const std::string& item_path, std::stop_token stop,
+                             const formats::name_list* names)
 {
     try {
         preview_content content;
@@ -89,21 +128,31 @@ preview_content make_preview(const Archive& archive, const void* item,
             return content;
 
         const std::string name = native_path_text(name_text(archive.name(item)));
-        // A chunk-file texture is described here and decoded by mip later; an image's header is
-        // checked here and its pixels decoded later; either needs the whole file.
+        // A chunk-file texture is described here and decoded by mip later, a game file read
+        // into its tree or rows, an image's header checked here and its pixels decoded later;
+        // each needs the whole file.
         const bool chunk_file_texture = formats::looks_like_texture(head, name);
-        const content_type type = chunk_file_texture ? content_type{} : sniff_content(head, name);
-        if (chunk_file_texture || type.kind == content_kind::image ||
-            type.kind == content_kind::texture) {
+        const game_file game = chunk_file_texture ? game_file::none : game_file_kind(head, name);
+        const content_type type = chunk_file_texture || game != game_file::none
+                                      ? content_type{}
+                                      : sniff_content(head, name);
+        const bool image =
+            type.kind == content_kind::image || type.kind == content_kind::texture;
+        if (chunk_file_texture || game != game_file::none || image) {
             if (content.total_size > max_encoded_image_bytes)
-                return message(std::string(chunk_file_texture ? "The texture" : "The image") +
+                return message(std::string(chunk_file_texture ? "The texture"
+                                           : image            ? "The image"
+                                                              : "The file") +
                                " is too large to preview: more than 64 MiB");
             content.bytes = whole_entry(archive, item, item_path, content.total_size,
                                         std::move(head), stop);
             if (stop.stop_requested())
                 return content;
-            return chunk_file_texture ? chunk_texture(std::move(content))
-                                      : whole_image(std::move(content), type.format);
+            if (chunk_file_texture)
+                return chunk_texture(std::move(content));
+            if (game != game_file::none)
+                return game_file_content(std::move(content), game, names);
+            return whole_image(std::move(content), type.format);
         }
         content.truncated = content.total_size > head.size();
         if (type.kind == content_kind::text) {

@@ -13,6 +13,7 @@
 #include "formats/chunk_file.h"
 #include "formats/format_error.h"
 #include "models/file_list_format.h"
+#include "preview/game_file_view.h"
 #include "preview/hex_lines.h"
 #include "preview/image_decoder_path.h"
 #include "preview/image_view.h"
@@ -28,7 +29,7 @@ namespace {
 // The hex view grows by this much at each "Show More".
 constexpr std::size_t hex_step = 64 * 1024;
 
-enum { Page_Message, Page_Text, Page_Image, Page_Texture };
+enum { Page_Message, Page_Text, Page_Image, Page_Texture, Page_GameFile };
 
 wxImage ImageOfPixels(const preview::rgba_image& pixels)
 {
@@ -126,6 +127,8 @@ PreviewPane::PreviewPane(wxWindow* parent)
     m_texturePage = new TexturePage(m_book);
     m_texturePage->onMipChosen = [this](unsigned mip) { ShowTextureMip(mip); };
     m_book->AddPage(m_texturePage, wxString());
+    m_gameFile = new GameFileView(m_book);
+    m_book->AddPage(m_gameFile, wxString());
 
     m_showMore = new wxButton(this, wxID_ANY, "Show More");
     m_showMore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowMoreHex(); });
@@ -159,15 +162,30 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
         return;
     m_archive = archive;
     m_item = item;
+    m_itemPath = itemPath;
     m_facts->SetLabel(FactsOf(*archive, item));
     m_facts->SetToolTip(m_facts->GetLabel());
+    Read(std::move(archive), item, itemPath);
+}
+
+void PreviewPane::SetGameDataNames(std::shared_ptr<const formats::name_list> names)
+{
+    m_names = std::move(names);
+    const std::shared_ptr<Archive> archive = m_archive.lock();
+    if (archive && m_item && (m_view == View::GameData || m_view == View::Reading))
+        Read(archive, m_item, m_itemPath);
+}
+
+void PreviewPane::Read(std::shared_ptr<Archive> archive, const void* item,
+                       const std::string& itemPath)
+{
     ShowMessage(L"Reading\u2026");
     SetView(View::Reading);
 
-    m_runner->post([this, archive, item, itemPath](std::stop_token stop,
-                                                  std::uint64_t generation) {
+    m_runner->post([this, archive, item, itemPath, names = m_names](std::stop_token stop,
+                                                                   std::uint64_t generation) {
         auto result = std::make_shared<Result>();
-        result->content = preview::make_preview(*archive, item, itemPath, stop);
+        result->content = preview::make_preview(*archive, item, itemPath, stop, names.get());
         if (stop.stop_requested())
             return;
         preview_content& content = result->content;
@@ -277,6 +295,29 @@ void PreviewPane::ShowResult(std::uint64_t generation, std::shared_ptr<Result> r
         SetView(View::Hex);
         ShowMoreHex();
         break;
+    case preview_content::kind::chunks:
+        m_gameFile->ShowChunks(content.chunks, content.bytes);
+        SetView(View::Chunks);
+        break;
+    case preview_content::kind::game_data:
+        m_gameFile->ShowGameData(content.game_data.root, content.chunks, content.bytes);
+        SetView(View::GameData);
+        break;
+    case preview_content::kind::string_table:
+        m_gameFile->ShowStringTable(content.strings);
+        SetView(View::StringTable);
+        break;
+    }
+    if (m_view == View::Chunks || m_view == View::GameData || m_view == View::StringTable) {
+        // What the reader met and read past: the first of it, and how much more there is.
+        wxString note = wxString::FromUTF8(content.format);
+        if (!content.problems.empty()) {
+            note += L" \u2014 " + wxString::FromUTF8(content.problems.front());
+            if (content.problems.size() > 1)
+                note += wxString::Format(" (and %zu more)", content.problems.size() - 1);
+        }
+        m_note->SetLabel(note);
+        m_note->SetToolTip(note);
     }
     Layout();
 }
@@ -337,13 +378,23 @@ void PreviewPane::SetView(View view)
     case View::Texture:
         m_book->ChangeSelection(Page_Texture);
         break;
+    case View::Chunks:
+    case View::GameData:
+    case View::StringTable:
+        m_book->ChangeSelection(Page_GameFile);
+        m_image->ClearImage();
+        break;
     }
     if (view != View::Texture)
         m_texturePage->Clear();
+    if (view != View::Chunks && view != View::GameData && view != View::StringTable)
+        m_gameFile->Clear();
     if (view != View::Hex)
         m_showMore->Hide();
-    if (view != View::Text && view != View::Hex)
+    if (view != View::Text && view != View::Hex) {
         m_note->SetLabel(wxString());
+        m_note->UnsetToolTip();
+    }
     Layout();
 }
 

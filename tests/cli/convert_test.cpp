@@ -3,57 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "../extract/run_fixture.h"
+#include "cli_run.h"
 #include "testsupport/game_data_writer.h"
 #include "testsupport/texture_writer.h"
 
 namespace {
 
 using namespace extract_test;
+using namespace cli_test;
 using namespace chunk_test;
 using sga_test::DirSpec;
 using sga_test::FileSpec;
 using sga_test::Storage;
 namespace fs = std::filesystem;
-
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& arg)
-{
-    std::string q = "'";
-    for (char c : arg)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scratch)
-{
-    std::string command = "cd " + quoted(scratch.path()) + " && " + quoted(TARNWICK_CLI);
-    for (const auto& arg : args)
-        command += " " + quoted(arg);
-    const std::string err_path = scratch / "stderr.txt";
-    command += " 2>" + quoted(err_path) + " </dev/null";
-    run_result result{};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = read_file(err_path);
-    fs::remove(err_path);
-    return result;
-}
 
 sga_test::byte_buffer sga_bytes(const byte_buffer& b) { return {b.begin(), b.end()}; }
 
@@ -228,4 +194,20 @@ TEST_F(ConvertCommand, ChunksPrintsTheTreeAndReportsDamage)
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ(plain.err, "tarnwick-cli: Main/units/notes.txt: not a chunk file: it does not start "
                          "with the chunk-file signature\n");
+}
+
+// An archive may list two files of one name in a directory.
+TEST(ConvertNames, FilesWhoseOutputsWouldMeetEachKeepTheirOwn)
+{
+    scratch_dir scratch;
+    const std::string a = "1\ta\n", b = "2\tb\n";
+    sga_test::ArchiveSpec recipe;
+    recipe.entry_points.push_back(
+        {"Main", DirSpec{.files = {FileSpec{"same.ucs", sga_bytes(utf16le_file(a))},
+                                   FileSpec{"same.ucs", sga_bytes(utf16le_file(b))}}}});
+    sga_test::write_file(scratch / "two.sga", sga_test::build_archive(recipe));
+    const run_result r = run_cli({"convert", "two.sga", "-o", "out"}, scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(scratch / "out/Main/same.ucs.txt"), a);
+    EXPECT_EQ(read_file(scratch / "out/Main/same.ucs (2).txt"), b);
 }

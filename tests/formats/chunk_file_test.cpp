@@ -261,3 +261,21 @@ TEST(ChunkFile, ShowsNamesAndIdsAsTextWhateverTheirBytes)
     EXPECT_EQ(tree.chunks[0].name, "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(tree.chunks[1].id_text(), "BS\\x5CX");
 }
+
+TEST(ChunkFile, StopsAtTheChunkCountBound)
+{
+    // Empty DATA chunks of 20 bytes, one more than the bound, the last inside a folder.
+    byte_buffer file = make_chunk_file({});
+    const byte_buffer empty = chunk_bytes(data_chunk("TINY", 1, {}));
+    for (std::size_t i = 0; i + 1 < formats::max_chunk_count; ++i)
+        file.insert(file.end(), empty.begin(), empty.end());
+    const byte_buffer last = chunk_bytes(folder_chunk("LAST", 1, {data_chunk("TINY", 1, {})}));
+    file.insert(file.end(), last.begin(), last.end());
+    const formats::chunk_tree tree = formats::read_chunk_tree(bytes_of(file));
+    EXPECT_EQ(tree.chunks.size(), formats::max_chunk_count);
+    EXPECT_TRUE(tree.chunks.back().children.empty());
+    ASSERT_EQ(tree.problems.size(), 1u);
+    EXPECT_EQ(tree.problems[0].message,
+              "more than 1048576 chunks: the rest from offset " +
+                  std::to_string(file.size() - 20) + " is not read");
+}

@@ -122,7 +122,8 @@ TEST(MakePreview, ChoosesTheViewFromTheBytes)
     const std::string big = counting(preview::max_text_bytes + 10);
     const Fixture f = open_files({
         entry("notes.txt", to_bytes("line one\nline two\n"), Storage::zlib),
-        entry("strings.ucs", to_bytes(utf16), Storage::stored),
+        entry("strings.txt", to_bytes(utf16), Storage::stored),
+        entry("strings.ucs", to_bytes(std::string("\xFF\xFE" "7\0\t\0h\0i\0", 10)), Storage::stored),
         entry("big.lua", to_bytes(big), Storage::zlib),
         entry("data.bin", binary, Storage::zlib),
         entry("green.dds", dds, Storage::zlib),
@@ -136,10 +137,16 @@ TEST(MakePreview, ChoosesTheViewFromTheBytes)
     EXPECT_EQ(p.format, "UTF-8");
     EXPECT_FALSE(p.truncated);
 
-    p = preview::make_preview(*f.archive, f.file("strings.ucs"), "Main/strings.ucs");
+    p = preview::make_preview(*f.archive, f.file("strings.txt"), "Main/strings.txt");
     EXPECT_EQ(p.what, preview_content::kind::text);
     EXPECT_EQ(p.text, "hi");
     EXPECT_EQ(p.format, "UTF-16LE");
+
+    // A string table by its name: its entries, not its text.
+    p = preview::make_preview(*f.archive, f.file("strings.ucs"), "Main/strings.ucs");
+    EXPECT_EQ(p.what, preview_content::kind::string_table);
+    EXPECT_EQ(p.strings.entries, (std::vector<formats::string_entry>{{7, "hi"}}));
+    EXPECT_TRUE(p.problems.empty());
 
     p = preview::make_preview(*f.archive, f.file("big.lua"), "Main/big.lua");
     EXPECT_EQ(p.what, preview_content::kind::text);
