@@ -23,32 +23,8 @@ constexpr std::size_t block_count = std::size_t{side / 4} * (side / 4);
 std::vector<unsigned char> bc7_blocks()
 {
     std::vector<std::array<unsigned char, 16>> distinct;
-    std::uint32_t seed = 2027;
-    auto next = [&](int bits) {
-        seed = seed * 1664525u + 1013904223u;
-        return bits > 0 ? (seed >> 8) & ((1u << bits) - 1) : 0u;
-    };
-    for (unsigned i = 0; i < 4096; ++i) {
-        const unsigned mode = i % 8;
-        const chunk_test::bc7_mode_widths& m = chunk_test::bc7_mode(mode);
-        chunk_test::bc7_block_fields f;
-        f.mode = mode;
-        f.partition = next(m.partition);
-        f.rotation = next(m.rotation);
-        f.selector = next(m.selector);
-        for (int s = 0; s < 3; ++s)
-            for (int e = 0; e < 2; ++e) {
-                for (int c = 0; c < 3; ++c)
-                    f.colour[s][e][c] = next(m.colour);
-                f.alpha[s][e] = next(m.alpha);
-                f.pbit[s][e] = next(1);
-            }
-        for (int t = 0; t < 16; ++t) {
-            f.index[t] = next(m.index - chunk_test::bc7_is_anchor(m.subsets, f.partition, t));
-            f.second_index[t] = m.second_index ? next(m.second_index - (t == 0)) : 0;
-        }
-        distinct.push_back(chunk_test::pack_bc7_block(f));
-    }
+    for (unsigned i = 0; i < 4096; ++i)
+        distinct.push_back(chunk_test::pack_bc7_block(chunk_test::random_bc7_fields(i % 8, 2027 + i)));
     std::vector<unsigned char> blocks(block_count * 16);
     for (std::size_t b = 0; b < block_count; ++b)
         std::copy(distinct[b % distinct.size()].begin(), distinct[b % distinct.size()].end(),

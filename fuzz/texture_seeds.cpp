@@ -30,28 +30,7 @@ byte_buffer surface(std::uint8_t width, std::uint8_t height, const byte_buffer& 
 
 byte_buffer bc7_block_of_mode(unsigned mode, std::uint32_t seed)
 {
-    const chunk_test::bc7_mode_widths& m = chunk_test::bc7_mode(mode);
-    auto next = [&](int bits) {
-        seed = seed * 1664525u + 1013904223u;
-        return bits > 0 ? (seed >> 8) & ((1u << bits) - 1) : 0u;
-    };
-    chunk_test::bc7_block_fields f;
-    f.mode = mode;
-    f.partition = next(m.partition);
-    f.rotation = next(m.rotation);
-    f.selector = next(m.selector);
-    for (int s = 0; s < 3; ++s)
-        for (int e = 0; e < 2; ++e) {
-            for (int c = 0; c < 3; ++c)
-                f.colour[s][e][c] = next(m.colour);
-            f.alpha[s][e] = next(m.alpha);
-            f.pbit[s][e] = next(1);
-        }
-    for (int t = 0; t < 16; ++t) {
-        f.index[t] = next(m.index - chunk_test::bc7_is_anchor(m.subsets, f.partition, t));
-        f.second_index[t] = m.second_index ? next(m.second_index - (t == 0)) : 0;
-    }
-    const auto block = chunk_test::pack_bc7_block(f);
+    const auto block = chunk_test::pack_bc7_block(chunk_test::random_bc7_fields(mode, seed));
     return byte_buffer(block.begin(), block.end());
 }
 

@@ -2,7 +2,6 @@
 #include "preview/preview_content.h"
 
 #include <algorithm>
-#include <optional>
 #include <stdexcept>
 
 #include "archive/name_text.h"
@@ -128,33 +127,31 @@ preview_content make_preview(const Archive& archive, const void* item,
         if (stop.stop_requested())
             return content;
 
-        // The views that need the whole file, within the preview's limit: a message when the
-        // file is larger, or whatever the read has when `stop` came first.
-        const auto whole = [&](const char* what) -> std::optional<preview_content> {
+        const std::string name = native_path_text(name_text(archive.name(item)));
+        // A chunk-file texture is described here and decoded by mip later, a game file read
+        // into its tree or rows, an image's header checked here and its pixels decoded later;
+        // each needs the whole file.
+        const bool chunk_file_texture = formats::looks_like_texture(head, name);
+        const game_file game = chunk_file_texture ? game_file::none : game_file_kind(head, name);
+        const content_type type = chunk_file_texture || game != game_file::none
+                                      ? content_type{}
+                                      : sniff_content(head, name);
+        const bool image =
+            type.kind == content_kind::image || type.kind == content_kind::texture;
+        if (chunk_file_texture || game != game_file::none || image) {
             if (content.total_size > max_encoded_image_bytes)
-                return message(std::string("The ") + what +
+                return message(std::string(chunk_file_texture ? "The texture"
+                                           : image            ? "The image"
+                                                              : "The file") +
                                " is too large to preview: more than 64 MiB");
             content.bytes = whole_entry(archive, item, item_path, content.total_size,
                                         std::move(head), stop);
             if (stop.stop_requested())
-                return std::move(content);
-            return std::nullopt;
-        };
-        const std::string name = native_path_text(name_text(archive.name(item)));
-        if (formats::looks_like_texture(head, name)) {
-            if (std::optional<preview_content> early = whole("texture"))
-                return std::move(*early);
-            return chunk_texture(std::move(content));
-        }
-        if (const game_file kind = game_file_kind(head, name); kind != game_file::none) {
-            if (std::optional<preview_content> early = whole("file"))
-                return std::move(*early);
-            return game_file_content(std::move(content), kind, names);
-        }
-        const content_type type = sniff_content(head, name);
-        if (type.kind == content_kind::image || type.kind == content_kind::texture) {
-            if (std::optional<preview_content> early = whole("image"))
-                return std::move(*early);
+                return content;
+            if (chunk_file_texture)
+                return chunk_texture(std::move(content));
+            if (game != game_file::none)
+                return game_file_content(std::move(content), game, names);
             return whole_image(std::move(content), type.format);
         }
         content.truncated = content.total_size > head.size();

@@ -17,6 +17,9 @@ namespace {
 
 enum { Page_Picture, Page_Problem, Page_Chunks };
 
+// A hostile file may hold millions of empty chunks; the tree shows this many and counts the rest.
+constexpr std::size_t max_tree_rows = 10000;
+
 wxString SizeOf(std::uint32_t width, std::uint32_t height)
 {
     return wxString::Format(L"%u \u00D7 %u", width, height);
@@ -151,12 +154,17 @@ void TexturePage::FillChunkTree()
     const wxTreeItemId root = m_chunkTree->AddRoot(wxString());
     // The last item at each depth: a row's parent is the one at the depth above it.
     std::vector<wxTreeItemId> parents{root};
-    for (const preview::chunk_row& row : m_chunks) {
+    const std::size_t shown = std::min(m_chunks.size(), max_tree_rows);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const preview::chunk_row& row = m_chunks[i];
         if (row.depth + 1 > parents.size())
             continue; // rows come a folder before its children, so this cannot happen
         parents.resize(row.depth + 1);
         parents.push_back(m_chunkTree->AppendItem(parents.back(), ChunkLabel(row)));
     }
+    if (shown < m_chunks.size())
+        m_chunkTree->AppendItem(root, wxString::Format("%zu more chunks not shown",
+                                                       m_chunks.size() - shown));
     m_chunkTree->ExpandAll();
 }
 

@@ -138,6 +138,32 @@ bool bc7_is_anchor(int subsets, unsigned partition, int texel)
     return false;
 }
 
+bc7_block_fields random_bc7_fields(unsigned mode, std::uint32_t seed, int partition)
+{
+    const bc7_mode_widths& m = modes[mode];
+    auto next = [&](int bits) {
+        seed = seed * 1664525u + 1013904223u;
+        return bits > 0 ? (seed >> 8) & ((1u << bits) - 1) : 0u;
+    };
+    bc7_block_fields f;
+    f.mode = mode;
+    f.partition = partition >= 0 ? static_cast<unsigned>(partition) : next(m.partition);
+    f.rotation = next(m.rotation);
+    f.selector = next(m.selector);
+    for (int s = 0; s < 3; ++s)
+        for (int e = 0; e < 2; ++e) {
+            for (int c = 0; c < 3; ++c)
+                f.colour[s][e][c] = next(m.colour);
+            f.alpha[s][e] = next(m.alpha);
+            f.pbit[s][e] = next(1);
+        }
+    for (int t = 0; t < 16; ++t) {
+        f.index[t] = next(m.index - bc7_is_anchor(m.subsets, f.partition, t));
+        f.second_index[t] = m.second_index ? next(m.second_index - (t == 0)) : 0;
+    }
+    return f;
+}
+
 std::array<unsigned char, 16> pack_bc7_block(const bc7_block_fields& f)
 {
     if (f.mode > 7)

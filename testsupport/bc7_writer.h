@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace chunk_test {
 
@@ -17,6 +18,10 @@ struct bc7_block_fields {
     unsigned index[16] = {};        // texels row-major; anchors must leave their top bit 0
     unsigned second_index[16] = {}; // modes 4 and 5
 };
+
+// Fields of `mode` drawn from a generator seeded with `seed`: partition (unless one is given),
+// rotation, index selection, endpoints, p-bits and indices, each within its width.
+bc7_block_fields random_bc7_fields(unsigned mode, std::uint32_t seed, int partition = -1);
 
 // The 16 bytes; throws std::invalid_argument when a field does not fit its width.
 std::array<unsigned char, 16> pack_bc7_block(const bc7_block_fields& fields);

@@ -172,20 +172,8 @@ protected:
     // Selects the row of `name` as a click would, selection event included.
     void Select(const std::string& name)
     {
-        wxDataViewCtrl* list = frame->GetFileListView();
-        ArchiveFileListModel* model = frame->GetFileListModel();
-        for (unsigned int row = 0; row < model->GetCount(); ++row) {
-            const wxDataViewItem item = model->GetItem(row);
-            if (value_of(*model, item, 0) != name)
-                continue;
-            // The list takes several rows; a click on one selects that one alone.
-            list->UnselectAll();
-            list->Select(item);
-            wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, list, item);
-            list->ProcessWindowEvent(event);
-            return;
-        }
-        FAIL() << "no row " << name;
+        if (!select_row(*frame, name))
+            FAIL() << "no row " << name;
     }
 
     bool Shows(View view, const std::string& name)

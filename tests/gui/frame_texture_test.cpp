@@ -80,6 +80,18 @@ chunk_test::byte_buffer oversized_texture()
     return chunk_test::make_rrtex(spec);
 }
 
+// The texture with 10,050 empty chunks after it: more than the chunk tree shows.
+chunk_test::byte_buffer many_chunks_texture()
+{
+    chunk_test::rrtex_spec spec;
+    spec.width = spec.height = 4;
+    spec.levels.push_back(chunk_test::bc7_solid_block(1, 2, 3, 4));
+    std::vector<chunk_test::chunk_spec> chunks{
+        chunk_test::rrtex_tree(chunk_test::make_rrtex_chunks(spec))};
+    chunks.resize(1 + 10050, chunk_test::data_chunk("PADD", 1, {}));
+    return chunk_test::make_chunk_file(chunks, 4);
+}
+
 ArchiveSpec textures_spec()
 {
     chunk_test::byte_buffer cut = halves_texture();
@@ -89,7 +101,8 @@ ArchiveSpec textures_spec()
         .files = {texture_file("halves.rrtex", halves_texture()),
                   texture_file("team.wtp", team_texture()),
                   texture_file("oversized.rrtex", oversized_texture()),
-                  texture_file("cut.rrtex", cut)},
+                  texture_file("cut.rrtex", cut),
+                  texture_file("many.rrtex", many_chunks_texture())},
     };
     return ArchiveSpec{.version = 7, .entry_points = {{.name = "ep", .root = {.dirs = {dir}}}}};
 }
@@ -109,19 +122,8 @@ protected:
 
     void Select(const std::string& name)
     {
-        wxDataViewCtrl* list = frame->GetFileListView();
-        ArchiveFileListModel* model = frame->GetFileListModel();
-        for (unsigned int row = 0; row < model->GetCount(); ++row) {
-            const wxDataViewItem item = model->GetItem(row);
-            if (value_of(*model, item, 0) != name)
-                continue;
-            list->UnselectAll();
-            list->Select(item);
-            wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, list, item);
-            list->ProcessWindowEvent(event);
-            return;
-        }
-        FAIL() << "no row " << name;
+        if (!select_row(*frame, name))
+            FAIL() << "no row " << name;
     }
 
     bool ShowsTexture(const std::string& name)
@@ -224,6 +226,22 @@ TEST_F(FrameTextureTest, TheChunkTreeIsOneClickAway)
     settle();
     EXPECT_FALSE(page->IsShowingChunks());
     EXPECT_EQ(Shown().GetSize(), wxSize(16, 8));
+}
+
+TEST_F(FrameTextureTest, TheChunkTreeShowsTenThousandChunksAndCountsTheRest)
+{
+    Select("many.rrtex");
+    ASSERT_TRUE(ShowsTexture("many.rrtex"));
+    wxButton* button = page->GetChunksButton();
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    settle();
+    wxTreeCtrl* tree = page->GetChunkTree();
+    // TSET and its 5 chunks, 9,994 padding chunks, and the line that counts the rest.
+    EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), true), 10001u);
+    EXPECT_EQ(tree->GetItemText(tree->GetLastChild(tree->GetRootItem())),
+              "56 more chunks not shown");
 }
 
 TEST_F(FrameTextureTest, TeamColourTexturesListTheirLayers)

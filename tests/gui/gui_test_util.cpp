@@ -94,6 +94,24 @@ const void* file_in(const Archive& archive, const void* directory, std::string_v
     return find_named(archive, archive.files(directory), name);
 }
 
+bool select_row(TarnwickFrame& frame, const std::string& name)
+{
+    wxDataViewCtrl* list = frame.GetFileListView();
+    ArchiveFileListModel* model = frame.GetFileListModel();
+    for (unsigned int row = 0; row < model->GetCount(); ++row) {
+        const wxDataViewItem item = model->GetItem(row);
+        if (value_of(*model, item, 0) != name)
+            continue;
+        // The list takes several rows; a click on one selects that one alone.
+        list->UnselectAll();
+        list->Select(item);
+        wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, list, item);
+        list->ProcessWindowEvent(event);
+        return true;
+    }
+    return false;
+}
+
 wxString value_of(const wxDataViewModel& model, const wxDataViewItem& item, unsigned int col)
 {
     wxVariant value;

@@ -72,6 +72,10 @@ inline wxDataViewItem item_of(const void* handle)
 
 wxString value_of(const wxDataViewModel& model, const wxDataViewItem& item, unsigned int col);
 
+// Selects the file list's row named `name` alone, as a click would, selection event included;
+// false when the list has no such row.
+bool select_row(TarnwickFrame& frame, const std::string& name);
+
 // The screen point a little inside the first column of `item`'s row, where a click lands on it.
 wxPoint row_point(const wxDataViewCtrl* view, const void* item);
 // A right click at `at` on the screen, the pointer moved there first.

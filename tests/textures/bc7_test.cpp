@@ -88,16 +88,6 @@ texels decoded_texels(const std::array<unsigned char, 16>& block)
     return out;
 }
 
-// A small deterministic generator, so that a failure names a case that can be rebuilt.
-struct generator {
-    std::uint32_t state;
-    unsigned below_power(int bits)
-    {
-        state = state * 1664525u + 1013904223u;
-        return bits ? (state >> 8) & ((1u << bits) - 1) : 0;
-    }
-};
-
 // p-bit patterns: all clear, all set, alternating one way and the other.
 unsigned pbit_of(int pattern, int s, int e)
 {
@@ -109,23 +99,14 @@ unsigned pbit_of(int pattern, int s, int e)
     }
 }
 
-bc7_block_fields random_block(unsigned mode, unsigned partition, int pattern, generator& g)
+// Random fields of `mode` in `partition`, with the p-bits of `pattern`. The seed is fixed by the
+// case, so that a failure names a block that can be rebuilt.
+bc7_block_fields random_block(unsigned mode, unsigned partition, int pattern, std::uint32_t seed)
 {
-    const chunk_test::bc7_mode_widths& m = chunk_test::bc7_mode(mode);
-    bc7_block_fields f;
-    f.mode = mode;
-    f.partition = partition;
+    bc7_block_fields f = chunk_test::random_bc7_fields(mode, seed, int(partition));
     for (int s = 0; s < 3; ++s)
-        for (int e = 0; e < 2; ++e) {
-            for (int c = 0; c < 3; ++c)
-                f.colour[s][e][c] = g.below_power(m.colour);
-            f.alpha[s][e] = g.below_power(m.alpha);
+        for (int e = 0; e < 2; ++e)
             f.pbit[s][e] = pbit_of(pattern, s, e);
-        }
-    for (int t = 0; t < 16; ++t) {
-        f.index[t] = g.below_power(m.index - chunk_test::bc7_is_anchor(m.subsets, partition, t));
-        f.second_index[t] = m.second_index ? g.below_power(m.second_index - (t == 0)) : 0;
-    }
     return f;
 }
 
@@ -151,8 +132,8 @@ TEST(Bc7, EveryModePartitionAndPBit)
         const int partitions = 1 << chunk_test::bc7_mode(mode).partition;
         for (int p = 0; p < partitions; ++p)
             for (int pattern = 0; pattern < 4; ++pattern) {
-                generator g{mode * 1000003u + unsigned(p) * 131u + unsigned(pattern)};
-                expect_block(random_block(mode, unsigned(p), pattern, g), pattern);
+                const std::uint32_t seed = mode * 1000003u + unsigned(p) * 131u + unsigned(pattern);
+                expect_block(random_block(mode, unsigned(p), pattern, seed), pattern);
             }
     }
 }
@@ -163,8 +144,9 @@ TEST(Bc7, RotationsAndIndexSelection)
         for (unsigned rotation = 0; rotation < 4; ++rotation)
             for (unsigned selector = 0; selector < (mode == 4 ? 2u : 1u); ++selector)
                 for (int round = 0; round < 8; ++round) {
-                    generator g{mode * 7919u + rotation * 31u + selector * 5u + unsigned(round)};
-                    bc7_block_fields f = random_block(mode, 0, 0, g);
+                    const std::uint32_t seed = mode * 7919u + rotation * 31u + selector * 5u +
+                                               unsigned(round);
+                    bc7_block_fields f = random_block(mode, 0, 0, seed);
                     f.rotation = rotation;
                     f.selector = selector;
                     expect_block(f, 0);
@@ -178,8 +160,7 @@ TEST(Bc7, LargestIndicesAroundEveryAnchor)
     for (unsigned mode = 0; mode < 8; ++mode) {
         const chunk_test::bc7_mode_widths& m = chunk_test::bc7_mode(mode);
         for (int p = 0; p < (1 << m.partition); ++p) {
-            generator g{mode + unsigned(p) * 17u};
-            bc7_block_fields f = random_block(mode, unsigned(p), 3, g);
+            bc7_block_fields f = random_block(mode, unsigned(p), 3, mode + unsigned(p) * 17u);
             for (int t = 0; t < 16; ++t) {
                 f.index[t] = (1u << (m.index - chunk_test::bc7_is_anchor(m.subsets, unsigned(p), t))) - 1;
                 f.second_index[t] = m.second_index ? (1u << (m.second_index - (t == 0))) - 1 : 0;
