@@ -31,6 +31,10 @@ struct chunk_row {
 std::vector<chunk_row> chunk_rows(const formats::chunk_tree& tree,
                                   std::span<const unsigned char> file);
 
+// A hostile file may hold millions of empty chunks or values; a window's tree of them shows this
+// many and counts the rest.
+inline constexpr std::size_t max_chunk_tree_rows = 10000;
+
 enum class game_file { none, chunks, game_data, string_table };
 
 // A string table by its name (.ucs), a game data table by its name (.rgd) and the chunk-file

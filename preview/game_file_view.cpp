@@ -54,15 +54,25 @@ wxString ValueText(const formats::game_data_value& v)
     return wxString();
 }
 
-void AddValues(wxTreeListCtrl& tree, wxTreeListItem parent,
-               const std::vector<formats::game_data_entry>& children)
+// Adds rows for `children` and below while `room` lasts; returns how many values were left out.
+std::size_t AddValues(wxTreeListCtrl& tree, wxTreeListItem parent,
+                      const std::vector<formats::game_data_entry>& children, std::size_t& room)
 {
+    std::size_t left_out = 0;
     for (const formats::game_data_entry& e : children) {
+        if (room == 0) {
+            ++left_out;
+            std::size_t none = 0;
+            left_out += AddValues(tree, parent, e.value.children, none);
+            continue;
+        }
+        --room;
         const wxTreeListItem item = tree.AppendItem(parent, CellText(e.name));
         tree.SetItemText(item, 1, formats::value_type_name(e.value.type));
         tree.SetItemText(item, 2, ValueText(e.value));
-        AddValues(tree, item, e.value.children);
+        left_out += AddValues(tree, item, e.value.children, room);
     }
+    return left_out;
 }
 
 class RowIndex : public wxClientData {
@@ -192,7 +202,11 @@ void GameFileView::ShowGameData(formats::game_data_value root, std::vector<previ
     Clear();
     m_root = std::move(root);
     m_hasValues = true;
-    AddValues(*m_values, m_values->GetRootItem(), m_root.children);
+    // A hostile table may hold millions of values; the tree shows as many as a chunk tree.
+    std::size_t room = preview::max_chunk_tree_rows;
+    if (const std::size_t left_out = AddValues(*m_values, m_values->GetRootItem(), m_root.children, room))
+        m_values->AppendItem(m_values->GetRootItem(),
+                             wxString::Format("%zu more values not shown", left_out));
     // The top level open, as a reader starts.
     for (wxTreeListItem item = m_values->GetFirstChild(m_values->GetRootItem()); item.IsOk();
          item = m_values->GetNextSibling(item))
@@ -251,7 +265,8 @@ void GameFileView::SetSearch(const wxString& text)
 void GameFileView::FillChunks()
 {
     std::vector<wxTreeListItem> parents{m_chunks->GetRootItem()};
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    const std::size_t shown = std::min(m_rows.size(), preview::max_chunk_tree_rows);
+    for (std::size_t i = 0; i < shown; ++i) {
         const preview::chunk_row& row = m_rows[i];
         // Rows come a folder before its children, so each depth's parent is at hand.
         parents.resize(std::min<std::size_t>(parents.size(), row.depth + 1));
@@ -267,6 +282,9 @@ void GameFileView::FillChunks()
         if (row.folder)
             parents.push_back(item);
     }
+    if (shown < m_rows.size())
+        m_chunks->AppendItem(m_chunks->GetRootItem(),
+                             wxString::Format("%zu more chunks not shown", m_rows.size() - shown));
     for (wxTreeListItem item = m_chunks->GetFirstItem(); item.IsOk();
          item = m_chunks->GetNextItem(item))
         m_chunks->Expand(item);

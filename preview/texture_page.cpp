@@ -17,9 +17,6 @@ namespace {
 
 enum { Page_Picture, Page_Problem, Page_Chunks };
 
-// A hostile file may hold millions of empty chunks; the tree shows this many and counts the rest.
-constexpr std::size_t max_tree_rows = 10000;
-
 wxString SizeOf(std::uint32_t width, std::uint32_t height)
 {
     return wxString::Format(L"%u \u00D7 %u", width, height);
@@ -154,7 +151,7 @@ void TexturePage::FillChunkTree()
     const wxTreeItemId root = m_chunkTree->AddRoot(wxString());
     // The last item at each depth: a row's parent is the one at the depth above it.
     std::vector<wxTreeItemId> parents{root};
-    const std::size_t shown = std::min(m_chunks.size(), max_tree_rows);
+    const std::size_t shown = std::min(m_chunks.size(), preview::max_chunk_tree_rows);
     for (std::size_t i = 0; i < shown; ++i) {
         const preview::chunk_row& row = m_chunks[i];
         if (row.depth + 1 > parents.size())

@@ -106,6 +106,23 @@ byte_buffer cut_chunk_file()
     return sga_bytes(make_chunk_file({folder_chunk("MODL", 1, {data_chunk("HEAD", 1, {1, 2, 3, 4}), cut}, "model")}));
 }
 
+// Empty chunks, five more than a window's tree shows.
+byte_buffer many_chunks()
+{
+    std::vector<chunk_test::chunk_spec> chunks(preview::max_chunk_tree_rows + 5,
+                                               chunk_test::data_chunk("NONE", 1, {}));
+    return sga_bytes(chunk_test::make_chunk_file(chunks));
+}
+
+// A table of a list holding five more values than a window's tree shows.
+byte_buffer many_values()
+{
+    std::vector<formats::game_data_entry> values(preview::max_chunk_tree_rows + 4,
+                                                 chunk_test::entry("v", chunk_test::integer_value(1)));
+    return sga_bytes(chunk_test::make_game_data_file(
+        chunk_test::table_value({chunk_test::entry("list", chunk_test::list_value(values))}), false));
+}
+
 // One directory with a file of every kind the preview tells apart.
 ArchiveSpec preview_spec()
 {
@@ -133,6 +150,8 @@ ArchiveSpec preview_spec()
                                               "1001\tSpear thrower\r\n1002\tShield bearer\r\n"
                                               "1003\tspearhead\r\n"))),
                 content_file("model.chunk", cut_chunk_file()),
+                content_file("many.chunk", many_chunks()),
+                content_file("many.rgd", many_values()),
                 content_file("old.rgd", sga_bytes(chunk_test::make_game_data_file(
                                             chunk_test::table_value({chunk_test::entry(
                                                 "health", chunk_test::float_value(0.5f))}),
@@ -588,6 +607,29 @@ TEST_F(FramePreviewTest, OlderGameDataTableTakesItsNamesFromTheNameList)
     }, 10000));
     EXPECT_EQ(tree->GetItemText(tree->GetFirstChild(tree->GetRootItem()), 2), "0.5");
     pane->SetGameDataNames(nullptr);
+}
+
+TEST_F(FramePreviewTest, AChunkTreeShowsABoundedNumberOfRows)
+{
+    Select("many.chunk");
+    ASSERT_TRUE(Shows(View::Chunks, "many.chunk"));
+    wxTreeListCtrl* chunks = pane->GetGameFileView()->GetChunkTree();
+    std::size_t rows = 0;
+    wxTreeListItem last;
+    for (wxTreeListItem item = chunks->GetFirstChild(chunks->GetRootItem()); item.IsOk();
+         item = chunks->GetNextSibling(item)) {
+        ++rows;
+        last = item;
+    }
+    EXPECT_EQ(rows, preview::max_chunk_tree_rows + 1);
+    EXPECT_EQ(chunks->GetItemText(last, 0), "5 more chunks not shown");
+
+    Select("many.rgd");
+    ASSERT_TRUE(Shows(View::GameData, "many.rgd"));
+    wxTreeListCtrl* values = pane->GetGameFileView()->GetValueTree();
+    const wxTreeListItem list = values->GetFirstChild(values->GetRootItem());
+    EXPECT_EQ(values->GetItemText(list, 2), wxString::Format("%zu entries", preview::max_chunk_tree_rows + 4));
+    EXPECT_EQ(values->GetItemText(values->GetNextSibling(list), 0), "5 more values not shown");
 }
 
 } // namespace
