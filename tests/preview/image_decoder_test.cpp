@@ -110,7 +110,13 @@ TEST(ImageDecoder, CraftedImagesAreRefusedWithoutHarm)
         {"gif frame beyond its screen", "GIF", gif_frame_larger_than_screen(),
          decode_outcome::failed},
         {"tiff width given twice", "TIFF", tiff_width_given_twice(), decode_outcome::failed},
+        // An empty image reaches each decoder with no data pointer at all.
         {"empty png", "PNG", {}, decode_outcome::damaged},
+        {"empty jpeg", "JPEG", {}, decode_outcome::damaged},
+        {"empty gif", "GIF", {}, decode_outcome::damaged},
+        {"empty tiff", "TIFF", {}, decode_outcome::damaged},
+        {"empty bmp", "BMP", {}, decode_outcome::damaged},
+        {"empty tga", "TGA", {}, decode_outcome::damaged},
         {"unknown format", "XYZ", png_of(1, 1, reference_rgba(1, 1, false)),
          decode_outcome::failed},
     };
