@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "archive/content_decoder.h"
+#include "archive/entry_facts.h"
 #include "archive/name_text.h"
 #include "extract/path_component.h"
 #include "extract/tree_walk.h"
@@ -165,18 +166,21 @@ std::string crc_text(std::uint32_t crc)
     return text;
 }
 
-// Per-file CRC-32s are read where the format is believed to keep them; an archive written
-// without them, or by other rules, matches none. They are the archive's own only once one of
-// them matches: mismatches before that wait, and if none ever does, one warning stands for all.
+// Per-file CRC-32s are read where the format is believed to keep them. Where they are evidently
+// the archive's own (the record says so, or the header before the data names the file), a
+// mismatch is damage at once. Elsewhere an archive written without them, or by other rules,
+// matches none: they count as its own once one of them matches, mismatches before that wait,
+// and if none ever does, one warning stands for all.
 class crc_judge {
 public:
     explicit crc_judge(std::function<void(finding)> record) : record_(std::move(record)) {}
 
-    void add(const std::string& path, const entry_verdict& verdict)
+    // `evident` is asked only of a mismatch.
+    template <class Evident>
+    void add(const std::string& path, const entry_verdict& verdict, Evident evident)
     {
         if (verdict.crc == crc_result::not_checked)
             return;
-        ++checked_;
         if (verdict.crc == crc_result::match) {
             if (!trusted_) {
                 trusted_ = true;
@@ -190,7 +194,7 @@ public:
                   "CRC-32 does not match: stored " + crc_text(verdict.stored_crc) +
                       ", computed " + crc_text(verdict.computed_crc),
                   severity::damage};
-        if (trusted_)
+        if (trusted_ || evident())
             record_(std::move(f));
         else
             pending_.push_back(std::move(f));
@@ -198,7 +202,7 @@ public:
 
     void finish()
     {
-        if (checked_ > 0 && !trusted_)
+        if (!pending_.empty())
             record_({std::string(),
                      "the per-file CRC-32s could not be used: not one file matches its CRC-32",
                      severity::warning});
@@ -207,7 +211,6 @@ public:
 private:
     std::function<void(finding)> record_;
     std::vector<finding> pending_;
-    std::uint64_t checked_ = 0;
     bool trusted_ = false;
 };
 
@@ -316,7 +319,9 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
                 unknown_storage_message(archive.name(job.item), *job.location.storage_kind);
         if (outcome.found)
             record({job.path, std::move(outcome.found->text), outcome.found->level});
-        crcs.add(job.path, outcome);
+        crcs.add(job.path, outcome, [&] {
+            return crc_evidently_kept(*file, job.location, archive.name(job.item));
+        });
         if (options.progress) {
             progress.files_done = report.files;
             progress.bytes_done = report.bytes;
