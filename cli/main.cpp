@@ -8,6 +8,7 @@
 
 #include "archive/open_archive.h"
 #include "cli/archive_path.h"
+#include "cli/checked_output.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/standard_streams.h"
@@ -134,7 +135,7 @@ int usage_failure()
 
 int fail(const std::string& message)
 {
-    std::fflush(stdout);
+    flush_out_quietly();
     std::fprintf(stderr, "tarnwick-cli: %s\n", printable(message).c_str());
     return 1;
 }
@@ -161,12 +162,16 @@ int main(int argc, char** argv)
     }
     if (!args)
         return usage_failure();
-    if (args->wants == command_line::request::help) {
-        std::fputs(command_line_usage, stdout);
-        return 0;
-    }
-    if (args->wants == command_line::request::version) {
-        std::printf("tarnwick-cli %s\n", TARNWICK_VERSION);
+    if (args->wants != command_line::request::run) {
+        try {
+            if (args->wants == command_line::request::help)
+                print_out("%s", command_line_usage);
+            else
+                print_out("tarnwick-cli %s\n", TARNWICK_VERSION);
+            finish_out();
+        } catch (const std::exception& error) {
+            return fail(error.what());
+        }
         return 0;
     }
     // A run that is told to end leaves no temporary behind; a file-size limit is a failed write.
@@ -177,6 +182,8 @@ int main(int argc, char** argv)
         const int status = dispatch(*args, archive_file);
         if (changed())
             return fail(changed_message(archive_file));
+        // What was printed counts only once it reached its destination.
+        finish_out();
         return status;
     } catch (const usage_error&) {
         return usage_failure();
