@@ -44,8 +44,8 @@ bool is_folder(const std::string& path)
     return std::filesystem::is_directory(path, error);
 }
 
-// The archives below a folder; those that cannot be opened are reported here, once, and left
-// out. False when any could not be.
+// The archives below a folder; those that cannot be opened or read are reported here, once,
+// and left out. False when any could not be.
 bool open_members(const std::string& folder, archive_set& set)
 {
     set = open_folder(folder);
@@ -66,7 +66,7 @@ int dispatch_folder(const command_line& args)
     if (args.command == "info" && p.size() == 1) {
         for (const member_archive& member : set.archives)
             run_info(*member.archive, member.relative_path + ": ");
-        return 0;
+        return all_opened ? 0 : 1;
     }
     if (args.command == "test" && (p.size() == 1 || p.size() == 2)) {
         int status = all_opened ? 0 : 1;
@@ -90,16 +90,29 @@ int dispatch_folder(const command_line& args)
     if (set.archives.empty())
         throw std::runtime_error("No archive in " + p[0] + " could be opened");
     const auto merged = std::make_shared<const MergedArchive>(std::move(set.archives));
+    // An archive left out may hold a newer copy of any file: what is listed is told as
+    // incomplete (exit 1), and no content is taken from an older copy in its place.
+    const auto incomplete = [&](int status) { return all_opened ? status : 1; };
+    const auto only_if_complete = [&] {
+        if (!all_opened)
+            throw std::runtime_error("Not every archive in " + p[0] +
+                                     " could be read: nothing was taken out, since one of them "
+                                     "may hold a newer copy");
+    };
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
-        return run_list(*merged, path, args.long_format);
+        return incomplete(run_list(*merged, path, args.long_format));
     if (args.command == "extract" && !p.empty() && args.destination &&
-        !args.destination->empty())
+        !args.destination->empty()) {
+        only_if_complete();
         return run_extract(*merged, std::vector<std::string>(p.begin() + 1, p.end()),
                            *args.destination, args.jobs);
+    }
     if (args.command == "find" && p.size() == 2)
-        return run_find(merged, p[1]);
-    if (args.command == "cat" && p.size() == 2)
+        return incomplete(run_find(merged, p[1]));
+    if (args.command == "cat" && p.size() == 2) {
+        only_if_complete();
         return run_cat(*merged, path, args.jobs);
+    }
     throw usage_error{};
 }
 

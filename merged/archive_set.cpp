@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <unordered_set>
 #include <stdexcept>
 #include <system_error>
 
+#include "archive/name_text.h"
 #include "archive/open_archive.h"
 #include "io/mapped_file.h"
 
@@ -29,12 +32,54 @@ bool has_archive_suffix(const std::string& name)
     return true;
 }
 
+// The path ('/' between components) of the first directory whose list of sub-directories or
+// files is corrupt, or nothing. Such a member could override any file of that directory, and
+// nothing tells which: it cannot take part. Each directory is visited once, however often the
+// hierarchy lists it, and holds only its parent's position: cost and memory follow the
+// directories, whatever their depth.
+std::optional<std::string> corrupt_directory(const Archive& archive)
+{
+    struct visit {
+        const void* item;
+        std::size_t parent;
+    };
+    constexpr std::size_t none = ~std::size_t{0};
+    std::vector<visit> queue{{nullptr, none}};
+    std::unordered_set<const void*> known{nullptr};
+    for (std::size_t at = 0; at < queue.size(); ++at) {
+        const void* item = queue[at].item;
+        const item_range files = archive.files(item);
+        bool corrupt = files.count > 0 && files.at(0) == corrupt_item;
+        const item_range dirs = archive.directories(item);
+        for (std::uint32_t i = 0; i < dirs.count && !corrupt; ++i) {
+            const void* child = dirs.at(i);
+            corrupt = child == corrupt_item;
+            if (!corrupt && known.insert(child).second)
+                queue.push_back({child, at});
+        }
+        if (!corrupt)
+            continue;
+        std::vector<std::string> names;
+        for (std::size_t up = at; up != none && queue[up].item != nullptr; up = queue[up].parent)
+            names.push_back(native_path_text(name_text(archive.name(queue[up].item))));
+        std::string path;
+        for (auto name = names.rbegin(); name != names.rend(); ++name)
+            path += (path.empty() ? "" : "/") + *name;
+        return path;
+    }
+    return std::nullopt;
+}
+
 member_archive open_member(const std::string& path, const std::string& relative_path)
 {
     std::shared_ptr<File> file = open_mapped_file(path.c_str());
     if (!file)
         throw std::runtime_error("Could not open " + path);
-    return {relative_path, open_archive(std::move(file))};
+    member_archive member{relative_path, open_archive(std::move(file))};
+    if (const std::optional<std::string> where = corrupt_directory(*member.archive))
+        throw std::runtime_error("The file hierarchy of the archive is corrupt in " +
+                                 (where->empty() ? std::string("<root>") : *where));
+    return member;
 }
 
 void add_member(archive_set& set, const std::string& path, const std::string& relative_path)

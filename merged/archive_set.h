@@ -27,8 +27,9 @@ struct archive_set {
 // std::runtime_error only when `folder` itself cannot be read.
 std::vector<std::string> find_archives(const std::string& folder);
 
-// Opens the archives of `folder` (find_archives); those that cannot be opened are listed in
-// failures and left out.
+// Opens the archives of `folder` (find_archives); those that cannot be opened, or whose
+// hierarchy holds a corrupt list (which could hide a file that overrides another), are listed
+// in failures and left out.
 archive_set open_folder(const std::string& folder);
 
 // Opens `paths` in the order given. Each is named by its file name when all lie in one folder,

@@ -1,0 +1,60 @@
+// A folder of archives whose members fail: damaged, unreadable, beyond the descriptor limit,
+// rewritten during a run. Every command that uses the folder says so and exits 1; none serves
+// an older copy of a file in place of the one that could not be read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../extract/run_fixture.h"
+#include "tests/cli/cli_child.h"
+
+namespace {
+
+using namespace extract_test;
+using cli_test::child_result;
+using cli_test::run_child;
+namespace fs = std::filesystem;
+
+sga_test::ArchiveSpec one_file(const std::string& name, const std::string& content)
+{
+    sga_test::ArchiveSpec recipe;
+    recipe.version = 7;
+    recipe.entry_points.push_back({"data", {}});
+    recipe.entry_points[0].root.files.push_back(
+        {.name = name, .content = sga_test::to_bytes(content)});
+    return recipe;
+}
+
+// b.sga should override a.sga's data/x.txt, but its file list lies outside its table.
+TEST(FolderMembers, ADamagedOverridingArchiveIsAnErrorForEveryCommand)
+{
+    scratch_dir scratch;
+    const std::string folder = scratch / "game";
+    fs::create_directory(folder);
+    sga_test::write_file(folder + "/a.sga", sga_test::build_archive(one_file("x.txt", "old")));
+    sga_test::BuiltArchive b = sga_test::build_archive(one_file("x.txt", "new"));
+    set_files(b, 0, 0, 1000);
+    sga_test::write_file(folder + "/b.sga", b);
+    const std::string named = "b.sga: The file hierarchy of the archive is corrupt in data";
+
+    const child_result cat = run_child({"cat", folder, "data/x.txt"});
+    EXPECT_EQ(cat.status, 1);
+    EXPECT_EQ(cat.out, "") << "never the older copy";
+    EXPECT_NE(cat.err.find(named), std::string::npos) << cat.err;
+
+    const child_result extract = run_child({"extract", folder, "-o", scratch / "out"});
+    EXPECT_EQ(extract.status, 1);
+    EXPECT_FALSE(fs::exists(scratch / "out/data/x.txt"));
+    EXPECT_NE(extract.err.find(named), std::string::npos) << extract.err;
+
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"list", "-l", folder}, {"find", folder, "x"},
+          {"test", folder}, {"info", folder}}) {
+        SCOPED_TRACE(command[0]);
+        const child_result run = run_child(command);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
+    }
+}
+
+} // namespace
