@@ -15,6 +15,7 @@
 #include "cli/terminal_text.h"
 #include "cli/utf8_arguments.h"
 #include "extract/signal_cleanup.h"
+#include "io/descriptor_limit.h"
 #include "io/mapped_file.h"
 #include "merged/archive_set.h"
 #include "merged/merged_archive.h"
@@ -31,9 +32,10 @@ struct loaded {
 
 std::shared_ptr<Archive> load(const std::string& path, loaded& into)
 {
-    std::shared_ptr<File> file = open_mapped_file(path.c_str());
+    std::string reason;
+    std::shared_ptr<File> file = open_mapped_file(path.c_str(), reason);
     if (!file)
-        throw std::runtime_error("Could not open " + path);
+        throw std::runtime_error("Could not open " + path + ": " + reason);
     into = {path, file};
     return open_archive(std::move(file));
 }
@@ -165,6 +167,7 @@ std::string changed_message(const loaded& archive_file)
 int main(int argc, char** argv)
 {
     prepare_standard_streams();
+    raise_descriptor_limit();
     std::optional<command_line> args;
     try {
         const std::vector<std::string> words = utf8_arguments(argc, argv);

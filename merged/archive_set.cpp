@@ -72,9 +72,12 @@ std::optional<std::string> corrupt_directory(const Archive& archive)
 
 member_archive open_member(const std::string& path, const std::string& relative_path)
 {
-    std::shared_ptr<File> file = open_mapped_file(path.c_str());
+    // Held only while read: a folder of thousands of archives needs no descriptor each.
+    std::string reason;
+    std::shared_ptr<File> file =
+        open_mapped_file(path.c_str(), reason, descriptor_use::on_demand);
     if (!file)
-        throw std::runtime_error("Could not open " + path);
+        throw std::runtime_error("Could not open " + path + ": " + reason);
     member_archive member{relative_path, open_archive(std::move(file))};
     if (const std::optional<std::string> where = corrupt_directory(*member.archive))
         throw std::runtime_error("The file hierarchy of the archive is corrupt in " +

@@ -3,6 +3,8 @@
 // an older copy of a file in place of the one that could not be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "../extract/run_fixture.h"
@@ -55,6 +57,41 @@ TEST(FolderMembers, ADamagedOverridingArchiveIsAnErrorForEveryCommand)
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
     }
+}
+
+// More archives than the common desktop limit of 1024 descriptors: none holds one between
+// reads, so every command sees every archive, and the last one's copy is the one served.
+TEST(FolderMembers, MoreArchivesThanDescriptors)
+{
+    scratch_dir scratch;
+    const std::string folder = scratch / "game";
+    fs::create_directory(folder);
+    constexpr int count = 1100;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%04d.sga", i);
+        sga_test::ArchiveSpec recipe = one_file("x.txt", "copy " + std::to_string(i));
+        recipe.entry_points[0].root.files.push_back(
+            {.name = "own" + std::to_string(i) + ".txt", .content = sga_test::to_bytes("o")});
+        sga_test::write_file(folder + name, sga_test::build_archive(recipe));
+    }
+    const cli_test::child_setup desktop{.open_files = 1024};
+
+    const child_result cat = run_child({"cat", folder, "data/x.txt"}, desktop);
+    EXPECT_EQ(cat.status, 0) << cat.err;
+    EXPECT_EQ(cat.out, "copy " + std::to_string(count - 1));
+
+    const child_result list = run_child({"list", folder}, desktop);
+    EXPECT_EQ(list.status, 0) << list.err.substr(0, 500);
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), count + 1);
+
+    const child_result extract = run_child({"extract", folder, "-o", scratch / "out"}, desktop);
+    EXPECT_EQ(extract.status, 0) << extract.err.substr(0, 500);
+    EXPECT_EQ(read_file(scratch / "out/data/x.txt"), "copy " + std::to_string(count - 1));
+    EXPECT_EQ(read_file(scratch / "out/data/own0.txt"), "o");
+
+    const child_result test = run_child({"test", folder}, desktop);
+    EXPECT_EQ(test.status, 0) << test.err.substr(0, 500);
 }
 
 } // namespace

@@ -477,7 +477,8 @@ TEST(CliErrors, OneLineMessagesAndExitCodes)
     const error_case cases[] = {
         {{"list", scratch / "not.sga"}, 1, "tarnwick-cli: File is not an SGA archive\n"},
         {{"info", scratch / "missing.sga"}, 1,
-         "tarnwick-cli: Could not open " + (scratch / "missing.sga") + "\n"},
+         "tarnwick-cli: Could not open " + (scratch / "missing.sga") +
+             ": No such file or directory\n"},
         {{"cat", archive, "data/nothing"}, 1,
          "tarnwick-cli: No such directory or file in the archive: data/nothing\n"},
         {{"cat", archive, "data/art"}, 1, "tarnwick-cli: Not a file in the archive: data/art\n"},
