@@ -96,30 +96,60 @@ void add_member(archive_set& set, const std::string& path, const std::string& re
 
 } // namespace
 
-std::vector<std::string> find_archives(const std::string& folder)
+folder_scan scan_folder(const std::string& folder)
 {
     const fs::path root(folder);
     std::error_code error;
-    // Links to folders are not followed: a link back up would make the walk endless.
-    fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied,
-                                          error);
-    if (error)
+    if (!fs::is_directory(root, error))
         throw std::runtime_error("Could not read the folder " + folder);
-    std::vector<std::string> found;
-    for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
-        if (error)
-            break;
-        const fs::directory_entry& entry = *walk;
-        std::error_code ignored;
-        if (!entry.is_regular_file(ignored))
+    folder_scan scan;
+    // One folder at a time, each read to its end and closed before the next: no descriptor per
+    // level of a deep chain. Links to folders are not followed: a link back up would make the
+    // walk endless.
+    std::vector<fs::path> pending{root};
+    while (!pending.empty()) {
+        const fs::path current = std::move(pending.back());
+        pending.pop_back();
+        const auto unreadable = [&](const std::error_code& why) {
+            const std::string relative = current.lexically_relative(root).generic_string();
+            scan.unreadable.push_back({relative == "." ? std::string() : relative + '/',
+                                       "Could not read the folder: " + why.message()});
+        };
+        fs::directory_iterator walk(current, error);
+        if (error) {
+            if (current == root)
+                throw std::runtime_error("Could not read the folder " + folder + ": " +
+                                         error.message());
+            unreadable(error);
             continue;
-        const std::string name = entry.path().filename().string();
-        if (has_archive_suffix(name))
-            found.push_back(entry.path().lexically_relative(root).generic_string());
+        }
+        for (const fs::directory_iterator end; walk != end; walk.increment(error)) {
+            const fs::directory_entry& entry = *walk;
+            std::error_code ignored;
+            if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+                pending.push_back(entry.path());
+                continue;
+            }
+            if (!entry.is_regular_file(ignored))
+                continue;
+            if (has_archive_suffix(entry.path().filename().string()))
+                scan.archives.push_back(entry.path().lexically_relative(root).generic_string());
+        }
+        if (error)
+            unreadable(error);
     }
     // std::string compares as unsigned bytes: the order is the same in every locale.
-    std::sort(found.begin(), found.end());
-    return found;
+    std::sort(scan.archives.begin(), scan.archives.end());
+    std::sort(scan.unreadable.begin(), scan.unreadable.end(),
+              [](const archive_failure& a, const archive_failure& b) {
+                  return a.relative_path < b.relative_path;
+              });
+    return scan;
+}
+
+std::vector<std::string> find_archives(const std::string& folder)
+{
+    return scan_folder(folder).archives;
 }
 
 archive_set open_folder(const std::string& folder)
@@ -128,8 +158,12 @@ archive_set open_folder(const std::string& folder)
     std::string base = folder;
     if (!base.empty() && base.back() != '/')
         base.push_back('/');
-    for (const std::string& relative : find_archives(folder))
+    folder_scan scan = scan_folder(folder);
+    for (const std::string& relative : scan.archives)
         add_member(set, base + relative, relative);
+    // A folder that could not be read may hold archives that override any of these.
+    for (archive_failure& failure : scan.unreadable)
+        set.failures.push_back(std::move(failure));
     return set;
 }
 

@@ -1,6 +1,7 @@
 #include "tests/cli/cli_child.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +75,9 @@ child_result run_child(const std::vector<std::string>& args, const child_setup& 
             limit(RLIMIT_FSIZE, *setup.file_size, *setup.file_size);
         if (setup.address_space)
             limit(RLIMIT_AS, *setup.address_space, *setup.address_space);
+        if (setup.unprivileged && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -18,6 +18,9 @@ struct child_setup {
     std::optional<std::uint64_t> file_size{}; // RLIMIT_FSIZE
     std::optional<std::uint64_t> address_space{}; // RLIMIT_AS
     unsigned cpu_seconds = 120;               // RLIMIT_CPU: a hang ends as a failed run
+    // Run as a user without privileges (nobody) when the tests run as root, whose reads no
+    // permission stops; where that cannot be, the run fails with status 126.
+    bool unprivileged = false;
 };
 
 struct child_result {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "../extract/run_fixture.h"
@@ -92,6 +94,40 @@ TEST(FolderMembers, MoreArchivesThanDescriptors)
 
     const child_result test = run_child({"test", folder}, desktop);
     EXPECT_EQ(test.status, 0) << test.err.substr(0, 500);
+}
+
+// A sub-folder the user cannot read may hold archives that override any other: the scan names
+// it with the system's reason, the test counts it as a problem, and no command passes.
+TEST(FolderMembers, AnUnreadableSubFolderIsReported)
+{
+    scratch_dir scratch;
+    const std::string folder = scratch / "game";
+    fs::create_directories(folder + "/locked");
+    sga_test::write_file(folder + "/a.sga", sga_test::build_archive(one_file("x.txt", "old")));
+    sga_test::write_file(folder + "/locked/3.sga",
+                         sga_test::build_archive(one_file("x.txt", "new")));
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_exec |
+                                        fs::perms::group_read | fs::perms::others_exec |
+                                        fs::perms::others_read);
+    fs::permissions(folder + "/locked", fs::perms::none);
+    const cli_test::child_setup user{.unprivileged = true};
+    const std::string named =
+        "locked/: Could not read the folder: " + std::string(std::strerror(EACCES));
+
+    const child_result test = run_child({"test", folder}, user);
+    fs::permissions(folder + "/locked", fs::perms::owner_all);
+    ASSERT_NE(test.status, 126) << "could not run without privileges";
+    EXPECT_EQ(test.status, 1) << test.out;
+    EXPECT_NE(test.err.find(named), std::string::npos) << test.err;
+    fs::permissions(folder + "/locked", fs::perms::none);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"list", folder}, {"cat", folder, "data/x.txt"}}) {
+        SCOPED_TRACE(command[0]);
+        const child_result run = run_child(command, user);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
+    }
+    fs::permissions(folder + "/locked", fs::perms::owner_all);
 }
 
 } // namespace
