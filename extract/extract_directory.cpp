@@ -2,6 +2,7 @@
 #include "extract/extract_directory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -115,7 +116,7 @@ private:
                 make_directory(destination_);
                 root_ = output_directory::open(destination_);
                 if (!root_)
-                    throw std::runtime_error("Could not create directory " + destination_);
+                    throw std::runtime_error(directory_failure_text(destination_, errno));
             }
         }
         return root_;

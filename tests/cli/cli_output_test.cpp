@@ -128,4 +128,34 @@ TEST_F(SmallFileSystem, AListingThatFillsItFails)
     EXPECT_EQ(run_child({"info", archive}, {.stdout_path = mount_point_ + "/out.txt"}).status, 0);
 }
 
+// Extraction onto it: the write that fails says why, and so does a directory that cannot be
+// made there.
+TEST_F(SmallFileSystem, ExtractionSaysWhyAWriteFailed)
+{
+    sga_test::ArchiveSpec recipe;
+    recipe.version = 7;
+    recipe.entry_points.push_back({"data", {}});
+    recipe.entry_points[0].root.files.push_back(
+        {.name = "big.bin", .content = pattern(300000)});
+    const std::string archive = scratch_ / "big.sga";
+    sga_test::write_file(archive, sga_test::build_archive(recipe));
+
+    const child_result full = run_child({"extract", archive, "-o", mount_point_ + "/out"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("tarnwick-cli: Could not write "), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find(std::string(": ") + std::strerror(ENOSPC) + "\n"), std::string::npos)
+        << full.err;
+}
+
+TEST(ExtractionReasons, ADirectoryThatCannotBeMadeSaysWhy)
+{
+    scratch_dir scratch;
+    const std::string archive = many_files_archive(scratch);
+    const std::string too_long = scratch / std::string(300, 'n');
+    const child_result run = run_child({"extract", archive, "-o", too_long});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarnwick-cli: Could not create directory " + too_long + ": " +
+                           std::strerror(ENAMETOOLONG) + "\n");
+}
+
 } // namespace

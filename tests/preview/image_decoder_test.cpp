@@ -349,6 +349,18 @@ TEST(ImageDecoder, PreviewContentShowsPixelsOrSaysWhy)
     decode_image_content(content, real_decoder());
     EXPECT_EQ(content.what, preview_content::kind::message);
     EXPECT_EQ(content.message, "This image could not be decoded");
+
+    // Where there is no decoder at all, the message says so and where it should be.
+    const std::string missing = utf8(std::filesystem::absolute(TARNWICK_DECODER).parent_path() /
+                                     "no-such-decoder");
+    content = {};
+    content.what = preview_content::kind::image;
+    content.format = "PNG";
+    content.bytes = png_of(width, height, reference_rgba(width, height, true));
+    decode_image_content(content, missing);
+    EXPECT_EQ(content.what, preview_content::kind::message);
+    EXPECT_EQ(content.message, "This image could not be decoded: the image decoder is not "
+                               "installed (expected at " + missing + ")");
 }
 
 } // namespace
