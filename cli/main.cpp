@@ -58,12 +58,14 @@ bool open_members(const std::string& folder, archive_set& set)
     return set.failures.empty();
 }
 
-int dispatch_folder(const command_line& args)
+// `opened` gets the archives read, for the check after the command.
+int run_folder_command(const command_line& args, std::vector<member_archive>& opened)
 {
     const auto& p = args.positional;
     const std::string path = p.size() > 1 ? p[1] : std::string();
     archive_set set;
     const bool all_opened = open_members(p[0], set);
+    opened = set.archives;
     // info and test go over each archive on its own.
     if (args.command == "info" && p.size() == 1) {
         for (const member_archive& member : set.archives)
@@ -116,6 +118,33 @@ int dispatch_folder(const command_line& args)
         return run_cat(*merged, path, args.jobs);
     }
     throw usage_error{};
+}
+
+// A member rewritten or truncated while the command read it, as for a single archive: what was
+// shown may be neither its old bytes nor its new ones.
+void refuse_changed_members(const std::string& folder, const std::vector<member_archive>& read)
+{
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/')
+        base.push_back('/');
+    for (const member_archive& member : read)
+        if (archive_changed_on_disk(*member.archive))
+            throw std::runtime_error("The archive " + base + member.relative_path +
+                                     " changed on disk while it was read");
+}
+
+int dispatch_folder(const command_line& args)
+{
+    std::vector<member_archive> read;
+    int status = 0;
+    try {
+        status = run_folder_command(args, read);
+    } catch (const std::runtime_error&) {
+        refuse_changed_members(args.positional[0], read); // the change is the cause to tell
+        throw;
+    }
+    refuse_changed_members(args.positional[0], read);
+    return status;
 }
 
 int dispatch(const command_line& args, loaded& archive_file)

@@ -3,11 +3,16 @@
 // an older copy of a file in place of the one that could not be read.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "../extract/run_fixture.h"
 #include "tests/cli/cli_child.h"
@@ -128,6 +133,71 @@ TEST(FolderMembers, AnUnreadableSubFolderIsReported)
         EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
     }
     fs::permissions(folder + "/locked", fs::perms::owner_all);
+}
+
+// The listing is held in a write to its full pipe, a member is written over in place (same
+// length) meanwhile, and the run goes on: as for a single archive, the change is reported.
+TEST(FolderMembers, AMemberRewrittenDuringAListingIsReported)
+{
+    scratch_dir scratch;
+    const std::string folder = scratch / "game";
+    fs::create_directory(folder);
+    sga_test::ArchiveSpec recipe = one_file("x.txt", "x");
+    for (int i = 0; i < 3000; ++i)
+        recipe.entry_points[0].root.files.push_back(
+            {.name = "a_name_long_enough_to_fill_a_pipe_" + std::to_string(i),
+             .content = sga_test::to_bytes("y")});
+    const sga_test::BuiltArchive built = sga_test::build_archive(recipe);
+    sga_test::write_file(folder + "/a.sga", sga_test::build_archive(one_file("z.txt", "z")));
+    sga_test::write_file(folder + "/b.sga", built);
+
+    for (const char* command : {"list", "find"}) {
+        SCOPED_TRACE(command);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const std::string err_path = scratch / "err.txt";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            ::close(out[0]);
+            if (std::string(command) == "list")
+                ::execl(TARNWICK_CLI, TARNWICK_CLI, "list", folder.c_str(),
+                        static_cast<char*>(nullptr));
+            else
+                ::execl(TARNWICK_CLI, TARNWICK_CLI, "find", folder.c_str(), "a_name",
+                        static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        bool held = false;
+        for (int i = 0; i < 2000 && !held; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            held = read_file("/proc/" + std::to_string(child) + "/syscall").rfind("1 0x1 ", 0) == 0;
+        }
+        EXPECT_TRUE(held);
+        {
+            const int fd = ::open((folder + "/b.sga").c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, built.bytes.data(), built.bytes.size(), 0),
+                      static_cast<ssize_t>(built.bytes.size()));
+            ::close(fd);
+        }
+        char buffer[65536];
+        while (::read(out[0], buffer, sizeof buffer) > 0) {
+        }
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string err = read_file(err_path);
+        EXPECT_NE(err.find("tarnwick-cli: The archive " + folder + "/b.sga changed on disk while it "
+                           "was read"),
+                  std::string::npos)
+            << err;
+    }
 }
 
 } // namespace
