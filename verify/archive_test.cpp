@@ -2,6 +2,7 @@
 // checked on every core and their findings merged back into that order.
 #include "verify/archive_test.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -124,6 +125,8 @@ private:
 // Checkers handed to whichever thread runs a check: one buffer per running check at most.
 class checker_pool {
 public:
+    explicit checker_pool(std::size_t whole_limit) : whole_limit_(whole_limit) {}
+
     template <class Work>
     auto with_checker(Work work)
     {
@@ -136,7 +139,7 @@ public:
             }
         }
         if (!checker)
-            checker = std::make_unique<entry_checker>();
+            checker = std::make_unique<entry_checker>(whole_limit_);
         struct give_back {
             checker_pool& pool;
             std::unique_ptr<entry_checker>& checker;
@@ -150,6 +153,7 @@ public:
     }
 
 private:
+    std::size_t whole_limit_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<entry_checker>> free_;
 };
@@ -215,6 +219,13 @@ private:
 };
 
 } // namespace
+
+std::size_t test_whole_limit(unsigned jobs)
+{
+    constexpr std::uint64_t most = 16u << 20, least = 256u << 10;
+    const std::uint64_t share = test_buffer_budget / (2 * std::max(jobs, 1u));
+    return static_cast<std::size_t>(std::clamp(share, least, most));
+}
 
 std::size_t test_report::damage_count() const
 {
@@ -286,7 +297,7 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
     };
 
     crc_judge crcs(record);
-    checker_pool pool;
+    checker_pool pool(test_whole_limit(jobs));
     ordered_results<entry_verdict> results(
         jobs, files.size(), [&](std::size_t i) -> entry_verdict {
             if (cancelled())
