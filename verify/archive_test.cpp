@@ -49,33 +49,43 @@ public:
     {
     }
 
-    void directory(const void*, const std::string& path, const std::wstring&,
-                   const item_range& dirs, const item_range& files) override
+    // The lists are looked at here, before the walk puts the directory's path together: only a
+    // directory with names that meet needs it, so a deep chain costs no path per level.
+    bool wants_path_of(const void*, const item_range& dirs, const item_range& files) override
     {
+        meetings_.clear();
         // What extraction would make of each name on disk, and whether a directory made it.
         std::unordered_map<std::wstring, bool> seen;
         const auto note = [&](const void* item, bool is_directory) {
             if (item == corrupt_item)
                 return; // the walk reports the list
-            const std::wstring name = safe_path_component(name_text(archive_.name(item)));
+            std::wstring name = safe_path_component(name_text(archive_.name(item)));
             const auto [at, fresh] = seen.emplace(name, is_directory);
-            if (fresh)
-                return;
-            const std::string where = joined(prefix_, path + native_path_text(name));
-            if (at->second != is_directory)
-                add(where, "a file and a directory of this name: they cannot both be extracted",
-                    severity::damage);
-            else if (is_directory)
-                add(where, "two directories of this name: extracting merges their contents",
-                    severity::warning);
-            else
-                add(where, "two files of this name: extracting, the second overwrites the first",
-                    severity::warning);
+            if (!fresh)
+                meetings_.push_back({std::move(name), at->second, is_directory});
         };
         for (std::uint32_t i = 0; i < dirs.count; ++i)
             note(dirs.at(i), true);
         for (std::uint32_t i = 0; i < files.count; ++i)
             note(files.at(i), false);
+        return !meetings_.empty();
+    }
+
+    void directory(const void*, const std::string& path, const std::wstring&, const item_range&,
+                   const item_range&) override
+    {
+        for (const meeting& m : meetings_) {
+            const std::string where = joined(prefix_, path + native_path_text(m.name));
+            if (m.first_is_directory != m.is_directory)
+                add(where, "a file and a directory of this name: they cannot both be extracted",
+                    severity::damage);
+            else if (m.is_directory)
+                add(where, "two directories of this name: extracting merges their contents",
+                    severity::warning);
+            else
+                add(where, "two files of this name: extracting, the second overwrites the first",
+                    severity::warning);
+        }
     }
 
     void file(const void* item, const std::string& path, const std::wstring&) override
@@ -116,10 +126,18 @@ private:
         events_.push_back({finding{std::move(path), std::move(problem), level}, 0});
     }
 
+    // A name met again in the directory being announced, and what each of the two was.
+    struct meeting {
+        std::wstring name;
+        bool first_is_directory;
+        bool is_directory;
+    };
+
     const Archive& archive_;
     const std::string& prefix_;
     std::vector<file_job>& files_;
     std::vector<event>& events_;
+    std::vector<meeting> meetings_;
 };
 
 // Checkers handed to whichever thread runs a check: one buffer per running check at most.
