@@ -4,7 +4,6 @@
 #include "formats/older_texture.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "formats/byte_cursor.h"
 #include "formats/dxt_surface.h"
@@ -72,19 +71,9 @@ image_attributes read_image(const chunk& imag)
         throw format_error("texture's image uses an unsupported image format " +
                            std::to_string(format));
     }
-    if (width < 1 || height < 1 || width > std::int32_t(max_texture_side) ||
-        height > std::int32_t(max_texture_side))
-        throw format_error("image attributes give a size of " + std::to_string(width) +
-                           " x " + std::to_string(height) + " pixels, beyond the limit of " +
-                           std::to_string(max_texture_side) + " a side");
+    require_texture_dimensions("image attributes chunk (DATA ATTR)", width, height, mips);
     image.width = static_cast<std::uint32_t>(width);
     image.height = static_cast<std::uint32_t>(height);
-    const int most_mips = std::bit_width(std::max(image.width, image.height));
-    if (mips < 1 || mips > most_mips)
-        throw format_error("image attributes give " + std::to_string(mips) +
-                           " mips where a " + std::to_string(width) + " x " +
-                           std::to_string(height) + " image has 1 to " +
-                           std::to_string(most_mips));
     // What follows the first level of a 32-bit image is not known to be mips.
     image.mip_count = image.format == older_format::bgra ? 1 : static_cast<unsigned>(mips);
     image.data = data->data;

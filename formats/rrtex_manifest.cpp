@@ -3,7 +3,6 @@
 // turn and kept only when its table ends exactly where TMAN does.
 #include "formats/rrtex_manifest.h"
 
-#include <bit>
 #include <optional>
 
 #include "formats/byte_cursor.h"
@@ -70,19 +69,9 @@ rrtex_manifest read_rrtex_manifest(std::span<const unsigned char> tman, std::siz
     manifest.code = head.i32();
     const std::int32_t mip_count = head.i32();
 
-    if (width < 1 || height < 1 || width > std::int32_t(max_texture_side) ||
-        height > std::int32_t(max_texture_side))
-        throw format_error("texture manifest gives a size of " + std::to_string(width) +
-                           " x " + std::to_string(height) + " pixels, beyond the limit of " +
-                           std::to_string(max_texture_side) + " a side");
+    require_texture_dimensions("texture manifest", width, height, mip_count);
     manifest.width = static_cast<std::uint32_t>(width);
     manifest.height = static_cast<std::uint32_t>(height);
-    const int most_mips = std::bit_width(std::max(manifest.width, manifest.height));
-    if (mip_count < 1 || mip_count > most_mips)
-        throw format_error("texture manifest gives " + std::to_string(mip_count) +
-                           " mips where a " + std::to_string(width) + " x " +
-                           std::to_string(height) + " texture has 1 to " +
-                           std::to_string(most_mips));
     const auto mips = static_cast<std::uint32_t>(mip_count);
 
     std::vector<std::optional<layout_fit>> fits;

@@ -242,8 +242,18 @@ TEST(HostileTexture, RefusedWithItsMessage)
              image.width = image.height = 65535;
              return chunk_test::make_rtx(image);
          },
-         0, "image attributes give a size of 65535 x 65535 pixels, beyond the limit of 16384 a "
-            "side"},
+         0, "image attributes chunk (DATA ATTR) gives a size of 65535 x 65535 pixels, beyond the "
+            "limit of 16384 a side"},
+        {"an older texture of more mips than its size has",
+         [] {
+             chunk_test::older_image_spec image;
+             image.format = 8;
+             image.width = image.height = 4;
+             image.mip_count = 5;
+             image.data.resize(64);
+             return chunk_test::make_rtx(image);
+         },
+         0, "image attributes chunk (DATA ATTR) gives 5 mips where a 4 x 4 texture has 1 to 3"},
         {"an older texture's data cut short",
          [] {
              chunk_test::older_image_spec image;
