@@ -45,6 +45,15 @@ int child_role(int argc, char** argv)
                     static_cast<unsigned long long>(t.packed));
         return 0;
     }
+    // The scaling curve's archive, kept for profiling by hand.
+    if (role == "write-scaling" && argc == 5) {
+        const archive_totals t =
+            write_scaling_archive(argv[3], static_cast<unsigned>(std::atoi(argv[4])));
+        std::printf("%zu files, %llu bytes from %llu\n", t.files,
+                    static_cast<unsigned long long>(t.bytes),
+                    static_cast<unsigned long long>(t.packed));
+        return 0;
+    }
     if (role == "depth" && argc == 6)
         return depth_child(argv[3], argv[4], argv[5]);
     std::fprintf(stderr, "unknown child role\n");

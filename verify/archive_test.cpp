@@ -245,6 +245,7 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
         progress.bytes_total += f.location.size;
 
     const std::shared_ptr<File> file = archive.archive_file();
+    const std::uint64_t archive_size = file->size();
     const unsigned jobs = options.jobs ? options.jobs : default_job_count();
     std::atomic<bool> halt{false};
     const auto cancelled = [&] {
@@ -292,7 +293,7 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
             if (cancelled())
                 return {};
             return pool.with_checker([&](entry_checker& checker) {
-                return checker.verify(*file, files[i].location, options.cancel);
+                return checker.verify(*file, files[i].location, options.cancel, archive_size);
             });
         },
         {},
