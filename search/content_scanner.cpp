@@ -296,8 +296,18 @@ void content_scanner::scan_lines(const unsigned char* begin, const unsigned char
         const unsigned char* line_end = lf ? lf : end;
         if (!lf && !last)
             return; // cannot happen: the caller hands whole lines
-        if (raw_search_ || line_matches(pos, line_end))
+        if (line_end - pos > static_cast<std::ptrdiff_t>(content_line_limit)) {
+            // Shown in pieces, as a line that comes in parts is.
+            for (const unsigned char* piece = pos; piece < line_end && !done_;
+                 piece += content_line_limit) {
+                const unsigned char* piece_end =
+                    std::min(line_end, piece + content_line_limit);
+                if (line_matches(piece, piece_end))
+                    report(piece, piece_end);
+            }
+        } else if (raw_search_ || line_matches(pos, line_end)) {
             report(pos, line_end);
+        }
         if (!lf)
             return;
         ++line_;
