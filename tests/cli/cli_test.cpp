@@ -1150,3 +1150,21 @@ TEST(CliGrep, AFolderIsSearchedArchiveByArchive)
                      "patch/fix.SGA: Data/README.TXT:1:fixed\npatch/fix.SGA: Data/new.txt:1:new\n");
     EXPECT_EQ(r.err.rfind("tarnwick-cli: damaged.sga: ", 0), 0u) << r.err;
 }
+
+TEST(CliGrep, AnEntryLargerThanMemoryAllowsIsSearchedAWindowAtATime)
+{
+    scratch_dir scratch;
+    const std::uint64_t real = 256ull << 20;
+    const sga_test::byte_buffer bomb = zeros_stream(real);
+    sga_test::ArchiveSpec recipe{
+        .version = 7,
+        .entry_points = {{"data", sga_test::DirSpec{.files = {
+            {.name = "bomb.bin", .size = static_cast<std::uint32_t>(real), .packed = bomb},
+            text_file("after.txt", "found after it"),
+        }}}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const measured_run run = run_cli_measured({"grep", archive, "found"}, scratch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out_bytes, std::string("data/after.txt:1:found after it\n").size());
+    EXPECT_LT(run.peak_kib, 128 << 10);
+}
