@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archives.h"
+#include "child_process.h"
 #include "figures.h"
 #include "parallel/job_count.h"
 #include "timing.h"
@@ -38,20 +39,15 @@ pid_t start_quietly(const std::vector<std::string>& argv)
     return pid;
 }
 
-// Wall seconds from starting every command at once to the end of the last. A command may exit
-// with 0 or, where a search finds nothing, 1; anything else fails the figure.
+// Wall seconds from starting every command at once to the end of the last; any command that
+// does not exit with 0 fails the figure.
 double run_together(const std::vector<std::vector<std::string>>& commands)
 {
     std::vector<pid_t> children;
     const stopwatch watch;
     for (const auto& argv : commands)
         children.push_back(start_quietly(argv));
-    bool failed = false;
-    for (const pid_t pid : children) {
-        int status = 0;
-        failed |= ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-                  WEXITSTATUS(status) != 0;
-    }
+    const bool failed = !wait_for_all(children);
     const double seconds = watch.elapsed().wall;
     if (failed)
         throw std::runtime_error("A run of " + commands.front()[1] + " failed");
