@@ -49,11 +49,11 @@ struct content_search_report {
     bool stopped = false;
 };
 
-// Workers inflate and search files ahead of the calling thread, within the memory an
-// extraction with as many jobs may use: results waiting to be handed over are bounded in count
-// and in bytes, a file's own hits in bytes (past that, the calling thread searches the file once
-// more itself and hands each hit over as it is found), and entries too large to hold are
-// inflated a window at a time by the calling thread when it reaches them. Throws
+// Workers inflate and search files ahead of the calling thread, each holding one entry of at
+// most 16 MiB packed and 64 MiB inflated at a time, as extraction's workers do. Results waiting
+// to be handed over are bounded in count, and a file's hits in bytes: past that, the calling
+// thread searches the file once more itself and hands each hit over as it is found. Entries too
+// large to hold are inflated a window at a time by the calling thread when it reaches them. Throws
 // std::runtime_error when the archive changed on disk meanwhile, and passes on what the
 // callbacks throw.
 content_search_report search_contents(const Archive& archive,
