@@ -7,7 +7,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "archive/content_bounds.h"
 #include "archive/content_buffers.h"
 #include "archive/entry_content.h"
 #include "extract/inflate_ahead.h"
@@ -49,19 +48,21 @@ public:
     {
     }
 
-    // Too large for a worker to hold: the calling thread streams it when it gets there.
-    bool streamed(std::size_t file) const
+    // Larger than extraction lets a worker hold: the calling thread reads it when it gets
+    // there, whole or a window at a time as the writer of an extraction would. Stored bytes are
+    // read in chunks wherever they are searched.
+    bool left_to_caller(std::size_t file) const
     {
         const std::optional<entry_location> where = archive_.locate(targets_[file].item);
-        return where && !where->encrypted &&
-               streamed_when_written(where->storage(), where->packed_size, where->size);
+        return where && !where->encrypted && !where->stored() &&
+               where->size > inflate_ahead_entry_limit;
     }
 
     // On a worker: the file searched whole, its hits kept within their allowance.
     file_result ahead(std::size_t file)
     {
         file_result result;
-        if (cancelled(options_.cancel) || streamed(file)) {
+        if (cancelled(options_.cancel) || left_to_caller(file)) {
             result.deferred = true;
             return result;
         }
