@@ -13,6 +13,7 @@ const char command_line_usage[] =
     "       tarnwick-cli test [-j N] ARCHIVE [PATH]\n"
     "       tarnwick-cli chunks ARCHIVE PATH\n"
     "       tarnwick-cli convert [-j N] ARCHIVE [PATH|PATTERN]... -o DEST [--names FILE]\n"
+    "       tarnwick-cli grep [-i] [-l] [-j N] ARCHIVE TEXT [PATTERN]...\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "ARCHIVE may be a folder: every .sga file below it, as one hierarchy in which a later\n"
@@ -40,7 +41,12 @@ const char command_line_usage[] =
     "           the new extension after the old (units/spear.rgd.json); other files are\n"
     "           skipped and counted. --names FILE: key names for the older game data\n"
     "           tables, one a line. Exit status 1 when any file could not be converted\n"
-    "Options of extract, cat, test and convert, anywhere after the command:\n"
+    "  grep     every line holding TEXT in the files PATTERNs select (all without one,\n"
+    "           chosen as find chooses) as PATH:LINE:TEXT, text decoded as the preview\n"
+    "           decodes it (UTF-8, Windows-1252, UTF-16); \"PATH: binary file matches\"\n"
+    "           for other files; -i ignores case, -l prints each matching path once.\n"
+    "           Exit status 1 when nothing matches or a file cannot be read\n"
+    "Options of extract, cat, test, convert and grep, anywhere after the command:\n"
     "  -j N, --jobs N  inflate with N threads (default: one per core; 1: no extra thread)\n";
 
 namespace {
@@ -70,7 +76,7 @@ std::optional<unsigned> job_count(const std::string& text)
 bool takes_jobs(const std::string& command)
 {
     return command == "extract" || command == "cat" || command == "test" ||
-           command == "convert";
+           command == "convert" || command == "grep";
 }
 
 // The options whose value is the next word, whatever it looks like (CLI11 takes it so too).
@@ -85,6 +91,8 @@ bool takes_next_word(const std::string& command, const std::string& word)
 bool whole_option(const std::string& command, const std::string& word)
 {
     if (command == "list" && word == "-l")
+        return true;
+    if (command == "grep" && (word == "-l" || word == "-i"))
         return true;
     return takes_jobs(command) &&
            (word.starts_with("-j") || (word.starts_with("--jobs=") && word.size() > 7));
@@ -129,10 +137,12 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& w
     std::string destination;
     CLI::Option* output = nullptr;
     std::vector<std::string> jobs;
-    if (parsed.command == "list")
+    if (parsed.command == "list" || parsed.command == "grep")
         app.add_flag("-l", parsed.long_format);
     std::string names;
     CLI::Option* names_option = nullptr;
+    if (parsed.command == "grep")
+        app.add_flag("-i", parsed.ignore_case);
     if (parsed.command == "extract" || parsed.command == "convert")
         output = app.add_option("-o", destination); // once: a second one is refused
     if (parsed.command == "convert")
