@@ -1,0 +1,317 @@
+// The content search's thread: rows in archive order handed over while later files are read,
+// a pattern choosing the files, a newer request or a stop ending the older search, many
+// archives as one, the row limit, and the worker ending in the middle of a long search.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "core_test_util.h"
+#include "merged/content_search_worker.h"
+#include "testsupport/zeros_stream.h"
+
+namespace {
+
+using namespace core_test;
+using namespace std::chrono_literals;
+using sga_test::DirSpec;
+using sga_test::FileSpec;
+using sga_test::Storage;
+
+FileSpec text_file(const std::string& name, const std::string& content,
+                   Storage storage = Storage::zlib)
+{
+    return FileSpec{.name = name,
+                    .content = sga_test::byte_buffer(content.begin(), content.end()),
+                    .storage = storage};
+}
+
+std::shared_ptr<Archive> archive_of(DirSpec root, const std::string& entry = "Main")
+{
+    sga_test::ArchiveSpec recipe;
+    recipe.version = 7;
+    recipe.entry_points = {{entry, std::move(root)}};
+    return open_built(sga_test::build_archive(recipe));
+}
+
+// Main/{a.txt, b.bin, c.txt, damaged.txt, sub/{d.lua}}
+std::shared_ptr<Archive> mixed_archive()
+{
+    FileSpec damaged = text_file("damaged.txt", "needle\n");
+    damaged.size = 1000;
+    DirSpec sub{.name = "sub", .files = {text_file("d.lua", "-- needle\n", Storage::stored)}};
+    return archive_of(DirSpec{.files = {text_file("a.txt", "one needle\r\ntwo\n\tneedle three"),
+                                        text_file("b.bin", std::string("\0\0needle\0", 10)),
+                                        text_file("c.txt", "nothing here\n"), damaged},
+                              .dirs = {sub}});
+}
+
+// One file that matches first, then entries of `count` x 256 MiB of zeros that take a while to
+// inflate (on the searching thread itself, as they are too large to hold), then another match.
+std::shared_ptr<Archive> slow_archive(int count)
+{
+    const std::uint32_t size = 256u << 20;
+    const sga_test::byte_buffer zeros = sga_test::zeros_stream(size);
+    DirSpec root{.files = {text_file("first.txt", "needle at the start\n")}};
+    for (int i = 0; i < count; ++i)
+        root.files.push_back(FileSpec{.name = "zeros" + std::to_string(i) + ".bin",
+                                      .storage = Storage::zlib,
+                                      .size = size,
+                                      .packed = zeros});
+    root.files.push_back(text_file("last.txt", "needle at the end\n"));
+    return archive_of(root);
+}
+
+class Updates {
+public:
+    content_search_worker::deliver_function sink()
+    {
+        return [this](content_search_update update) {
+            std::lock_guard lock(mutex_);
+            received_.push_back(std::move(update));
+            changed_.notify_all();
+        };
+    }
+
+    // Every update of `generation` up to and including its last; empty if it did not come.
+    std::vector<content_search_update> finished(std::uint64_t generation)
+    {
+        std::vector<content_search_update> mine;
+        wait([&] {
+            mine = of(generation);
+            return !mine.empty() && mine.back().finished;
+        });
+        return mine.empty() || !mine.back().finished ? std::vector<content_search_update>()
+                                                     : mine;
+    }
+
+    // Waits until an update of `generation` brought a row.
+    bool first_row(std::uint64_t generation)
+    {
+        return wait([&] {
+            for (const content_search_update& u : of(generation))
+                if (!u.rows.empty())
+                    return true;
+            return false;
+        });
+    }
+
+    std::vector<content_search_update> of(std::uint64_t generation)
+    {
+        std::vector<content_search_update> mine;
+        std::lock_guard lock(mutex_);
+        for (const content_search_update& u : received_)
+            if (u.generation == generation)
+                mine.push_back(u);
+        return mine;
+    }
+
+private:
+    bool wait(const std::function<bool()>& done)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 60s, [&] {
+            lock.unlock();
+            const bool yes = done();
+            lock.lock();
+            return yes;
+        });
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<content_search_update> received_;
+};
+
+std::vector<content_search_row> rows_of(const std::vector<content_search_update>& updates)
+{
+    std::vector<content_search_row> rows;
+    for (const content_search_update& u : updates)
+        rows.insert(rows.end(), u.rows.begin(), u.rows.end());
+    return rows;
+}
+
+// "path:line:text", "path: binary" or "path: unreadable".
+std::vector<std::string> described(const std::vector<content_search_row>& rows)
+{
+    std::vector<std::string> out;
+    for (const content_search_row& row : rows) {
+        switch (row.what) {
+        case content_search_row::kind::line:
+            out.push_back(row.path + ":" + std::to_string(row.line) + ":" + row.text);
+            break;
+        case content_search_row::kind::binary:
+            out.push_back(row.path + ": binary");
+            break;
+        case content_search_row::kind::unreadable:
+            out.push_back(row.path + ": unreadable");
+            break;
+        }
+    }
+    return out;
+}
+
+TEST(ContentSearchWorker, RowsComeInArchiveOrderTheFirstAtOnce)
+{
+    const std::shared_ptr<Archive> archive = mixed_archive();
+    for (const unsigned jobs : {1u, 4u}) {
+        Updates updates;
+        content_search_worker worker(updates.sink(), jobs);
+        worker.set_archive(archive);
+        const std::uint64_t mine = worker.request({content_query{"needle"}, ""});
+        const std::vector<content_search_update> got = updates.finished(mine);
+        ASSERT_FALSE(got.empty()) << jobs;
+        // The first row is handed over on its own, before the search goes on.
+        EXPECT_FALSE(got.front().finished) << jobs;
+        EXPECT_EQ(got.front().rows.size(), 1u) << jobs;
+
+        const std::vector<content_search_row> rows = rows_of(got);
+        EXPECT_EQ(described(rows),
+                  (std::vector<std::string>{"Main/a.txt:1:one needle", "Main/a.txt:3:needle three",
+                                            "Main/b.bin: binary", "Main/damaged.txt: unreadable",
+                                            "Main/sub/d.lua:1:-- needle"}))
+            << jobs;
+        EXPECT_NE(rows[3].text.find("damaged.txt"), std::string::npos) << rows[3].text;
+        // Each row names its file in the archive, for going to it.
+        const void* main = archive->directories(nullptr).at(0);
+        const void* sub = find_directory(*archive, main, {"sub"});
+        EXPECT_EQ(rows[0].file, find_file(*archive, main, "a.txt"));
+        EXPECT_EQ(rows[4].file, find_file(*archive, sub, "d.lua"));
+        const content_search_scope& scope = *got.back().scope;
+        EXPECT_EQ(scope.directory_chain(rows[4].member, rows[4].position),
+                  (std::vector<const void*>{main, sub}));
+        EXPECT_EQ(scope.from(rows[4].member), "");
+
+        const content_search_update& last = got.back();
+        EXPECT_EQ(last.files_total, 5u);
+        EXPECT_EQ(last.files_done, 5u);
+        EXPECT_EQ(last.hits, 4u);
+        EXPECT_EQ(last.matching_files, 3u);
+        EXPECT_EQ(last.failures, 1u);
+        EXPECT_FALSE(last.limited);
+        EXPECT_EQ(last.error, "");
+    }
+}
+
+TEST(ContentSearchWorker, APatternChoosesTheFilesAndSaysWhenItChoosesNone)
+{
+    Updates updates;
+    content_search_worker worker(updates.sink());
+    worker.set_archive(mixed_archive());
+    const struct {
+        std::string pattern;
+        content_query query;
+        std::vector<std::string> rows;
+        std::size_t files;
+        std::string error;
+    } cases[] = {
+        {"*.lua", {"needle"}, {"Main/sub/d.lua:1:-- needle"}, 1, ""},
+        {"a.t", {"NEEDLE", true}, {"Main/a.txt:1:one needle", "Main/a.txt:3:needle three"}, 1,
+         ""},
+        {"*.txt", {"NEEDLE"}, {"Main/damaged.txt: unreadable"}, 3, ""},
+        {"*.png", {"needle"}, {}, 0, "No file matches *.png"},
+    };
+    for (const auto& c : cases) {
+        const auto got = updates.finished(worker.request({c.query, c.pattern}));
+        ASSERT_FALSE(got.empty()) << c.pattern;
+        EXPECT_EQ(described(rows_of(got)), c.rows) << c.pattern;
+        EXPECT_EQ(got.back().files_total, c.files) << c.pattern;
+        EXPECT_EQ(got.back().error, c.error) << c.pattern;
+    }
+}
+
+TEST(ContentSearchWorker, ANewerRequestOrAStopEndsTheOlderSearch)
+{
+    Updates updates;
+    content_search_worker worker(updates.sink());
+    worker.set_archive(slow_archive(16));
+
+    // A search is overtaken while it reads the large files: it never finishes, the newer one
+    // does, with its own rows only.
+    const std::uint64_t older = worker.request({content_query{"needle"}, ""});
+    ASSERT_TRUE(updates.first_row(older));
+    const std::uint64_t newer = worker.request({content_query{"the end"}, "last.txt"});
+    const auto got = updates.finished(newer);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(described(rows_of(got)), (std::vector<std::string>{"Main/last.txt:1:needle at the end"}));
+    const auto overtaken = updates.of(older);
+    ASSERT_FALSE(overtaken.empty());
+    EXPECT_FALSE(overtaken.back().finished);
+    EXPECT_LT(overtaken.back().files_done, 17u);
+
+    // A stop: nothing more of that search, and the next one runs as usual.
+    const std::uint64_t stopped = worker.request({content_query{"needle"}, ""});
+    ASSERT_TRUE(updates.first_row(stopped));
+    worker.cancel();
+    const std::uint64_t after = worker.request({content_query{"start"}, "first.txt"});
+    ASSERT_FALSE(updates.finished(after).empty());
+    for (const content_search_update& u : updates.of(stopped))
+        EXPECT_FALSE(u.finished);
+}
+
+TEST(ContentSearchWorker, ManyArchivesAsOneAreSearchedArchiveByArchive)
+{
+    DirSpec base{.files = {text_file("readme.txt", "needle in the base\n"),
+                           text_file("only.txt", "needle only here\n")}};
+    DirSpec patch{.files = {text_file("README.TXT", "needle patched\n")}};
+    std::vector<member_archive> members{{"base.sga", archive_of(base, "Data")},
+                                        {"patch/fix.sga", archive_of(patch, "Data")}};
+    const auto merged = std::make_shared<MergedArchive>(std::move(members));
+
+    Updates updates;
+    content_search_worker worker(updates.sink());
+    worker.set_archive(merged);
+    const auto got = updates.finished(worker.request({content_query{"needle"}, ""}));
+    ASSERT_FALSE(got.empty());
+    const std::vector<content_search_row> rows = rows_of(got);
+    ASSERT_EQ(described(rows),
+              (std::vector<std::string>{"Data/readme.txt:1:needle in the base",
+                                        "Data/only.txt:1:needle only here",
+                                        "Data/README.TXT:1:needle patched"}));
+    const content_search_scope& scope = *got.back().scope;
+    EXPECT_EQ(scope.from(rows[0].member), "base.sga");
+    EXPECT_EQ(scope.from(rows[2].member), "patch/fix.sga");
+    EXPECT_EQ(got.back().files_total, 3u);
+    // Each row's file is the one its own archive holds, though the patch overrides the base.
+    EXPECT_EQ(merged->archive_of(rows[0].file), 0u);
+    EXPECT_EQ(merged->archive_of(rows[2].file), 1u);
+    EXPECT_EQ(merged->holders(rows[2].file), (std::vector<const void*>{rows[0].file, rows[2].file}));
+    const void* data = merged->directories(nullptr).at(0);
+    EXPECT_EQ(scope.directory_chain(rows[2].member, rows[2].position),
+              (std::vector<const void*>{data}));
+}
+
+TEST(ContentSearchWorker, StopsAtTheRowLimitAndSaysSo)
+{
+    std::string many;
+    for (std::size_t i = 0; i < content_search_worker::row_limit + 50; ++i)
+        many += "needle " + std::to_string(i) + "\n";
+    Updates updates;
+    content_search_worker worker(updates.sink());
+    worker.set_archive(archive_of(DirSpec{.files = {text_file("many.txt", many),
+                                                    text_file("more.txt", "needle\n")}}));
+    const auto got = updates.finished(worker.request({content_query{"needle"}, ""}));
+    ASSERT_FALSE(got.empty());
+    const std::vector<content_search_row> rows = rows_of(got);
+    ASSERT_EQ(rows.size(), content_search_worker::row_limit);
+    EXPECT_EQ(rows.back().text, "needle " + std::to_string(content_search_worker::row_limit - 1));
+    EXPECT_TRUE(got.back().limited);
+}
+
+TEST(ContentSearchWorker, EndsInTheMiddleOfALongSearch)
+{
+    Updates updates;
+    auto worker = std::make_unique<content_search_worker>(updates.sink());
+    worker->set_archive(slow_archive(16));
+    const std::uint64_t mine = worker->request({content_query{"needle"}, ""});
+    ASSERT_TRUE(updates.first_row(mine));
+    const auto start = std::chrono::steady_clock::now();
+    worker.reset(); // must neither hang nor deliver afterwards
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << "a generous bound";
+    for (const content_search_update& u : updates.of(mine))
+        EXPECT_FALSE(u.finished);
+}
+
+} // namespace
