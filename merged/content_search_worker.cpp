@@ -12,22 +12,23 @@
 
 namespace {
 
-// How often a running search hands over what it found (its first row goes at once).
-constexpr auto batch_interval = std::chrono::milliseconds(100);
+// How often counts alone are handed over while a search runs; rows go at once.
+constexpr auto progress_interval = std::chrono::milliseconds(100);
 
 struct row_limit_reached {};
 
-// Gathers rows and counts and hands them over in batches, while the request is the latest.
-class update_batcher {
+} // namespace
+
+// Counts the rows of one request and posts them with the counts as they stand.
+class content_search_worker::batcher {
 public:
-    update_batcher(const content_search_worker::deliver_function& deliver, std::uint64_t mine,
-                   const std::atomic<std::uint64_t>& generation,
+    batcher(content_search_worker& worker, std::uint64_t mine,
                    std::shared_ptr<const content_search_scope> scope, std::size_t files_total)
-        : deliver_(deliver), mine_(mine), generation_(generation)
+        : worker_(worker), mine_(mine)
     {
-        update_.generation = mine;
-        update_.scope = std::move(scope);
-        update_.files_total = files_total;
+        counts_.generation = mine;
+        counts_.scope = std::move(scope);
+        counts_.files_total = files_total;
     }
 
     void add(content_search_row row)
@@ -36,65 +37,53 @@ public:
             throw row_limit_reached{};
         ++rows_;
         if (row.what != content_search_row::kind::unreadable) {
-            ++update_.hits;
+            ++counts_.hits;
             if (!last_file_ || *last_file_ != std::pair{row.member, row.position}) {
-                ++update_.matching_files;
+                ++counts_.matching_files;
                 last_file_ = std::pair{row.member, row.position};
             }
         }
-        update_.rows.push_back(std::move(row));
-        if (rows_ == 1)
-            flush();
-        else
-            flush_when_due();
+        post([&](content_search_update& waiting) { waiting.rows.push_back(std::move(row)); },
+             true);
     }
 
-    void failed() { ++update_.failures; }
+    void failed() { ++counts_.failures; }
 
     void progress(std::size_t files_done)
     {
-        update_.files_done = files_done;
-        flush_when_due();
+        counts_.files_done = files_done;
+        post({}, false);
     }
 
-    content_search_update& last() { return update_; }
+    content_search_update& last() { return counts_; }
 
     void finish()
     {
-        update_.finished = true;
-        flush();
+        counts_.finished = true;
+        post({}, true);
     }
 
 private:
-    void flush_when_due()
+    void post(const std::function<void(content_search_update&)>& rows, bool urgent)
     {
-        if (std::chrono::steady_clock::now() - last_flush_ >= batch_interval)
-            flush();
+        worker_.post(
+            mine_,
+            [&](content_search_update& waiting) {
+                std::vector<content_search_row> kept = std::move(waiting.rows);
+                waiting = counts_;
+                waiting.rows = std::move(kept);
+                if (rows)
+                    rows(waiting);
+            },
+            urgent);
     }
 
-    void flush()
-    {
-        last_flush_ = std::chrono::steady_clock::now();
-        if (generation_.load() != mine_)
-            return;
-        // The counts go with every update; the rows only once.
-        std::vector<content_search_row> rows = std::move(update_.rows);
-        update_.rows.clear();
-        content_search_update out = update_;
-        out.rows = std::move(rows);
-        deliver_(std::move(out));
-    }
-
-    const content_search_worker::deliver_function& deliver_;
+    content_search_worker& worker_;
     const std::uint64_t mine_;
-    const std::atomic<std::uint64_t>& generation_;
-    content_search_update update_;
+    content_search_update counts_; // never holds rows
     std::size_t rows_ = 0;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> last_file_;
-    std::chrono::steady_clock::time_point last_flush_ = std::chrono::steady_clock::now();
 };
-
-} // namespace
 
 content_search_scope::content_search_scope(std::shared_ptr<const Archive> archive,
                                            const std::atomic<bool>* cancel)
@@ -140,8 +129,8 @@ std::vector<const void*> content_search_scope::directory_chain(std::uint32_t mem
     return file ? merged_->archive().directory_chain(file) : std::vector<const void*>();
 }
 
-content_search_worker::content_search_worker(deliver_function deliver, unsigned jobs)
-    : deliver_(std::move(deliver)), jobs_(jobs),
+content_search_worker::content_search_worker(ready_function ready, unsigned jobs)
+    : ready_(std::move(ready)), jobs_(jobs),
       worker_({
           .build = [](std::shared_ptr<const Archive> archive, const std::atomic<bool>* cancel)
               -> std::shared_ptr<const content_search_scope> {
@@ -174,9 +163,46 @@ void content_search_worker::cancel()
     worker_.cancel();
 }
 
+std::optional<content_search_update> content_search_worker::take()
+{
+    std::lock_guard lock(inbox_mutex_);
+    signalled_ = false;
+    std::optional<content_search_update> taken = std::move(inbox_);
+    inbox_.reset();
+    if (taken && taken->generation != worker_.latest())
+        taken.reset();
+    return taken;
+}
+
+void content_search_worker::post(std::uint64_t mine,
+                                 const std::function<void(content_search_update&)>& change,
+                                 bool urgent)
+{
+    bool signal = false;
+    {
+        std::lock_guard lock(inbox_mutex_);
+        // Overtaken: take() would drop it anyway.
+        if (worker_.latest() != mine)
+            return;
+        if (inbox_ && inbox_->generation != mine)
+            inbox_.reset();
+        if (!inbox_)
+            inbox_.emplace();
+        change(*inbox_);
+        const auto now = std::chrono::steady_clock::now();
+        if (!signalled_ && (urgent || now - last_signal_ >= progress_interval)) {
+            signalled_ = true;
+            last_signal_ = now;
+            signal = true;
+        }
+    }
+    if (signal)
+        ready_();
+}
+
 void content_search_worker::answer(const std::shared_ptr<const content_search_scope>& scope,
                                    content_search_request request, std::uint64_t mine,
-                                   const std::atomic<std::uint64_t>& generation)
+                                   const std::atomic<std::uint64_t>&)
 {
     const std::atomic<bool>& stop = worker_.overtaken();
     const std::vector<std::string> patterns =
@@ -191,7 +217,7 @@ void content_search_worker::answer(const std::shared_ptr<const content_search_sc
     }
     if (stop.load())
         return;
-    update_batcher batch(deliver_, mine, generation, scope, total);
+    batcher batch(*this, mine, scope, total);
     if (!request.pattern.empty() && total == 0) {
         batch.last().error = "No file matches " + request.pattern;
         batch.finish();

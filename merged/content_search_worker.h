@@ -1,13 +1,16 @@
 // Searching the content of the shown archive's files (or of every archive of many shown as one)
-// on a thread of its own, the newest request replacing any older one, with results handed
-// over in batches while later files are still being read.
+// on a thread of its own, the newest request replacing any older one, with results taken as
+// they come while later files are still being read.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,7 @@ struct content_search_update {
     std::uint64_t generation = 0; // the request's number, as request() returned it
     std::shared_ptr<const content_search_scope> scope;
     std::vector<content_search_row> rows; // those that follow the previous update's
+    // The counts as they stand:
     std::size_t files_done = 0;
     std::size_t files_total = 0;
     bool finished = false;
@@ -82,12 +86,12 @@ public:
     // Rows a search hands over at most; then it stops and says so.
     static constexpr std::size_t row_limit = 20000;
 
-    // Called on the worker's thread, with each update of a request that was not overtaken
-    // when it was made; whoever receives it must still compare the generation with the latest.
-    using deliver_function = std::function<void(content_search_update)>;
+    // Called on the worker's thread when there is something to take and no call since the
+    // last take(): it only arranges for take() to be called, on whatever thread shows it.
+    using ready_function = std::function<void()>;
 
     // `jobs`: threads that read files, 0 for one per core.
-    explicit content_search_worker(deliver_function deliver, unsigned jobs = 0);
+    explicit content_search_worker(ready_function ready, unsigned jobs = 0);
     // Stops what runs and waits for the thread.
     ~content_search_worker();
     content_search_worker(const content_search_worker&) = delete;
@@ -97,17 +101,33 @@ public:
     void set_archive(std::shared_ptr<const Archive> archive);
     // Searches for `request` and returns the number its updates will carry.
     std::uint64_t request(content_search_request request);
-    // Stops the running search; nothing more is delivered for it.
+    // Stops the running search; nothing more is handed over for it.
     void cancel();
     std::uint64_t latest() const { return worker_.latest(); }
 
+    // What the latest request found since the last take, as one update; none when nothing new
+    // waits. Never an overtaken request's: a newer request, a cancel or another archive drops
+    // what its predecessor left. However slowly this is called, a row waits for nothing but it.
+    std::optional<content_search_update> take();
+
 private:
+    class batcher;
+
+    // On the search's thread: merges `change` into what waits, and calls `ready` when it must
+    // (`urgent`: rows or the end, which go at once; counts alone now and then).
+    void post(std::uint64_t mine, const std::function<void(content_search_update&)>& change,
+              bool urgent);
     void answer(const std::shared_ptr<const content_search_scope>& scope,
                 content_search_request request, std::uint64_t mine,
                 const std::atomic<std::uint64_t>& generation);
 
-    deliver_function deliver_;
+
+    ready_function ready_;
     const unsigned jobs_;
+    std::mutex inbox_mutex_;
+    std::optional<content_search_update> inbox_; // guarded by inbox_mutex_
+    bool signalled_ = false;                      // guarded by inbox_mutex_
+    std::chrono::steady_clock::time_point last_signal_{}; // guarded by inbox_mutex_
     // Last: its thread, which delivers, ends before the members above go.
     latest_request_worker<const Archive, content_search_scope, content_search_request> worker_;
 };

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "core_test_util.h"
 #include "merged/content_search_worker.h"
@@ -48,49 +49,56 @@ std::shared_ptr<Archive> mixed_archive()
                               .dirs = {sub}});
 }
 
-// One file that matches first, then entries of `count` x 256 MiB of zeros that take a while to
-// inflate (on the searching thread itself, as they are too large to hold), then another match.
+// One file that matches first, then `count` entries of 256 MiB of zeros that take a while to
+// inflate (on the searching thread itself, as they are too large to hold), each followed by
+// another match, then a last file that holds something else.
 std::shared_ptr<Archive> slow_archive(int count)
 {
     const std::uint32_t size = 256u << 20;
     const sga_test::byte_buffer zeros = sga_test::zeros_stream(size);
     DirSpec root{.files = {text_file("first.txt", "needle at the start\n")}};
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         root.files.push_back(FileSpec{.name = "zeros" + std::to_string(i) + ".bin",
                                       .storage = Storage::zlib,
                                       .size = size,
                                       .packed = zeros});
+        root.files.push_back(text_file("after" + std::to_string(i) + ".txt", "needle again\n"));
+    }
     root.files.push_back(text_file("last.txt", "needle at the end\n"));
     return archive_of(root);
 }
 
+// Takes the worker's updates on the test's thread whenever the worker says they are ready, as
+// the window takes them on its own.
 class Updates {
 public:
-    content_search_worker::deliver_function sink()
+    content_search_worker::ready_function ready()
     {
-        return [this](content_search_update update) {
+        return [this] {
             std::lock_guard lock(mutex_);
-            received_.push_back(std::move(update));
+            ready_ = true;
             changed_.notify_all();
         };
     }
 
+    void watch(content_search_worker& worker) { worker_ = &worker; }
+
     // Every update of `generation` up to and including its last; empty if it did not come.
     std::vector<content_search_update> finished(std::uint64_t generation)
     {
-        std::vector<content_search_update> mine;
-        wait([&] {
-            mine = of(generation);
+        pump([&] {
+            const auto mine = of(generation);
             return !mine.empty() && mine.back().finished;
         });
+        const auto mine = of(generation);
         return mine.empty() || !mine.back().finished ? std::vector<content_search_update>()
                                                      : mine;
     }
 
-    // Waits until an update of `generation` brought a row.
+    // Takes updates until one of `generation` brought a row.
     bool first_row(std::uint64_t generation)
     {
-        return wait([&] {
+        return pump([&] {
             for (const content_search_update& u : of(generation))
                 if (!u.rows.empty())
                     return true;
@@ -98,30 +106,42 @@ public:
         });
     }
 
-    std::vector<content_search_update> of(std::uint64_t generation)
+    std::vector<content_search_update> of(std::uint64_t generation) const
     {
         std::vector<content_search_update> mine;
-        std::lock_guard lock(mutex_);
         for (const content_search_update& u : received_)
             if (u.generation == generation)
                 mine.push_back(u);
         return mine;
     }
 
-private:
-    bool wait(const std::function<bool()>& done)
+    // Takes whatever waits, once.
+    void take()
     {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 60s, [&] {
-            lock.unlock();
-            const bool yes = done();
-            lock.lock();
-            return yes;
-        });
+        if (auto update = worker_->take())
+            received_.push_back(std::move(*update));
     }
 
+private:
+    bool pump(const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (!done()) {
+            {
+                std::unique_lock lock(mutex_);
+                if (!changed_.wait_until(lock, until, [&] { return ready_; }))
+                    return done();
+                ready_ = false;
+            }
+            take();
+        }
+        return true;
+    }
+
+    content_search_worker* worker_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;
+    bool ready_ = false; // guarded by mutex_
     std::vector<content_search_update> received_;
 };
 
@@ -153,19 +173,17 @@ std::vector<std::string> described(const std::vector<content_search_row>& rows)
     return out;
 }
 
-TEST(ContentSearchWorker, RowsComeInArchiveOrderTheFirstAtOnce)
+TEST(ContentSearchWorker, RowsComeInArchiveOrderWithTheirFiles)
 {
     const std::shared_ptr<Archive> archive = mixed_archive();
     for (const unsigned jobs : {1u, 4u}) {
         Updates updates;
-        content_search_worker worker(updates.sink(), jobs);
+        content_search_worker worker(updates.ready(), jobs);
+        updates.watch(worker);
         worker.set_archive(archive);
         const std::uint64_t mine = worker.request({content_query{"needle"}, ""});
         const std::vector<content_search_update> got = updates.finished(mine);
         ASSERT_FALSE(got.empty()) << jobs;
-        // The first row is handed over on its own, before the search goes on.
-        EXPECT_FALSE(got.front().finished) << jobs;
-        EXPECT_EQ(got.front().rows.size(), 1u) << jobs;
 
         const std::vector<content_search_row> rows = rows_of(got);
         EXPECT_EQ(described(rows),
@@ -198,7 +216,8 @@ TEST(ContentSearchWorker, RowsComeInArchiveOrderTheFirstAtOnce)
 TEST(ContentSearchWorker, APatternChoosesTheFilesAndSaysWhenItChoosesNone)
 {
     Updates updates;
-    content_search_worker worker(updates.sink());
+    content_search_worker worker(updates.ready());
+    updates.watch(worker);
     worker.set_archive(mixed_archive());
     const struct {
         std::string pattern;
@@ -225,21 +244,25 @@ TEST(ContentSearchWorker, APatternChoosesTheFilesAndSaysWhenItChoosesNone)
 TEST(ContentSearchWorker, ANewerRequestOrAStopEndsTheOlderSearch)
 {
     Updates updates;
-    content_search_worker worker(updates.sink());
+    content_search_worker worker(updates.ready());
+    updates.watch(worker);
     worker.set_archive(slow_archive(16));
 
-    // A search is overtaken while it reads the large files: it never finishes, the newer one
-    // does, with its own rows only.
+    // The first row is there to take while the large files are still being read.
     const std::uint64_t older = worker.request({content_query{"needle"}, ""});
     ASSERT_TRUE(updates.first_row(older));
+    EXPECT_FALSE(updates.of(older).back().finished);
+    // Rows it finds while nobody takes them wait; a newer request drops them, and the older
+    // search never finishes.
+    std::this_thread::sleep_for(1500ms);
     const std::uint64_t newer = worker.request({content_query{"the end"}, "last.txt"});
     const auto got = updates.finished(newer);
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(described(rows_of(got)), (std::vector<std::string>{"Main/last.txt:1:needle at the end"}));
     const auto overtaken = updates.of(older);
-    ASSERT_FALSE(overtaken.empty());
+    EXPECT_EQ(described(rows_of(overtaken)),
+              (std::vector<std::string>{"Main/first.txt:1:needle at the start"}));
     EXPECT_FALSE(overtaken.back().finished);
-    EXPECT_LT(overtaken.back().files_done, 17u);
 
     // A stop: nothing more of that search, and the next one runs as usual.
     const std::uint64_t stopped = worker.request({content_query{"needle"}, ""});
@@ -261,7 +284,8 @@ TEST(ContentSearchWorker, ManyArchivesAsOneAreSearchedArchiveByArchive)
     const auto merged = std::make_shared<MergedArchive>(std::move(members));
 
     Updates updates;
-    content_search_worker worker(updates.sink());
+    content_search_worker worker(updates.ready());
+    updates.watch(worker);
     worker.set_archive(merged);
     const auto got = updates.finished(worker.request({content_query{"needle"}, ""}));
     ASSERT_FALSE(got.empty());
@@ -289,7 +313,8 @@ TEST(ContentSearchWorker, StopsAtTheRowLimitAndSaysSo)
     for (std::size_t i = 0; i < content_search_worker::row_limit + 50; ++i)
         many += "needle " + std::to_string(i) + "\n";
     Updates updates;
-    content_search_worker worker(updates.sink());
+    content_search_worker worker(updates.ready());
+    updates.watch(worker);
     worker.set_archive(archive_of(DirSpec{.files = {text_file("many.txt", many),
                                                     text_file("more.txt", "needle\n")}}));
     const auto got = updates.finished(worker.request({content_query{"needle"}, ""}));
@@ -303,7 +328,8 @@ TEST(ContentSearchWorker, StopsAtTheRowLimitAndSaysSo)
 TEST(ContentSearchWorker, EndsInTheMiddleOfALongSearch)
 {
     Updates updates;
-    auto worker = std::make_unique<content_search_worker>(updates.sink());
+    auto worker = std::make_unique<content_search_worker>(updates.ready());
+    updates.watch(*worker);
     worker->set_archive(slow_archive(16));
     const std::uint64_t mine = worker->request({content_query{"needle"}, ""});
     ASSERT_TRUE(updates.first_row(mine));
