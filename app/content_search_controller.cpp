@@ -80,6 +80,8 @@ void ContentSearchController::BuildWindow()
     fields->Add(m_pattern, 1, wxEXPAND);
     fields->Add(m_ignoreCase, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(fields, 0, wxEXPAND | wxALL, 10);
+    // Tab goes from the text to what narrows it, then to the button.
+    m_find->MoveAfterInTabOrder(m_ignoreCase);
 
     m_status = new wxStaticText(m_window, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
