@@ -2,6 +2,7 @@
 #include "testsupport/zeros_stream.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <zlib.h>
@@ -32,6 +33,27 @@ byte_buffer zeros_stream(std::uint64_t length)
     } while (length > 0 || status != Z_STREAM_END);
     deflateEnd(&zs);
     return packed;
+}
+
+DirSpec slow_search_tree(int count)
+{
+    const auto text = [](const std::string& name, const std::string& content) {
+        return FileSpec{.name = name,
+                        .content = byte_buffer(content.begin(), content.end()),
+                        .storage = Storage::zlib};
+    };
+    const std::uint32_t size = 256u << 20;
+    const byte_buffer zeros = zeros_stream(size);
+    DirSpec root{.files = {text("first.txt", "needle at the start\n")}};
+    for (int i = 0; i < count; ++i) {
+        root.files.push_back(FileSpec{.name = "zeros" + std::to_string(i) + ".bin",
+                                      .storage = Storage::zlib,
+                                      .size = size,
+                                      .packed = zeros});
+        root.files.push_back(text("after" + std::to_string(i) + ".txt", "needle again\n"));
+    }
+    root.files.push_back(text("last.txt", "needle at the end\n"));
+    return root;
 }
 
 } // namespace sga_test

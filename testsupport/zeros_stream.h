@@ -12,4 +12,9 @@ namespace sga_test {
 // that really inflate to hundreds of megabytes.
 byte_buffer zeros_stream(std::uint64_t length);
 
+// Files that take a search of their content a while: first.txt ("needle at the start"), then
+// `count` entries of 256 MiB of zeros (too large to hold, so read a window at a time), each
+// followed by after<N>.txt ("needle again"), then last.txt ("needle at the end").
+DirSpec slow_search_tree(int count);
+
 } // namespace sga_test

@@ -49,23 +49,9 @@ std::shared_ptr<Archive> mixed_archive()
                               .dirs = {sub}});
 }
 
-// One file that matches first, then `count` entries of 256 MiB of zeros that take a while to
-// inflate (on the searching thread itself, as they are too large to hold), each followed by
-// another match, then a last file that holds something else.
 std::shared_ptr<Archive> slow_archive(int count)
 {
-    const std::uint32_t size = 256u << 20;
-    const sga_test::byte_buffer zeros = sga_test::zeros_stream(size);
-    DirSpec root{.files = {text_file("first.txt", "needle at the start\n")}};
-    for (int i = 0; i < count; ++i) {
-        root.files.push_back(FileSpec{.name = "zeros" + std::to_string(i) + ".bin",
-                                      .storage = Storage::zlib,
-                                      .size = size,
-                                      .packed = zeros});
-        root.files.push_back(text_file("after" + std::to_string(i) + ".txt", "needle again\n"));
-    }
-    root.files.push_back(text_file("last.txt", "needle at the end\n"));
-    return archive_of(root);
+    return archive_of(sga_test::slow_search_tree(count));
 }
 
 // Takes the worker's updates on the test's thread whenever the worker says they are ready, as

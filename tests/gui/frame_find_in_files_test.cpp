@@ -49,22 +49,10 @@ ArchiveSpec text_spec()
                                                   .dirs = {data}}}}};
 }
 
-// A match, then `count` entries of 256 MiB of zeros that take a while to read, each followed by
-// another match, then a file that matches something else.
 ArchiveSpec slow_spec(int count)
 {
-    const std::uint32_t size = 256u << 20;
-    const sga_test::byte_buffer zeros = sga_test::zeros_stream(size);
-    DirSpec root{.files = {text_file("first.txt", "needle at the start\n")}};
-    for (int i = 0; i < count; ++i) {
-        root.files.push_back(FileSpec{.name = "zeros" + std::to_string(i) + ".bin",
-                                      .storage = Storage::zlib,
-                                      .size = size,
-                                      .packed = zeros});
-        root.files.push_back(text_file("after" + std::to_string(i) + ".txt", "needle again\n"));
-    }
-    root.files.push_back(text_file("last.txt", "the end\n"));
-    return ArchiveSpec{.version = 7, .entry_points = {{.name = "Slow", .root = root}}};
+    return ArchiveSpec{.version = 7,
+                       .entry_points = {{.name = "Slow", .root = sga_test::slow_search_tree(count)}}};
 }
 
 class FrameFindInFilesTest : public FrameTest {
@@ -228,7 +216,7 @@ TEST_F(FrameFindInFilesTest, ANewerSearchReplacesOneThatStillRuns)
     search->StartSearch("end", "last.txt", false);
     ASSERT_TRUE(Finished());
     settle(300);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"Slow/last.txt|1|the end"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Slow/last.txt|1|needle at the end"}));
     EXPECT_EQ(search->GetStatusText(), "1 match in 1 of 1 file");
 
     // Stop, and closing the window, end a search; its rows stay.
