@@ -93,6 +93,7 @@ void ContentSearchController::BuildWindow()
     m_list->AppendColumn("Line", wxLIST_FORMAT_RIGHT, 56);
     m_list->AppendColumn("Text", wxLIST_FORMAT_LEFT, 330);
     m_list->SetMinSize(wxSize(600, 200));
+    ShowFromColumn();
     top->Add(m_list, 1, wxEXPAND | wxALL, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -142,8 +143,6 @@ void ContentSearchController::BuildWindow()
 void ContentSearchController::ShowWindow()
 {
     BuildWindow();
-    if (m_merged && m_list->GetColumnCount() == Col_From)
-        m_list->AppendColumn("From", wxLIST_FORMAT_LEFT, 120);
     m_window->Show();
     m_window->Raise();
     m_text->SetFocus();
@@ -162,6 +161,11 @@ void ContentSearchController::ArchiveShown(const std::shared_ptr<Archive>& archi
         return;
     m_stop->Disable();
     ShowStatus(wxString());
+    ShowFromColumn();
+}
+
+void ContentSearchController::ShowFromColumn()
+{
     // The archive each row comes from, for many archives only.
     if (m_merged && m_list->GetColumnCount() == Col_From)
         m_list->AppendColumn("From", wxLIST_FORMAT_LEFT, 120);

@@ -55,6 +55,7 @@ private:
     void ArchiveShown(const std::shared_ptr<Archive>& archive);
     void Apply(content_search_update update);
     void ClearResults();
+    void ShowFromColumn();
     void ShowStatus(const wxString& text);
     wxString ProgressText() const;
     wxString OutcomeText(const content_search_update& update) const;

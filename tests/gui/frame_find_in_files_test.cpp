@@ -243,7 +243,7 @@ TEST_F(FrameFindInFilesTest, ManyArchivesAsOneShowWhereEachRowComesFrom)
     settle();
     archive = frame->GetTreeModel()->GetArchive();
     search = &frame->GetContentSearch();
-    search->ShowWindow();
+    // Searched before the window was ever shown: it is made with the column.
     search->StartSearch("needle", "", false);
     ASSERT_TRUE(Finished());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Data/readme.txt|1|needle of the base",
