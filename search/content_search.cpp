@@ -7,7 +7,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "archive/content_bounds.h"
 #include "archive/content_buffers.h"
 #include "archive/entry_content.h"
 #include "extract/inflate_ahead.h"
@@ -19,9 +18,11 @@ namespace {
 
 // Bytes of content searched in one step, between looks at the stop.
 constexpr std::uint32_t search_chunk = 1u << 20;
-// Hits a worker keeps for one file, in bytes of their text, beyond the file's own size.
-constexpr std::size_t hit_bytes_allowance = 64u << 10;
-constexpr std::size_t items_ahead_per_job = 16;
+// Hits a worker keeps for one file, in bytes. Results waiting to be taken hold nothing else (a
+// worker gives its entry's block back before it hands the result on), so these two bound the
+// memory they take: 4 MiB per job.
+constexpr std::size_t hit_bytes_allowance = 128u << 10;
+constexpr std::size_t items_ahead_per_job = 32;
 
 struct stop_search {};
 
@@ -47,36 +48,28 @@ public:
     {
     }
 
-    // Too large for a worker to hold: the calling thread streams it when it gets there.
-    bool streamed(std::size_t file) const
+    // Larger than extraction lets a worker hold: the calling thread reads it when it gets
+    // there, whole or a window at a time as the writer of an extraction would. Stored bytes are
+    // read in chunks wherever they are searched.
+    bool left_to_caller(std::size_t file) const
     {
         const std::optional<entry_location> where = archive_.locate(targets_[file].item);
-        return where && !where->encrypted &&
-               streamed_when_written(where->storage(), where->packed_size, where->size);
-    }
-
-    std::uint64_t cost(std::size_t file) const
-    {
-        const std::optional<entry_location> where = archive_.locate(targets_[file].item);
-        if (!where || streamed(file))
-            return 0;
-        return content_buffers::capacity_for(where->size);
+        return where && !where->encrypted && !where->stored() &&
+               where->size > inflate_ahead_entry_limit;
     }
 
     // On a worker: the file searched whole, its hits kept within their allowance.
     file_result ahead(std::size_t file)
     {
         file_result result;
-        if (cancelled(options_.cancel) || streamed(file)) {
+        if (cancelled(options_.cancel) || left_to_caller(file)) {
             result.deferred = true;
             return result;
         }
-        const std::optional<entry_location> where = archive_.locate(targets_[file].item);
-        const std::size_t allowance = (where ? where->size : 0) + hit_bytes_allowance;
         std::size_t kept = 0;
         const bool read = search(file, result, [&](content_hit hit) {
             kept += hit.text.size() + sizeof hit;
-            if (kept > allowance) {
+            if (kept > hit_bytes_allowance) {
                 result.deferred = true;
                 return false;
             }
@@ -196,10 +189,8 @@ content_search_report search_contents(const Archive& archive,
     content_buffers buffers(run_buffer_limit(jobs));
     file_searcher searcher(archive, targets, query, options, buffers);
     ordered_results<file_result> results(
-        jobs, targets.size(), [&](std::size_t i) { return searcher.ahead(i); },
-        [&](std::size_t i) { return searcher.cost(i); },
-        ordered_limits{.items = items_ahead_per_job * std::size_t{std::max(jobs, 1u)},
-                       .cost = inflate_ahead_bytes});
+        jobs, targets.size(), [&](std::size_t i) { return searcher.ahead(i); }, {},
+        ordered_limits{.items = items_ahead_per_job * std::size_t{std::max(jobs, 1u)}});
 
     content_search_report report;
     for (std::size_t i = 0; i < targets.size(); ++i) {

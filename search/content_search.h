@@ -49,11 +49,12 @@ struct content_search_report {
     bool stopped = false;
 };
 
-// Workers inflate and search files ahead of the calling thread, within the memory an
-// extraction with as many jobs may use: results waiting to be handed over are bounded in count
-// and in bytes, a file's own hits in bytes (past that, the calling thread searches the file once
-// more itself and hands each hit over as it is found), and entries too large to hold are
-// inflated a window at a time by the calling thread when it reaches them. Throws
+// Memory stays within what an extraction with as many jobs uses: workers inflate and search
+// entries of up to 16 MiB ahead of the calling thread, one at a time each; larger ones are read
+// by the calling thread when it reaches them, whole or a window at a time as extraction's
+// writer reads them. Results waiting to be handed over are bounded in count (32 per job), and a
+// file's hits in bytes (128 KiB): past that, the calling thread searches the file once more
+// itself and hands each hit over as it is found. Throws
 // std::runtime_error when the archive changed on disk meanwhile, and passes on what the
 // callbacks throw.
 content_search_report search_contents(const Archive& archive,

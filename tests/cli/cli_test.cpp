@@ -1153,5 +1153,10 @@ TEST(CliGrep, AnEntryLargerThanMemoryAllowsIsSearchedAWindowAtATime)
     const measured_run run = run_cli_measured({"grep", archive, "found"}, scratch);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out_bytes, std::string("data/after.txt:1:found after it\n").size());
-    EXPECT_LT(run.peak_kib, 128 << 10);
+    // Against the same search where the large entry is left out: a forked child counts what
+    // this process holds until it runs the tool, which a sanitizer makes large.
+    const measured_run without = run_cli_measured({"grep", archive, "found", "*.txt"}, scratch);
+    EXPECT_EQ(without.status, 0) << without.err;
+    EXPECT_LT(run.peak_kib - without.peak_kib, 96 << 10)
+        << run.peak_kib / 1024 << " MiB against " << without.peak_kib / 1024 << " MiB";
 }

@@ -162,6 +162,11 @@ search_fixture make_fixture(bool with_large)
                     (line % (i % 7 + 3) == 0 ? " needle" : "") + "\n";
         root.files.push_back(zlib_file("f" + std::to_string(i) + ".txt", bytes(text)));
     }
+    // More hits than a worker keeps: handed over as the calling thread finds them.
+    std::string many;
+    for (int line = 1; line <= 5000; ++line)
+        many += "needle number " + std::to_string(line) + " of many\n";
+    root.files.push_back(zlib_file("many.txt", bytes(many)));
     root.files.push_back(FileSpec{.name = "stored.txt", .content = bytes("a needle\n")});
     byte_buffer binary = bytes(std::string("\0\0\0needle\0", 10));
     root.files.push_back(zlib_file("image.bin", binary));
@@ -231,8 +236,11 @@ TEST(ContentSearch, EveryJobCountGivesTheSameHitsInArchiveOrder)
     std::size_t expected_lines = 0;
     for (int i = 0; i < 60; ++i)
         expected_lines += 50 / (i % 7 + 3);
-    ASSERT_EQ(one.hits.size(), expected_lines + 3);
+    ASSERT_EQ(one.hits.size(), expected_lines + 5000 + 3);
     EXPECT_EQ(one.hits.front(), "data/f0.txt:3:file 0 line 3 needle");
+    EXPECT_EQ(one.hits[expected_lines], "data/many.txt:1:needle number 1 of many");
+    EXPECT_EQ(one.hits[expected_lines + 4999], "data/many.txt:5000:needle number 5000 of many");
+    expected_lines += 5000;
     EXPECT_EQ(one.hits[expected_lines], "data/stored.txt:1:a needle");
     EXPECT_EQ(one.hits[expected_lines + 1], "data/image.bin: binary");
     EXPECT_EQ(one.hits.back(), "data/large.bin: binary");
@@ -241,7 +249,7 @@ TEST(ContentSearch, EveryJobCountGivesTheSameHitsInArchiveOrder)
     EXPECT_NE(one.failures[0].find("of data/damaged.txt"), std::string::npos) << one.failures[0];
     EXPECT_EQ(one.report.failures, 1u);
     EXPECT_EQ(one.report.files, fixture.targets.size() - 1);
-    EXPECT_EQ(one.report.matching_files, 63u);
+    EXPECT_EQ(one.report.matching_files, 64u);
     EXPECT_FALSE(one.report.stopped);
 
     for (const unsigned jobs : {2u, 4u, 9u}) {
@@ -256,10 +264,10 @@ TEST(ContentSearch, OneHitPerFileWhenOnlyPathsAreWanted)
     const search_fixture fixture = make_fixture(false);
     for (const unsigned jobs : {1u, 4u}) {
         const search_outcome paths = run_search(fixture, jobs, true);
-        ASSERT_EQ(paths.hits.size(), 62u) << jobs;
+        ASSERT_EQ(paths.hits.size(), 63u) << jobs;
         EXPECT_EQ(paths.hits[0], "data/f0.txt:3:file 0 line 3 needle");
         EXPECT_EQ(paths.hits[1], "data/f1.txt:4:file 1 line 4 needle");
-        EXPECT_EQ(paths.report.matching_files, 62u);
+        EXPECT_EQ(paths.report.matching_files, 63u);
     }
 }
 
