@@ -11,6 +11,10 @@ bool directory_exists(const std::string& path);
 // Throws std::runtime_error "Could not create directory " + path otherwise.
 void make_directory(const std::string& path);
 
+// Removes the directory `path` if it is empty; false when it is not there, not empty or cannot
+// be removed. Never removes anything inside it.
+bool remove_empty_directory(const std::string& path);
+
 // The directories to create, outermost first, so that the missing directory `path` exists
 // afterwards. Walks up at the platform's separators ('/'; on Windows '\' as well, elsewhere a
 // '\' is part of a name), drops one trailing separator, and stops at the first existing
