@@ -44,6 +44,7 @@ void TarnwickFrame::ExtractContextItem()
     {
         ExtractDialog dialog(this, std::move(archive), directory,
                              m_fileListModel->GetDirectoryPath(), true);
+        dialog.SetFolderOpener(m_launcher);
         dialog.ShowModal();
     }
     CheckArchiveOnDisk();
@@ -58,6 +59,7 @@ void TarnwickFrame::ExtractFile(const wxDataViewItem& item)
     std::string path = m_fileListModel->GetFileArchivePath(item);
     {
         ExtractDialog dialog(this, std::move(archive), file, std::move(path), false);
+        dialog.SetFolderOpener(m_launcher);
         dialog.ShowModal();
     }
     CheckArchiveOnDisk();

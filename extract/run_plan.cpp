@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "extract/existing_files.h"
 #include "extract/output_directory.h"
 #include "extract/tree_walk.h"
 
@@ -31,8 +32,7 @@ public:
     {
         ++plan.files;
         plan.bytes += archive_.property(item, file_property::size).value_or(0);
-        if (on_disk_ &&
-            on_disk_.status(path.substr(path.rfind('/') + 1), false).kind != entry_kind::missing)
+        if (on_disk_ && existing_file(on_disk_, path.substr(path.rfind('/') + 1)))
             ++plan.existing;
     }
 

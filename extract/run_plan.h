@@ -10,7 +10,7 @@
 struct run_plan {
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;    // the files' content, as the run writes it
-    std::uint64_t existing = 0; // files whose name exists in their output directory
+    std::uint64_t existing = 0; // files whose name is an existing file (existing_file) already
 };
 
 // What extract_directory(archive, item, destination, ..., inside) writes. With `look_on_disk`

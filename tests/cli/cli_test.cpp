@@ -169,8 +169,9 @@ TEST_P(CliVersions, ListsInExtractionOrderWithLongFields)
 
     const run_result below = run_cli({"list", "-l", archive, "data/art/deep"}, scratch);
     ASSERT_EQ(below.status, 0) << below.err;
-    // Versions 2 and 10 keep no modification times.
-    const std::string time = GetParam() == 2 || GetParam() == 10 ? "-" : "1970-01-01T00:00:00Z";
+    // The sample's times are 0, which no version shows: it is what a writer that kept no time
+    // wrote (version 10 has none at all).
+    const std::string time = "-";
     // The CRC-32 of versions 2, 4 and 5 precedes the data; later records keep it with their
     // verification kind.
     char crc[16];
@@ -644,7 +645,8 @@ TEST(CliExtract, AnArchiveTruncatedDuringTheRunIsReportedAsChanged)
     EXPECT_NE(shown.find("tarnwick-cli: The archive " + archive + " changed on disk while it was read"),
               std::string::npos)
         << shown;
-    EXPECT_EQ(read_tree(dest), disk_tree{});
+    // Nothing was written into the destination the run made: it is gone again.
+    EXPECT_FALSE(fs::exists(dest));
 }
 
 } // namespace

@@ -59,6 +59,7 @@ struct ProposalCase {
     std::string archivePath; // as the window passes it
     const char* title;
     const char* proposedBelowDocuments;
+    const char* shown; // after "Extracting:"
 
     friend void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -75,15 +76,23 @@ TEST_P(Proposals, TitleLabelsAndDefaultDestination)
     EXPECT_EQ(static_cast<wxButton*>(ExtractButton(dialog))->GetLabel(), "Extract");
     const wxString documents = WithTrailingSeparator(wxStandardPaths::Get().GetDocumentsDir());
     EXPECT_EQ(Destination(dialog)->GetValue(), documents + Text(c.proposedBelowDocuments));
+    auto* extracting = wxDynamicCast(dialog.FindWindow("extracting"), wxStaticText);
+    ASSERT_NE(extracting, nullptr);
+    EXPECT_EQ(extracting->GetLabelText(), Text(c.shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Items, Proposals,
     ::testing::Values(
-        ProposalCase{"EntryPoint", true, "", "Extract Directory", ""},
-        ProposalCase{"Directory", true, "art/deep/", "Extract Directory", "art/deep/"},
-        ProposalCase{"File", false, "art/notes.txt", "Extract File", "art/notes.txt"},
-        ProposalCase{"Windows1252Name", false, "caf\xE9.txt", "Extract File", "caf\xC3\xA9.txt"}),
+        // An entry point gets a folder of its own name, so its files never land loose among
+        // the user's documents.
+        ProposalCase{"EntryPoint", true, "", "Extract Directory", "data/", "data"},
+        ProposalCase{"Directory", true, "art/deep/", "Extract Directory", "art/deep/",
+                     "art/deep/"},
+        ProposalCase{"File", false, "art/notes.txt", "Extract File", "art/notes.txt",
+                     "art/notes.txt"},
+        ProposalCase{"Windows1252Name", false, "caf\xE9.txt", "Extract File", "caf\xC3\xA9.txt",
+                     "caf\xC3\xA9.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Choosers ----------------------------------------------------------------------------------
@@ -128,18 +137,25 @@ TEST_F(ExtractDialogTest, DirectoryRunAsksOnceForTwoMissingLevelsAndWritesTheTre
     const int result = RunModal(dialog, [&] {
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
                       ExpectCreatePrompt(destination, "Extract Directory", wxOK),
-                      ExpectExtracted("", "Extract Directory"));
+                      ExpectExtracted("data", "Extract Directory"));
     });
 
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(read_tree(scratch / "new/deeper"), expected_tree(recipe.entry_points[0].root));
-    // The sample holds 4 directories and 6 files; the last one written is shown.
+    // The sample holds 6 files; the gauge is full and the last one written is shown.
     auto* gauge = wxDynamicCast(dialog.FindWindow("progress"), wxGauge);
+    auto* counts = wxDynamicCast(dialog.FindWindow("counts"), wxStaticText);
     auto* status = wxDynamicCast(dialog.FindWindow("status"), wxStaticText);
     ASSERT_NE(gauge, nullptr);
+    ASSERT_NE(counts, nullptr);
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(gauge->GetRange(), 10);
-    EXPECT_EQ(gauge->GetValue(), 10);
+    EXPECT_EQ(gauge->GetValue(), gauge->GetRange());
+    std::uint64_t bytes = 0;
+    for (const auto& [path, content] : expected_tree(recipe.entry_points[0].root))
+        if (content != "<dir>")
+            bytes += content.size();
+    EXPECT_EQ(counts->GetLabelText(),
+              wxString::Format("6 of 6 files, %.1f of %.1f MB", bytes / 1e6, bytes / 1e6));
     EXPECT_EQ(status->GetLabelText(), "art/deep/deep.txt");
     EXPECT_FALSE(ExtractButton(dialog)->IsShown());
     EXPECT_FALSE(dialog.FindWindow(wxID_CANCEL)->IsShown());
@@ -177,7 +193,7 @@ TEST_F(ExtractDialogTest, CancelledPromptCreatesNothingAndExtractCanBePressedAga
 
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
                       ExpectCreatePrompt(destination, "Extract Directory", wxOK),
-                      ExpectExtracted("", "Extract Directory"));
+                      ExpectExtracted("data", "Extract Directory"));
     });
 
     EXPECT_EQ(result, wxID_OK);
@@ -214,6 +230,8 @@ TEST_F(ExtractDialogTest, CloseBoxDuringARunStopsIt)
     Destination(dialog)->SetValue(Text(scratch.path()));
     bool tried = false;
 
+    wxString said;
+
     const int result = RunModal(dialog, [&] {
         dialog.CallAfter([&] {
             tried = true;
@@ -221,13 +239,19 @@ TEST_F(ExtractDialogTest, CloseBoxDuringARunStopsIt)
             EXPECT_TRUE(dialog.IsShown());
         });
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
-                      ExpectMessage("Stopped: 0 files written before the stop were kept",
-                                    "Extract Directory", wxICON_INFORMATION));
+                      ExpectMessageNoted(said, "Extract Directory", wxICON_INFORMATION));
     });
 
     EXPECT_TRUE(tried);
     EXPECT_EQ(result, wxID_CANCEL);
-    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{});
+    // The run may have written a file or two on its thread before the close came.
+    int written = -1;
+    ASSERT_EQ(std::sscanf(said.utf8_str(), "Stopped: %d file", &written), 1) << said;
+    std::size_t files = 0;
+    for (const auto& [path, content] : read_tree(scratch.path()))
+        files += content != "<dir>";
+    EXPECT_EQ(files, static_cast<std::size_t>(written));
+    EXPECT_LT(written, 6);
 }
 
 // Stop, the Cancel button of a running dialog, ends the run after the file being written: the
@@ -249,7 +273,6 @@ TEST_F(ExtractDialogTest, StopEndsTheRunAfterTheCurrentFileAndKeepsWhatWasWritte
     ASSERT_NE(stop, nullptr);
     wxString labelDuringRun;
     bool shownDuringRun = false;
-    int written = -1;
     wxString said;
     // Clicked from a timer, as a user would, once the run has written a few files.
     wxTimer timer;
@@ -262,7 +285,6 @@ TEST_F(ExtractDialogTest, StopEndsTheRunAfterTheCurrentFileAndKeepsWhatWasWritte
         labelDuringRun = stop->GetLabel();
         shownDuringRun = stop->IsShownOnScreen() && stop->IsEnabled();
         Click(stop);
-        written = static_cast<int>(names_in(scratch.path()).size());
     });
 
     const int result = RunModal(dialog, [&] {
@@ -272,13 +294,17 @@ TEST_F(ExtractDialogTest, StopEndsTheRunAfterTheCurrentFileAndKeepsWhatWasWritte
     });
 
     EXPECT_EQ(result, wxID_CANCEL);
-    EXPECT_EQ(said,
-              wxString::Format("Stopped: %d files written before the stop were kept", written));
+    int written = -1;
+    ASSERT_EQ(std::sscanf(said.utf8_str(), "Stopped: %d files written before the stop were kept",
+                          &written),
+              1)
+        << said;
     EXPECT_EQ(labelDuringRun, "Stop");
     EXPECT_TRUE(shownDuringRun);
     EXPECT_FALSE(stop->IsShown()) << "nothing left to stop";
-    // The click came during a yield, before the next file: exactly the files before it exist.
-    ASSERT_GE(written, 2);
+    // The run goes on its own thread: it stops after the file it was writing when the click
+    // came, and exactly the files the message counts exist, whole and in the run's order.
+    ASSERT_GE(written, 4);
     ASSERT_LT(written, count) << "the run ended before the stop";
     const disk_tree expected = expected_tree(root);
     const disk_tree disk = read_tree(scratch.path());
