@@ -387,13 +387,10 @@ ExtractDialog::RunOutcome ExtractDialog::RunOffThread(RunWork work, std::uint64_
     m_runBytes = bytes;
     m_runStart = std::chrono::steady_clock::now();
     m_runFinished.store(false);
-    // Nothing starts a second run, nor changes this one's destination, meanwhile.
-    for (const int id : {int(wxID_OK)})
-        if (wxWindow* button = FindWindow(id))
-            button->Disable();
-    m_destination->Disable();
-    if (wxWindow* browse = FindWindow("browse"))
-        browse->Disable();
+    // Nothing starts a second run meanwhile; the destination was read, editing it changes
+    // nothing for this run.
+    if (wxWindow* extract = FindWindow(wxID_OK))
+        extract->Disable();
     auto outcome = std::make_shared<RunOutcome>();
     m_worker = std::thread([this, outcome, progress = m_progress, work = std::move(work)] {
         try {
@@ -421,11 +418,8 @@ ExtractDialog::RunOutcome ExtractDialog::RunOffThread(RunWork work, std::uint64_
     m_runSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_runStart).count();
     Repaint();
-    if (wxWindow* button = FindWindow(wxID_OK))
-        button->Enable();
-    m_destination->Enable();
-    if (wxWindow* browse = FindWindow("browse"))
-        browse->Enable();
+    if (wxWindow* extract = FindWindow(wxID_OK))
+        extract->Enable();
     return *outcome;
 }
 

@@ -477,6 +477,162 @@ TEST_F(ExtractDialogTest, InflateFailureIsShownWithItsText)
     EXPECT_FALSE(fs::exists(scratch / "packed.bin"));
 }
 
+// --- Existing files, the completion message, a destination taken back ----------------------------
+
+// The completion message: its first line as ever, what was done below it, answered `answer`
+// (wxID_OK, or wxID_HELP for its Open Folder button).
+class ExpectCompletion : public wxExpectModalBase<wxMessageDialog, ExpectCompletion> {
+public:
+    ExpectCompletion(wxString& message, wxString& done, int answer = wxID_OK)
+        : m_message(&message), m_done(&done), m_answer(answer)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_message = dialog->GetMessage();
+        *m_done = dialog->GetExtendedMessage();
+        EXPECT_EQ(dialog->GetHelpLabel(), "Open Folder");
+        return m_answer;
+    }
+
+private:
+    wxString* m_message;
+    wxString* m_done;
+    int m_answer;
+};
+
+struct QuestionCase {
+    const char* name;
+    int answer; // the question's button: Replace, Skip, Keep Both, Cancel
+    const char* readme; // what readme.txt holds afterwards
+    bool numbered;      // the archive's readme.txt written as "readme (2).txt"
+    bool ran;
+    const char* doneTail; // after the line of counts in the completion message
+
+    friend void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExistingQuestion : public ExtractDialogTest,
+                         public ::testing::WithParamInterface<QuestionCase> {};
+
+// The user edited readme.txt and art/notes.txt after an earlier run: extracting again asks once,
+// with their count, and the answer holds for both.
+TEST_P(ExistingQuestion, IsAskedOnceAndHoldsForTheRun)
+{
+    const QuestionCase& c = GetParam();
+    write_text_file(scratch / "readme.txt", "mine");
+    fs::create_directory(scratch / "art");
+    write_text_file(scratch / "art/notes.txt", "mine too");
+    ExtractDialog dialog(nullptr, archive, data, "", true);
+    const wxString destination = Text(scratch.path());
+    Destination(dialog)->SetValue(destination);
+    wxString message, done;
+
+    const int result = RunModal(dialog, [&] {
+        const ExpectMessage question("2 files already exist in " + destination,
+                                     "Extract Directory", wxICON_QUESTION, c.answer);
+        if (c.ran) {
+            wxTEST_DIALOG(Click(ExtractButton(dialog)), question,
+                          ExpectCompletion(message, done));
+        } else {
+            wxTEST_DIALOG(Click(ExtractButton(dialog)), question);
+            // Back to choosing, nothing changed: Extract can be pressed again.
+            EXPECT_TRUE(ExtractButton(dialog)->IsShown());
+            EXPECT_EQ(dialog.FindWindow("progress"), nullptr);
+            dialog.EndModal(wxID_CANCEL);
+        }
+    });
+
+    const disk_tree expected = expected_tree(recipe.entry_points[0].root);
+    EXPECT_EQ(read_file(scratch / "readme.txt"), c.readme);
+    EXPECT_EQ(read_file(scratch / "art/notes.txt"),
+              c.readme == std::string("mine") ? "mine too" : expected.at("art/notes.txt"));
+    EXPECT_EQ(fs::exists(scratch / "readme (2).txt"), c.numbered);
+    EXPECT_EQ(fs::exists(scratch / "art/notes (2).txt"), c.numbered);
+    if (c.numbered) {
+        EXPECT_EQ(read_file(scratch / "readme (2).txt"), expected.at("readme.txt"));
+    }
+    if (!c.ran) {
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_FALSE(fs::exists(scratch / "packed.bin")) << "nothing is written after Cancel";
+        return;
+    }
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(fs::exists(scratch / "art/deep/deep.txt"));
+    EXPECT_EQ(message, "Extracted data");
+    const std::uint64_t files = c.answer == wxID_NO ? 4 : 6;
+    std::uint64_t bytes = 0;
+    for (const auto& [path, content] : expected)
+        if (content != "<dir>" && (files == 6 || (path != "readme.txt" && path != "art/notes.txt")))
+            bytes += content.size();
+    const wxString counts = wxString::Format("%llu files (%.1f MB) to ",
+                                             static_cast<unsigned long long>(files), bytes / 1e6) +
+                            destination + " in ";
+    EXPECT_TRUE(done.StartsWith(counts)) << done << "\nnot starting with " << counts;
+    EXPECT_TRUE(done.EndsWith(c.doneTail)) << done;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ExistingQuestion,
+    ::testing::Values(
+        QuestionCase{"Replace", wxID_YES, "Read me\n", false, true, " s"},
+        QuestionCase{"Skip", wxID_NO, "mine", false, true, " s\n2 files already there skipped"},
+        QuestionCase{"KeepBoth", wxID_HELP, "mine", true, true,
+                     " s\n2 files kept beside the existing ones under numbered names"},
+        QuestionCase{"Cancel", wxID_CANCEL, "mine", false, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing of the run's own in the way, nothing asked; Open Folder hands the destination to the
+// window's launcher.
+TEST_F(ExtractDialogTest, CompletionOpensTheDestinationThroughTheLauncher)
+{
+    ExtractDialog dialog(nullptr, archive, art, "art/", true);
+    const wxString destination = Text(scratch / "art");
+    Destination(dialog)->SetValue(destination);
+    wxString opened;
+    dialog.SetFolderOpener([&](const wxString& path) {
+        opened = path;
+        return true;
+    });
+    wxString message, done;
+
+    RunModal(dialog, [&] {
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      ExpectCreatePrompt(destination, "Extract Directory", wxOK),
+                      ExpectCompletion(message, done, wxID_HELP));
+    });
+
+    EXPECT_EQ(message, "Extracted art/");
+    EXPECT_TRUE(done.StartsWith("3 files (")) << done;
+    EXPECT_EQ(opened, destination);
+}
+
+// A run that fails before it wrote anything takes away the directories the question made for
+// it; the directory that was there stays.
+TEST_F(ExtractDialogTest, AFailedRunRemovesTheDestinationItMadeAndLeftEmpty)
+{
+    sga_test::FileSpec& readme = recipe.entry_points[0].root.files[0];
+    readme.storage = sga_test::Storage::zlib;
+    readme.packed = sga_test::to_bytes("not zlib at all");
+    archive = open_built(sga_test::build_archive(recipe));
+    ExtractDialog dialog(nullptr, archive, child_directory(*archive, nullptr, "data"), "", true);
+    const wxString destination = Text(scratch / "new/deeper");
+    Destination(dialog)->SetValue(destination);
+
+    RunModal(dialog, [&] {
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      ExpectCreatePrompt(destination, "Extract Directory", wxOK),
+                      ExpectMessage("Could not fully decompress data of readme.txt",
+                                    "Extract Directory", wxICON_ERROR));
+        dialog.Close();
+    });
+
+    EXPECT_FALSE(fs::exists(scratch / "new"));
+    EXPECT_TRUE(fs::is_directory(scratch.path()));
+}
+
 // --- Names from the archive, paths from the user ------------------------------------------------
 
 // The two ways an archive reached outside the documents directory: a directory stored as
