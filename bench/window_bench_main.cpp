@@ -1,7 +1,7 @@
 // Figure 4: the main window showing and sorting directories of 10k, 100k and 1M files.
 // Times run until the window has settled, against the same control listing fixed texts; the
-// program needs a display (Xvfb will do). Figure 10: extraction through the window's dialog.
-// Arguments: the sizes of figure 4, or "extract" and a number of files for figure 10 alone.
+// program needs a display (Xvfb will do). Figure 11: extraction through the window's dialog.
+// Arguments: the sizes of figure 4, or "extract" and a number of files for figure 11 alone.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>

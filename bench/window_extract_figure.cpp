@@ -166,7 +166,7 @@ void RunWindowExtractFigure(TarnwickFrame* frame, unsigned files)
     }
     const double w = median(window);
     const double c = median(cli);
-    std::printf("10. extraction of %u small files (half zlib, %.1f MB) through the window's "
+    std::printf("11. extraction of %u small files (half zlib, %.1f MB) through the window's "
                 "extract dialog against tarnwick-cli extract, median of %d, load %.1f:\n",
                 files, total / 1e6, runs, load_average());
     std::printf("   window %.3f s, tarnwick-cli %.3f s, ratio %.2f (goal <= 1.5: %s)\n", w, c,

@@ -1,4 +1,4 @@
-// Figure 10: extracting a directory of many small files through the window's extract dialog,
+// Figure 11: extracting a directory of many small files through the window's extract dialog,
 // against tarnwick-cli extract of the same directory in the same run.
 #pragma once
 
