@@ -89,6 +89,12 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     m_contentSearch = std::make_unique<ContentSearchController>(parts, m_findInFilesId);
     // Last to hear of a new archive: the others are ready for it when the tree lists it.
     m_directoryTree = std::make_unique<DirectoryTreeController>(parts);
+    m_directoryTree->SetExtractDialogShower(
+        [this](std::shared_ptr<Archive> archive, const void* item, std::string path,
+               bool isDirectory) {
+            m_selectionCommands->ShowExtractDialog(std::move(archive), item, std::move(path),
+                                                   isDirectory);
+        });
     m_layout = std::make_unique<RememberedLayout>(parts, *m_splitter, *m_settings,
                                                   [this] { return m_mergedView->GetFromWidth(); });
 }
