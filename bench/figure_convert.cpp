@@ -1,4 +1,4 @@
-// Figure 12: tarnwick-cli convert over a folder of archives of textures, with a job per core,
+// Figure 13: tarnwick-cli convert over a folder of archives of textures, with a job per core,
 // against the machine's ceiling measured in the same rounds: as many one-job conversions at
 // once, each of one archive, as there are cores. Every archive holds the same number of BC7
 // textures of varied blocks under a path of its own, so that the folder's run converts them all.
@@ -101,7 +101,7 @@ void figure_convert(const scratch_dir& scratch)
     const double all = median(all_jobs), alone = median(one_alone),
                  together = median(side_by_side);
     const double share = together / all;
-    std::printf("12. convert of a folder of %u archives of %u BC7 textures of %u x %u to PNG\n",
+    std::printf("13. convert of a folder of %u archives of %u BC7 textures of %u x %u to PNG\n",
                 cores, textures_per_archive, side, side);
     std::printf("   all jobs (%u) over the folder %.2f s; one archive with one job %.2f s;\n"
                 "   %u one-job conversions at once, one archive each, %.2f s (the ceiling)\n"

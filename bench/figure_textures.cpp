@@ -1,4 +1,4 @@
-// Figure 11: decoding a 4096 x 4096 BC7 texture against libsquish decoding a 4096 x 4096 DXT5
+// Figure 12: decoding a 4096 x 4096 BC7 texture against libsquish decoding a 4096 x 4096 DXT5
 // one, in the same run. The BC7 blocks cycle through 4096 different ones, 512 of each mode,
 // with random partitions, endpoints, p-bits, rotations and indices; the whole texture is also
 // read from its file (manifest, pieces inflated, mip header) for the full cost.
@@ -96,7 +96,7 @@ void figure_textures(const scratch_dir&)
     });
 
     const double ratio = ours / squish_time;
-    std::printf("11. decoding a %u x %u texture (median of %d): BC7 ours %.1f ms, DXT5 libsquish "
+    std::printf("12. decoding a %u x %u texture (median of %d): BC7 ours %.1f ms, DXT5 libsquish "
                 "%.1f ms, ratio %.2f (goal <= 2: %s); the whole BC7 texture file (%zu bytes, "
                 "pieces inflated) %.1f ms [checksum %lu]\n",
                 side, side, rounds, ours * 1000, squish_time * 1000, ratio, verdict(ratio <= 2.0),

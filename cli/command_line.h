@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "extract/existing_files.h"
+
 struct command_line {
     enum class request { run, help, version };
     request wants = request::run;
@@ -16,6 +18,7 @@ struct command_line {
     std::optional<std::string> destination{}; // extract and convert -o DEST
     std::optional<std::string> names{};       // convert --names FILE
     unsigned jobs = 0;                        // -j N; 0: one per core
+    existing_files existing = existing_files::replace; // extract --existing WHAT
 };
 
 // `words`: the arguments after the program's name, in UTF-8. Nothing when they are no command
