@@ -52,7 +52,7 @@ void write_texture_archive(const std::string& path, unsigned index)
 double convert_seconds(const std::vector<std::string>& arguments, const std::string& output)
 {
     std::filesystem::remove_all(output);
-    std::vector<std::string> argv{TARNWICK_CLI, "convert"};
+    std::vector<std::string> argv{TARNWICK_CLI_PATH, "convert"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     argv.insert(argv.end(), {"-o", output});
     return run_child(argv).seconds;

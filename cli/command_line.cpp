@@ -11,9 +11,9 @@ const char command_line_usage[] =
     "       tarnwick-cli find ARCHIVE PATTERN\n"
     "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
     "       tarnwick-cli test [-j N] ARCHIVE [PATH]\n"
+    "       tarnwick-cli grep [-i] [-l] [-j N] ARCHIVE TEXT [PATTERN]...\n"
     "       tarnwick-cli chunks ARCHIVE PATH\n"
     "       tarnwick-cli convert [-j N] ARCHIVE [PATH|PATTERN]... -o DEST [--names FILE]\n"
-    "       tarnwick-cli grep [-i] [-l] [-j N] ARCHIVE TEXT [PATTERN]...\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "ARCHIVE may be a folder: every .sga file below it, as one hierarchy in which a later\n"
@@ -34,6 +34,11 @@ const char command_line_usage[] =
     "  cat      writes one file's content to standard output\n"
     "  test     checks every file below PATH (and the archive's checksums without PATH);\n"
     "           prints each problem, exits 1 when anything is damaged\n"
+    "  grep     every line holding TEXT in the files PATTERNs select (all without one,\n"
+    "           chosen as find chooses) as PATH:LINE:TEXT, text decoded as the preview\n"
+    "           decodes it (UTF-8, Windows-1252, UTF-16); \"PATH: binary file matches\"\n"
+    "           for other files; -i ignores case, -l prints each matching path once.\n"
+    "           Exit status 1 when nothing matches or a file cannot be read\n"
     "  chunks   the chunk tree of a chunk file: one line per chunk with its type, id,\n"
     "           version, size, offset and name, indented by depth\n"
     "  convert  every texture (as PNG), game data table (.rgd, as JSON) and string table\n"
@@ -41,12 +46,7 @@ const char command_line_usage[] =
     "           the new extension after the old (units/spear.rgd.json); other files are\n"
     "           skipped and counted. --names FILE: key names for the older game data\n"
     "           tables, one a line. Exit status 1 when any file could not be converted\n"
-    "  grep     every line holding TEXT in the files PATTERNs select (all without one,\n"
-    "           chosen as find chooses) as PATH:LINE:TEXT, text decoded as the preview\n"
-    "           decodes it (UTF-8, Windows-1252, UTF-16); \"PATH: binary file matches\"\n"
-    "           for other files; -i ignores case, -l prints each matching path once.\n"
-    "           Exit status 1 when nothing matches or a file cannot be read\n"
-    "Options of extract, cat, test, convert and grep, anywhere after the command:\n"
+    "Options of extract, cat, test, grep and convert, anywhere after the command:\n"
     "  -j N, --jobs N  inflate with N threads (default: one per core; 1: no extra thread)\n";
 
 namespace {
@@ -75,8 +75,8 @@ std::optional<unsigned> job_count(const std::string& text)
 // The commands that inflate entries and so take the job count.
 bool takes_jobs(const std::string& command)
 {
-    return command == "extract" || command == "cat" || command == "test" ||
-           command == "convert" || command == "grep";
+    return command == "extract" || command == "cat" || command == "test" || command == "grep" ||
+           command == "convert";
 }
 
 // The options whose value is the next word, whatever it looks like (CLI11 takes it so too).
@@ -139,10 +139,10 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& w
     std::vector<std::string> jobs;
     if (parsed.command == "list" || parsed.command == "grep")
         app.add_flag("-l", parsed.long_format);
-    std::string names;
-    CLI::Option* names_option = nullptr;
     if (parsed.command == "grep")
         app.add_flag("-i", parsed.ignore_case);
+    std::string names;
+    CLI::Option* names_option = nullptr;
     if (parsed.command == "extract" || parsed.command == "convert")
         output = app.add_option("-o", destination); // once: a second one is refused
     if (parsed.command == "convert")

@@ -204,14 +204,14 @@ int dispatch(const command_line& args, loaded& archive_file)
         return run_cat(*load(p[0], archive_file), path, args.jobs);
     if (args.command == "test" && (p.size() == 1 || p.size() == 2))
         return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
+    if (args.command == "grep" && p.size() >= 2)
+        return run_grep(*load(p[0], archive_file), p[1], {p.begin() + 2, p.end()}, grep_of(args));
     if (args.command == "chunks" && p.size() == 2)
         return run_chunks(*load(p[0], archive_file), path);
     if (args.command == "convert" && !p.empty() && args.destination && !args.destination->empty())
         return run_convert(*load(p[0], archive_file),
                            std::vector<std::string>(p.begin() + 1, p.end()), *args.destination,
                            args.names, args.jobs);
-    if (args.command == "grep" && p.size() >= 2)
-        return run_grep(*load(p[0], archive_file), p[1], {p.begin() + 2, p.end()}, grep_of(args));
     throw usage_error{};
 }
 

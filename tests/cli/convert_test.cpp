@@ -165,6 +165,13 @@ TEST_F(ConvertCommand, ConvertsAFolderOfArchives)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(scratch / "out/Main/units/spear.rgd.json"), "{\n  \"0x2D909FCC\": 0.5\n}\n")
         << "the later archive provides the file";
+
+    // An archive that cannot be read may hold a newer copy of any file: nothing is converted.
+    write_text_file(scratch / "folder/c.sga", "not an archive");
+    const run_result refused = run_cli({"convert", "folder", "-o", "out2"}, scratch);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("nothing was taken out"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(scratch / "out2"));
 }
 
 TEST_F(ConvertCommand, ChunksPrintsTheTreeAndReportsDamage)
