@@ -4,6 +4,7 @@
 
 #include <wx/time.h>
 
+#include "app/view_key_window.h"
 #include "archive/name_text.h"
 
 namespace {
@@ -30,13 +31,13 @@ void TarnwickFrame::BindNavigationKeys()
         return event.GetKeyCode() == WXK_TAB &&
                (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT);
     };
-    m_treeView->Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
+    KeyWindow(*m_treeView).Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
         if (isTab(event))
             m_fileListView->SetFocus();
         else
             event.Skip();
     });
-    m_fileListView->Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
+    KeyWindow(*m_fileListView).Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         const int modifiers = event.GetModifiers();
         if (isTab(event)) {

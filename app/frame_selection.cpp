@@ -17,6 +17,7 @@
 #include "app/merged_view.h"
 #include "app/open_refusal.h"
 #include "app/private_folder.h"
+#include "app/view_key_window.h"
 #include "archive/name_text.h"
 #include "extract/destination_choice.h"
 #include "extract/extract_directory.h"
@@ -70,7 +71,7 @@ void TarnwickFrame::BindSelectionCommands()
                          ID_OPEN_SELECTED);
     BindDragOut();
     m_fileListView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedPaths(); }, wxID_COPY);
-    m_fileListView->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    KeyWindow(*m_fileListView).Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if (event.GetModifiers() == wxMOD_CONTROL && key == 'A') {
             m_fileListView->SelectAll();
