@@ -8,6 +8,7 @@
 
 #include "archive/open_archive.h"
 #include "io/mapped_file.h"
+#include "io/utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,7 @@ void add_member(archive_set& set, const std::string& path, const std::string& re
 
 std::vector<std::string> find_archives(const std::string& folder)
 {
-    const fs::path root(folder);
+    const fs::path root = path_from_utf8(folder);
     std::error_code error;
     // Links to folders are not followed: a link back up would make the walk endless.
     fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied,
@@ -65,9 +66,9 @@ std::vector<std::string> find_archives(const std::string& folder)
         std::error_code ignored;
         if (!entry.is_regular_file(ignored))
             continue;
-        const std::string name = entry.path().filename().string();
+        const std::string name = utf8_from_path(entry.path().filename());
         if (has_archive_suffix(name))
-            found.push_back(entry.path().lexically_relative(root).generic_string());
+            found.push_back(generic_utf8_from_path(entry.path().lexically_relative(root)));
     }
     // std::string compares as unsigned bytes: the order is the same in every locale.
     std::sort(found.begin(), found.end());
@@ -89,10 +90,11 @@ archive_set open_archives(const std::vector<std::string>& paths)
 {
     bool one_folder = true;
     for (const std::string& path : paths)
-        one_folder = one_folder && fs::path(path).parent_path() == fs::path(paths[0]).parent_path();
+        one_folder = one_folder &&
+                     path_from_utf8(path).parent_path() == path_from_utf8(paths[0]).parent_path();
     archive_set set;
     for (const std::string& path : paths)
-        add_member(set, path, one_folder ? fs::path(path).filename().string() : path);
+        add_member(set, path, one_folder ? utf8_from_path(path_from_utf8(path).filename()) : path);
     return set;
 }
 
