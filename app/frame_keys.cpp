@@ -26,24 +26,27 @@ wxString LowerText(const wxString& text)
 void TarnwickFrame::BindNavigationKeys()
 {
     // The toolkit's own focus chain passes through the list's column headers on the way back.
-    const auto isTab = [](const wxKeyEvent& event) {
-        const int modifiers = event.GetModifiers();
-        return event.GetKeyCode() == WXK_TAB &&
-               (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT);
+    // Tab is taken where it first arrives: wxWidgets' own view (Windows) uses it in the hook
+    // before any key-down, to move between cells or open a folder.
+    const auto tabTo = [](wxDataViewCtrl* other) {
+        return [other](wxKeyEvent& event) {
+            const int modifiers = event.GetModifiers();
+            if (event.GetKeyCode() == WXK_TAB &&
+                (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT))
+                other->SetFocus();
+            else
+                event.Skip();
+        };
     };
-    KeyWindow(*m_treeView).Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
-        if (isTab(event))
-            m_fileListView->SetFocus();
-        else
-            event.Skip();
-    });
-    KeyWindow(*m_fileListView).Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
+    KeyWindow(*m_treeView).Bind(wxEVT_CHAR_HOOK, tabTo(m_fileListView));
+    KeyWindow(*m_treeView).Bind(wxEVT_KEY_DOWN, tabTo(m_fileListView));
+    KeyWindow(*m_fileListView).Bind(wxEVT_CHAR_HOOK, tabTo(m_treeView));
+    KeyWindow(*m_fileListView).Bind(wxEVT_KEY_DOWN, tabTo(m_treeView));
+    KeyWindow(*m_fileListView).Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         const int modifiers = event.GetModifiers();
-        if (isTab(event)) {
-            m_treeView->SetFocus();
-        } else if ((key == WXK_BACK && modifiers == wxMOD_NONE) ||
-                   (key == WXK_UP && modifiers == wxMOD_ALT)) {
+        if ((key == WXK_BACK && modifiers == wxMOD_NONE) ||
+            (key == WXK_UP && modifiers == wxMOD_ALT)) {
             ShowParentDirectory();
         } else {
             event.Skip();
