@@ -1,6 +1,5 @@
-// Keyboard in the views: Backspace or Alt+Up in the file list goes to the parent directory, typing
-// a name's beginning there jumps to it, Tab and Shift+Tab go from one view to the other.
-#include "app/tarnwick_frame.h"
+// The file list's keys, type-ahead and sorting.
+#include "app/list_navigation.h"
 
 #include <wx/time.h>
 
@@ -23,8 +22,10 @@ wxString LowerText(const wxString& text)
 
 } // namespace
 
-void TarnwickFrame::BindNavigationKeys()
+ListNavigation::ListNavigation(const BrowserParts& parts) : m_parts(parts)
 {
+    wxDataViewCtrl& tree = m_parts.treeView;
+    wxDataViewCtrl& list = m_parts.fileListView;
     // The toolkit's own focus chain passes through the list's column headers on the way back.
     // Tab is taken where it first arrives: wxWidgets' own view (Windows) uses it in the hook
     // before any key-down, to move between cells or open a folder.
@@ -38,11 +39,11 @@ void TarnwickFrame::BindNavigationKeys()
                 event.Skip();
         };
     };
-    KeyWindow(*m_treeView).Bind(wxEVT_CHAR_HOOK, tabTo(m_fileListView));
-    KeyWindow(*m_treeView).Bind(wxEVT_KEY_DOWN, tabTo(m_fileListView));
-    KeyWindow(*m_fileListView).Bind(wxEVT_CHAR_HOOK, tabTo(m_treeView));
-    KeyWindow(*m_fileListView).Bind(wxEVT_KEY_DOWN, tabTo(m_treeView));
-    KeyWindow(*m_fileListView).Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    KeyWindow(tree).Bind(wxEVT_CHAR_HOOK, tabTo(&list));
+    KeyWindow(tree).Bind(wxEVT_KEY_DOWN, tabTo(&list));
+    KeyWindow(list).Bind(wxEVT_CHAR_HOOK, tabTo(&tree));
+    KeyWindow(list).Bind(wxEVT_KEY_DOWN, tabTo(&tree));
+    KeyWindow(list).Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         const int modifiers = event.GetModifiers();
         if ((key == WXK_BACK && modifiers == wxMOD_NONE) ||
@@ -52,7 +53,7 @@ void TarnwickFrame::BindNavigationKeys()
             event.Skip();
         }
     });
-    m_fileListView->Bind(wxEVT_CHAR, [this](wxKeyEvent& event) {
+    list.Bind(wxEVT_CHAR, [this](wxKeyEvent& event) {
         const wxChar typed = event.GetUnicodeKey();
         const bool plain = (event.GetModifiers() & ~wxMOD_SHIFT) == wxMOD_NONE;
         // A space begins no name here: alone it keeps its meaning for the list.
@@ -63,38 +64,40 @@ void TarnwickFrame::BindNavigationKeys()
         }
         event.Skip();
     });
+    // A virtual list is never sorted by the control: it only moves the header's indicator.
+    list.Bind(wxEVT_DATAVIEW_COLUMN_SORTED,
+              [this](wxDataViewEvent& event) { SortFileList(event.GetDataViewColumn()); });
 }
 
-void TarnwickFrame::ShowParentDirectory()
+void ListNavigation::ShowParentDirectory()
 {
-    const void* directory = m_fileListModel->GetDirectory();
+    const void* directory = m_parts.fileListModel.GetDirectory();
     if (directory == nullptr)
         return;
     const wxDataViewItem parent =
-        m_treeModel->GetParent(wxDataViewItem(const_cast<void*>(directory)));
+        m_parts.treeModel.GetParent(wxDataViewItem(const_cast<void*>(directory)));
     // Above an entry point there is only the list of entry points, which holds no files.
     if (!parent.IsOk())
         return;
-    m_treeView->Select(parent);
-    m_treeView->EnsureVisible(parent);
-    m_selectedItem = parent;
-    m_fileListModel->SetDirectory(m_treeModel->GetArchive(), parent.GetID());
+    m_parts.notifications.ShowDirectory(parent);
 }
 
-void TarnwickFrame::JumpToTypedName(wxChar typed)
+void ListNavigation::JumpToTypedName(wxChar typed)
 {
+    ArchiveFileListModel& model = m_parts.fileListModel;
+    wxDataViewCtrl& list = m_parts.fileListView;
     const long now = static_cast<long>(wxGetLocalTimeMillis().GetValue());
     if (now - m_lastTypedAt > typing_pause_ms)
         m_typedPrefix.clear();
     m_lastTypedAt = now;
     m_typedPrefix += LowerText(wxString(typed));
 
-    const auto nameStartsWithTyped = [this](unsigned int row) {
+    const auto nameStartsWithTyped = [&](unsigned int row) {
         wxVariant value;
-        m_fileListModel->GetValueByRow(value, row, 0);
+        model.GetValueByRow(value, row, 0);
         return LowerText(value.GetString()).StartsWith(m_typedPrefix);
     };
-    const unsigned int count = m_fileListModel->GetCount();
+    const unsigned int count = model.GetCount();
     // No name before the one that matched the shorter prefix can match a longer one: typing on
     // in a directory of a million files stays quick.
     const unsigned int start =
@@ -102,13 +105,28 @@ void TarnwickFrame::JumpToTypedName(wxChar typed)
     for (unsigned int row = start; row < count; ++row) {
         if (nameStartsWithTyped(row)) {
             m_typedMatchRow = row;
-            const wxDataViewItem item = m_fileListModel->GetItem(row);
-            m_fileListView->UnselectAll();
-            m_fileListView->Select(item);
-            m_fileListView->SetCurrentItem(item);
-            m_fileListView->EnsureVisible(item);
-            RequestStatusUpdate();
+            const wxDataViewItem item = model.GetItem(row);
+            list.UnselectAll();
+            list.Select(item);
+            list.SetCurrentItem(item);
+            list.EnsureVisible(item);
+            m_parts.notifications.SelectionChanged();
             return;
         }
+    }
+}
+
+void ListNavigation::SortFileList(wxDataViewColumn* column)
+{
+    if (column == nullptr)
+        return;
+    ArchiveFileListModel& model = m_parts.fileListModel;
+    // Rows are renumbered by the sort; keep the selected file selected.
+    const void* selected = model.GetHandle(m_parts.fileListView.GetSelection());
+    model.SortByColumn(column->GetModelColumn(), column->IsSortOrderAscending());
+    if (selected != nullptr) {
+        const wxDataViewItem item = model.FindHandle(selected);
+        m_parts.fileListView.Select(item);
+        m_parts.fileListView.EnsureVisible(item);
     }
 }
