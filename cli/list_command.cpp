@@ -4,6 +4,7 @@
 
 #include "archive/entry_facts.h"
 #include "cli/archive_path.h"
+#include "cli/checked_output.h"
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
 #include "extract/tree_walk.h"
@@ -80,13 +81,13 @@ public:
                 record = merged_->record_of(item);
                 from = printable(merged_->member(*member).relative_path) + '\t';
             }
-            std::printf("%s\t%s\t%s\t%s\t%s",
+            print_out("%s\t%s\t%s\t%s\t%s",
                         property_text(archive_, item, file_property::size).c_str(),
                         property_text(archive_, item, file_property::packed_size).c_str(),
                         time_text(archive_, item).c_str(), storage_text(*holder, record).c_str(),
                         from.c_str());
         }
-        std::printf("%s\n", printable(prefix_ + path).c_str());
+        print_out("%s\n", printable(prefix_ + path).c_str());
     }
 
 private:

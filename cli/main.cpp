@@ -8,12 +8,14 @@
 
 #include "archive/open_archive.h"
 #include "cli/archive_path.h"
+#include "cli/checked_output.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
 #include "cli/utf8_arguments.h"
 #include "extract/signal_cleanup.h"
+#include "io/descriptor_limit.h"
 #include "io/mapped_file.h"
 #include "merged/archive_set.h"
 #include "merged/merged_archive.h"
@@ -30,9 +32,10 @@ struct loaded {
 
 std::shared_ptr<Archive> load(const std::string& path, loaded& into)
 {
-    std::shared_ptr<File> file = open_mapped_file(path.c_str());
+    std::string reason;
+    std::shared_ptr<File> file = open_mapped_file(path.c_str(), reason);
     if (!file)
-        throw std::runtime_error("Could not open " + path);
+        throw std::runtime_error("Could not open " + path + ": " + reason);
     into = {path, file};
     return open_archive(std::move(file));
 }
@@ -43,8 +46,8 @@ bool is_folder(const std::string& path)
     return std::filesystem::is_directory(path, error);
 }
 
-// The archives below a folder; those that cannot be opened are reported here, once, and left
-// out. False when any could not be.
+// The archives below a folder; those that cannot be opened or read are reported here, once,
+// and left out. False when any could not be.
 bool open_members(const std::string& folder, archive_set& set)
 {
     set = open_folder(folder);
@@ -55,17 +58,19 @@ bool open_members(const std::string& folder, archive_set& set)
     return set.failures.empty();
 }
 
-int dispatch_folder(const command_line& args)
+// `opened` gets the archives read, for the check after the command.
+int run_folder_command(const command_line& args, std::vector<member_archive>& opened)
 {
     const auto& p = args.positional;
     const std::string path = p.size() > 1 ? p[1] : std::string();
     archive_set set;
     const bool all_opened = open_members(p[0], set);
+    opened = set.archives;
     // info and test go over each archive on its own.
     if (args.command == "info" && p.size() == 1) {
         for (const member_archive& member : set.archives)
             run_info(*member.archive, member.relative_path + ": ");
-        return 0;
+        return all_opened ? 0 : 1;
     }
     if (args.command == "test" && (p.size() == 1 || p.size() == 2)) {
         int status = all_opened ? 0 : 1;
@@ -89,17 +94,57 @@ int dispatch_folder(const command_line& args)
     if (set.archives.empty())
         throw std::runtime_error("No archive in " + p[0] + " could be opened");
     const auto merged = std::make_shared<const MergedArchive>(std::move(set.archives));
+    // An archive left out may hold a newer copy of any file: what is listed is told as
+    // incomplete (exit 1), and no content is taken from an older copy in its place.
+    const auto incomplete = [&](int status) { return all_opened ? status : 1; };
+    const auto only_if_complete = [&] {
+        if (!all_opened)
+            throw std::runtime_error("Not every archive in " + p[0] +
+                                     " could be read: nothing was taken out, since one of them "
+                                     "may hold a newer copy");
+    };
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
-        return run_list(*merged, path, args.long_format);
+        return incomplete(run_list(*merged, path, args.long_format));
     if (args.command == "extract" && !p.empty() && args.destination &&
-        !args.destination->empty())
+        !args.destination->empty()) {
+        only_if_complete();
         return run_extract(*merged, std::vector<std::string>(p.begin() + 1, p.end()),
                            *args.destination, args.jobs);
+    }
     if (args.command == "find" && p.size() == 2)
-        return run_find(merged, p[1]);
-    if (args.command == "cat" && p.size() == 2)
+        return incomplete(run_find(merged, p[1]));
+    if (args.command == "cat" && p.size() == 2) {
+        only_if_complete();
         return run_cat(*merged, path, args.jobs);
+    }
     throw usage_error{};
+}
+
+// A member rewritten or truncated while the command read it, as for a single archive: what was
+// shown may be neither its old bytes nor its new ones.
+void refuse_changed_members(const std::string& folder, const std::vector<member_archive>& read)
+{
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/')
+        base.push_back('/');
+    for (const member_archive& member : read)
+        if (archive_changed_on_disk(*member.archive))
+            throw std::runtime_error("The archive " + base + member.relative_path +
+                                     " changed on disk while it was read");
+}
+
+int dispatch_folder(const command_line& args)
+{
+    std::vector<member_archive> read;
+    int status = 0;
+    try {
+        status = run_folder_command(args, read);
+    } catch (const std::runtime_error&) {
+        refuse_changed_members(args.positional[0], read); // the change is the cause to tell
+        throw;
+    }
+    refuse_changed_members(args.positional[0], read);
+    return status;
 }
 
 int dispatch(const command_line& args, loaded& archive_file)
@@ -134,7 +179,7 @@ int usage_failure()
 
 int fail(const std::string& message)
 {
-    std::fflush(stdout);
+    flush_out_quietly();
     std::fprintf(stderr, "tarnwick-cli: %s\n", printable(message).c_str());
     return 1;
 }
@@ -151,6 +196,7 @@ std::string changed_message(const loaded& archive_file)
 int main(int argc, char** argv)
 {
     prepare_standard_streams();
+    raise_descriptor_limit();
     std::optional<command_line> args;
     try {
         const std::vector<std::string> words = utf8_arguments(argc, argv);
@@ -161,12 +207,16 @@ int main(int argc, char** argv)
     }
     if (!args)
         return usage_failure();
-    if (args->wants == command_line::request::help) {
-        std::fputs(command_line_usage, stdout);
-        return 0;
-    }
-    if (args->wants == command_line::request::version) {
-        std::printf("tarnwick-cli %s\n", TARNWICK_VERSION);
+    if (args->wants != command_line::request::run) {
+        try {
+            if (args->wants == command_line::request::help)
+                print_out("%s", command_line_usage);
+            else
+                print_out("tarnwick-cli %s\n", TARNWICK_VERSION);
+            finish_out();
+        } catch (const std::exception& error) {
+            return fail(error.what());
+        }
         return 0;
     }
     // A run that is told to end leaves no temporary behind; a file-size limit is a failed write.
@@ -177,6 +227,8 @@ int main(int argc, char** argv)
         const int status = dispatch(*args, archive_file);
         if (changed())
             return fail(changed_message(archive_file));
+        // What was printed counts only once it reached its destination.
+        finish_out();
         return status;
     } catch (const usage_error&) {
         return usage_failure();

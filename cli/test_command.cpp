@@ -9,6 +9,7 @@
 
 #include "archive/name_text.h"
 #include "cli/archive_path.h"
+#include "cli/checked_output.h"
 #include "cli/commands.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
@@ -32,9 +33,9 @@ int run_test(const Archive& archive, const std::string& archive_name, const std:
             std::fputs("\r\033[K", stderr);
         // Paths and problems quote archive names: never let their bytes drive the terminal.
         const std::string where = printable(f.path.empty() ? archive_name : f.path);
-        std::printf("%s%s: %s%s\n", shown_prefix.c_str(), where.c_str(), f.level == severity::warning ? "warning: " : "",
+        print_out("%s%s: %s%s\n", shown_prefix.c_str(), where.c_str(), f.level == severity::warning ? "warning: " : "",
                     printable(f.problem).c_str());
-        std::fflush(stdout);
+        flush_out();
     };
     std::uint64_t bytes_shown = 0;
     options.progress = [&](const test_progress& p) {
@@ -50,6 +51,6 @@ int run_test(const Archive& archive, const std::string& archive_name, const std:
 
     const test_report report = test_archive(archive, found.item, normalized_path(path), options);
     bar.reset();
-    std::printf("%s%s\n", shown_prefix.c_str(), summary_text(report).c_str());
+    print_out("%s%s\n", shown_prefix.c_str(), summary_text(report).c_str());
     return report.sound() ? 0 : 1;
 }

@@ -477,7 +477,8 @@ TEST(CliErrors, OneLineMessagesAndExitCodes)
     const error_case cases[] = {
         {{"list", scratch / "not.sga"}, 1, "tarnwick-cli: File is not an SGA archive\n"},
         {{"info", scratch / "missing.sga"}, 1,
-         "tarnwick-cli: Could not open " + (scratch / "missing.sga") + "\n"},
+         "tarnwick-cli: Could not open " + (scratch / "missing.sga") +
+             ": No such file or directory\n"},
         {{"cat", archive, "data/nothing"}, 1,
          "tarnwick-cli: No such directory or file in the archive: data/nothing\n"},
         {{"cat", archive, "data/art"}, 1, "tarnwick-cli: Not a file in the archive: data/art\n"},
@@ -985,9 +986,10 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
     const std::string folder = make_folder(scratch);
     const std::string damaged = "tarnwick-cli: damaged.sga: ";
 
-    // Each path once, from the archive that provides it.
+    // Each path once, from the archive that provides it; the archive that could not be opened
+    // might have held a newer copy of any, so the listing is told as incomplete.
     const run_result list = run_cli({"list", folder}, scratch);
-    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.status, 1) << list.err;
     EXPECT_EQ(list.out, "data/README.TXT\ndata/new.txt\ndata/art/red.txt\n");
     EXPECT_EQ(list.err.rfind(damaged, 0), 0u) << list.err;
     EXPECT_EQ(std::count(list.err.begin(), list.err.end(), '\n'), 1);
@@ -1006,29 +1008,23 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
 
     // Every occurrence, each with its archive.
     const run_result find = run_cli({"find", folder, "readme"}, scratch);
-    EXPECT_EQ(find.status, 0) << find.err;
+    EXPECT_EQ(find.status, 1) << find.err;
     EXPECT_EQ(find.out, "data/readme.txt\tbase.sga\nData/README.TXT\tpatch/fix.SGA\n");
     EXPECT_EQ(run_cli({"find", folder, "zzz"}, scratch).status, 1);
 
-    const run_result cat = run_cli({"cat", folder, "data/readme.txt"}, scratch);
-    EXPECT_EQ(cat.status, 1) << "names are shown as the provider spells them";
-    EXPECT_EQ(run_cli({"cat", folder, "data/README.TXT"}, scratch).out, "fixed");
-
-    const std::string out = scratch / "out";
-    const run_result extract = run_cli({"extract", folder, "-o", out}, scratch);
-    EXPECT_EQ(extract.status, 0) << extract.err;
-    EXPECT_EQ(read_tree(out), (disk_tree{{"data/", "<dir>"},
-                                         {"data/README.TXT", "fixed"},
-                                         {"data/new.txt", "new"},
-                                         {"data/art/", "<dir>"},
-                                         {"data/art/red.txt", "red"}}));
-    const std::string few = scratch / "few";
-    EXPECT_EQ(run_cli({"extract", folder, "*.txt", "-o", few}, scratch).status, 0);
-    EXPECT_EQ(read_file(few + "/README.TXT"), "fixed");
+    // No content is taken from a folder that might hold a newer copy than the one at hand.
+    const run_result refused_cat = run_cli({"cat", folder, "data/README.TXT"}, scratch);
+    EXPECT_EQ(refused_cat.status, 1);
+    EXPECT_EQ(refused_cat.out, "");
+    EXPECT_NE(refused_cat.err.find("Not every archive in " + folder + " could be read"),
+              std::string::npos)
+        << refused_cat.err;
+    EXPECT_EQ(run_cli({"extract", folder, "-o", scratch / "refused"}, scratch).status, 1);
+    EXPECT_FALSE(fs::exists(scratch / "refused"));
 
     // info and test go over every archive, each line naming it.
     const run_result info = run_cli({"info", folder}, scratch);
-    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.status, 1) << "an archive could not be opened";
     EXPECT_NE(info.out.find("base.sga: version: 7.0\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("patch/fix.SGA: version: 10.0\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("patch/fix.SGA: entry point \"Data\": 0 directories, 2 files\n"),
@@ -1047,6 +1043,24 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
     EXPECT_EQ(lines[1].rfind("patch/fix.SGA: 2 files, ", 0), 0u) << lines[1];
 
     fs::remove(folder + "/damaged.sga");
+    EXPECT_EQ(run_cli({"list", folder}, scratch).status, 0);
+    EXPECT_EQ(run_cli({"info", folder}, scratch).status, 0);
+    const run_result cat = run_cli({"cat", folder, "data/readme.txt"}, scratch);
+    EXPECT_EQ(cat.status, 1) << "names are shown as the provider spells them";
+    EXPECT_EQ(run_cli({"cat", folder, "data/README.TXT"}, scratch).out, "fixed");
+
+    const std::string out = scratch / "out";
+    const run_result extract = run_cli({"extract", folder, "-o", out}, scratch);
+    EXPECT_EQ(extract.status, 0) << extract.err;
+    EXPECT_EQ(read_tree(out), (disk_tree{{"data/", "<dir>"},
+                                         {"data/README.TXT", "fixed"},
+                                         {"data/new.txt", "new"},
+                                         {"data/art/", "<dir>"},
+                                         {"data/art/red.txt", "red"}}));
+    const std::string few = scratch / "few";
+    EXPECT_EQ(run_cli({"extract", folder, "*.txt", "-o", few}, scratch).status, 0);
+    EXPECT_EQ(read_file(few + "/README.TXT"), "fixed");
+
     const run_result sound = run_cli({"test", folder, "data/art"}, scratch);
     EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
     EXPECT_EQ(sound.out.rfind("base.sga: 1 file, ", 0), 0u) << sound.out;
