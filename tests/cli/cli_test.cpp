@@ -16,6 +16,7 @@
 
 #include "../extract/run_fixture.h"
 #include "../extract/sample_tree.h"
+#include "testsupport/zeros_stream.h"
 
 namespace {
 
@@ -117,34 +118,6 @@ measured_run run_cli_measured(const std::vector<std::string>& args, const scratc
     result.err = read_file(err_path);
     fs::remove(err_path);
     return result;
-}
-
-// A zlib stream of `length` zero bytes, made without holding them: a few hundred kilobytes
-// that really inflate to hundreds of megabytes.
-sga_test::byte_buffer zeros_stream(std::uint64_t length)
-{
-    z_stream zs{};
-    if (deflateInit(&zs, 9) != Z_OK)
-        return {};
-    const std::vector<unsigned char> zeros(1 << 20, 0);
-    sga_test::byte_buffer packed;
-    std::vector<unsigned char> out(1 << 16);
-    int status = Z_OK;
-    do {
-        const auto piece = static_cast<uInt>(std::min<std::uint64_t>(length, zeros.size()));
-        length -= piece;
-        zs.next_in = const_cast<Bytef*>(zeros.data());
-        zs.avail_in = piece;
-        const int flush = length == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            zs.next_out = out.data();
-            zs.avail_out = static_cast<uInt>(out.size());
-            status = deflate(&zs, flush);
-            packed.insert(packed.end(), out.data(), out.data() + (out.size() - zs.avail_out));
-        } while (zs.avail_out == 0);
-    } while (length > 0 || status != Z_STREAM_END);
-    deflateEnd(&zs);
-    return packed;
 }
 
 std::string write_archive(const scratch_dir& scratch, const sga_test::BuiltArchive& built)
@@ -837,7 +810,7 @@ TEST(CliMemory, ClaimedSizesNeverDriveMemory)
     scratch_dir scratch;
     const std::uint64_t real = 256ull << 20;
     const std::uint32_t cut = 160u << 20;
-    const sga_test::byte_buffer bomb = zeros_stream(real);
+    const sga_test::byte_buffer bomb = sga_test::zeros_stream(real);
     ASSERT_LT(bomb.size(), 1u << 20);
     const sga_test::byte_buffer tiny = sga_test::encode(pattern(100), sga_test::Storage::zlib);
     sga_test::ArchiveSpec recipe{
@@ -1169,7 +1142,7 @@ TEST(CliGrep, AnEntryLargerThanMemoryAllowsIsSearchedAWindowAtATime)
 {
     scratch_dir scratch;
     const std::uint64_t real = 256ull << 20;
-    const sga_test::byte_buffer bomb = zeros_stream(real);
+    const sga_test::byte_buffer bomb = sga_test::zeros_stream(real);
     sga_test::ArchiveSpec recipe{
         .version = 7,
         .entry_points = {{"data", sga_test::DirSpec{.files = {
