@@ -3,6 +3,8 @@
 
 #include <wx/textctrl.h>
 
+#include "app/tree_reveal.h"
+
 #include "merged/merged_archive.h"
 #include "merged/merged_search_worker.h"
 #include "search/search_worker.h"
@@ -181,9 +183,8 @@ void SearchController::GoToResult(const wxDataViewItem& item)
     }
     if (chain.empty())
         return;
-    // The tree learns each directory's parent as it lists the children: open the way down.
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
-        m_parts.treeView.Expand(wxDataViewItem(const_cast<void*>(chain[i])));
+    // Expanding each directory of the way down by itself would expand all above it again.
+    RevealInTree(m_parts.treeView, m_parts.treeModel, chain);
     const wxDataViewItem directory(const_cast<void*>(chain.back()));
 
     CancelWorkers();

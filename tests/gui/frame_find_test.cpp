@@ -362,6 +362,39 @@ TEST_F(FrameFindTest, DragSourcesOfferTheExtractedFilesAsUris)
               (extract_test::disk_tree{{"story.txt", "once upon"}, {"readme.txt", "about text"}}));
 }
 
+TEST_F(FrameFindTest, GoingToAResultThousandsOfLevelsDownSelectsItAtOnce)
+{
+    // Expanding each directory of the way down expanded every one above it again: 1000 levels
+    // kept the window busy for 21 s, 3000 for minutes.
+    constexpr unsigned levels = 3000;
+    frame->ShowArchive(open_spec(sga_test::deep_shared_name_tree(levels, 8)));
+    settle();
+    const std::shared_ptr<Archive> deep = frame->GetTreeModel()->GetArchive();
+    std::vector<const void*> chain{deep->directories(nullptr).first};
+    while (chain.size() < levels + 1)
+        chain.push_back(deep->directories(chain.back()).first);
+    const void* bottom = file_in(*deep, chain.back(), "bottom.dds");
+
+    const long took = go_to_only_result_by_keys(*frame, "bottom", 120000);
+    ASSERT_GE(took, 0) << "the result was not reached";
+    EXPECT_LT(took, 30000) << "a generous bound; the way down takes a few seconds";
+    EXPECT_EQ(model->GetDirectory(), chain.back());
+    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), chain.back());
+    EXPECT_EQ(model->GetHandle(list->GetSelection()), bottom);
+    EXPECT_EQ(wxWindow::FindFocus(), list);
+    for (const unsigned level : {0u, 40u, levels / 2, levels - 1})
+        EXPECT_TRUE(frame->GetTreeView()->IsExpanded(item_of(chain[level]))) << "level " << level;
+
+    // Back up the tree and down again: the ordinary calls still find every row.
+    frame->GetTreeView()->Collapse(item_of(chain[levels / 2]));
+    settle();
+    EXPECT_FALSE(frame->GetTreeView()->IsExpanded(item_of(chain[levels / 2])));
+    EXPECT_GE(go_to_only_result_by_keys(*frame, "bottom", 120000), 0);
+    EXPECT_TRUE(frame->GetTreeView()->IsExpanded(item_of(chain[levels / 2])));
+    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), chain.back());
+    EXPECT_EQ(model->GetHandle(list->GetSelection()), bottom);
+}
+
 } // namespace
 
 TEST(FrameFindClose, TheWindowClosesAtOnceWhileASearchRuns)

@@ -85,6 +85,11 @@ void settle(int ms = 30);
 // Settles until `done` holds or `ms` milliseconds have passed; returns the last answer.
 bool settle_until(const std::function<bool()>& done, int ms = 2000);
 
+// Finds `typed` by keys as a user does (Ctrl+F, the text) and goes to the only result with Enter
+// twice. Returns the milliseconds from the first Enter until the list shows the result's
+// directory again, or -1 when something did not happen within `bound_ms` for each step.
+long go_to_only_result_by_keys(TarnwickFrame& frame, const std::string& typed, int bound_ms);
+
 // A shown main window, destroyed after the test.
 class FrameTest : public testing::Test {
 protected:
