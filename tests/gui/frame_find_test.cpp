@@ -384,14 +384,32 @@ TEST_F(FrameFindTest, GoingToAResultThousandsOfLevelsDownSelectsItAtOnce)
     EXPECT_EQ(wxWindow::FindFocus(), list);
     for (const unsigned level : {0u, 40u, levels / 2, levels - 1})
         EXPECT_TRUE(frame->GetTreeView()->IsExpanded(item_of(chain[level]))) << "level " << level;
+}
 
-    // Back up the tree and down again: the ordinary calls still find every row.
-    frame->GetTreeView()->Collapse(item_of(chain[levels / 2]));
+TEST_F(FrameFindTest, GoingToAResultAgainAfterCollapsingPartOfTheWay)
+{
+    // The view's rows are gone below a collapsed directory while the control still knows them:
+    // the way down is found again.
+    constexpr unsigned levels = 200;
+    frame->ShowArchive(open_spec(sga_test::deep_shared_name_tree(levels, 8)));
     settle();
-    EXPECT_FALSE(frame->GetTreeView()->IsExpanded(item_of(chain[levels / 2])));
-    EXPECT_GE(go_to_only_result_by_keys(*frame, "bottom", 120000), 0);
-    EXPECT_TRUE(frame->GetTreeView()->IsExpanded(item_of(chain[levels / 2])));
-    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), chain.back());
+    const std::shared_ptr<Archive> deep = frame->GetTreeModel()->GetArchive();
+    std::vector<const void*> chain{deep->directories(nullptr).first};
+    while (chain.size() < levels + 1)
+        chain.push_back(deep->directories(chain.back()).first);
+    const void* bottom = file_in(*deep, chain.back(), "bottom.dds");
+    ASSERT_GE(go_to_only_result_by_keys(*frame, "bottom", 60000), 0);
+
+    wxDataViewCtrl* tree = frame->GetTreeView();
+    tree->Collapse(item_of(chain[levels / 2]));
+    tree->Collapse(item_of(chain[10]));
+    settle();
+    EXPECT_FALSE(tree->IsExpanded(item_of(chain[10])));
+    ASSERT_GE(go_to_only_result_by_keys(*frame, "bottom", 60000), 0);
+    for (const unsigned level : {0u, 10u, levels / 2, levels - 1})
+        EXPECT_TRUE(tree->IsExpanded(item_of(chain[level]))) << "level " << level;
+    EXPECT_EQ(tree->GetSelection().GetID(), chain.back());
+    EXPECT_EQ(model->GetDirectory(), chain.back());
     EXPECT_EQ(model->GetHandle(list->GetSelection()), bottom);
 }
 
