@@ -11,6 +11,7 @@ const char command_line_usage[] =
     "       tarnwick-cli find ARCHIVE PATTERN\n"
     "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
     "       tarnwick-cli test [-j N] ARCHIVE [PATH]\n"
+    "       tarnwick-cli grep [-i] [-l] [-j N] ARCHIVE TEXT [PATTERN]...\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "ARCHIVE may be a folder: every .sga file below it, as one hierarchy in which a later\n"
@@ -31,7 +32,12 @@ const char command_line_usage[] =
     "  cat      writes one file's content to standard output\n"
     "  test     checks every file below PATH (and the archive's checksums without PATH);\n"
     "           prints each problem, exits 1 when anything is damaged\n"
-    "Options of extract, cat and test, anywhere after the command:\n"
+    "  grep     every line holding TEXT in the files PATTERNs select (all without one,\n"
+    "           chosen as find chooses) as PATH:LINE:TEXT, text decoded as the preview\n"
+    "           decodes it (UTF-8, Windows-1252, UTF-16); \"PATH: binary file matches\"\n"
+    "           for other files; -i ignores case, -l prints each matching path once.\n"
+    "           Exit status 1 when nothing matches or a file cannot be read\n"
+    "Options of extract, cat, test and grep, anywhere after the command:\n"
     "  -j N, --jobs N  inflate with N threads (default: one per core; 1: no extra thread)\n";
 
 namespace {
@@ -60,7 +66,7 @@ std::optional<unsigned> job_count(const std::string& text)
 // The commands that inflate entries and so take the job count.
 bool takes_jobs(const std::string& command)
 {
-    return command == "extract" || command == "cat" || command == "test";
+    return command == "extract" || command == "cat" || command == "test" || command == "grep";
 }
 
 // The options whose value is the next word, whatever it looks like (CLI11 takes it so too).
@@ -74,6 +80,8 @@ bool takes_next_word(const std::string& command, const std::string& word)
 bool whole_option(const std::string& command, const std::string& word)
 {
     if (command == "list" && word == "-l")
+        return true;
+    if (command == "grep" && (word == "-l" || word == "-i"))
         return true;
     return takes_jobs(command) &&
            (word.starts_with("-j") || (word.starts_with("--jobs=") && word.size() > 7));
@@ -118,8 +126,10 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& w
     std::string destination;
     CLI::Option* output = nullptr;
     std::vector<std::string> jobs;
-    if (parsed.command == "list")
+    if (parsed.command == "list" || parsed.command == "grep")
         app.add_flag("-l", parsed.long_format);
+    if (parsed.command == "grep")
+        app.add_flag("-i", parsed.ignore_case);
     if (parsed.command == "extract")
         output = app.add_option("-o", destination); // once: a second one is refused
     if (takes_jobs(parsed.command))

@@ -11,7 +11,8 @@ struct command_line {
     request wants = request::run;
     std::string command{};
     std::vector<std::string> positional{};
-    bool long_format = false;                 // list -l
+    bool long_format = false;                 // list -l; grep -l: paths only
+    bool ignore_case = false;                 // grep -i
     std::optional<std::string> destination{}; // extract -o DEST
     unsigned jobs = 0;                        // -j N; 0: one per core
 };

@@ -24,6 +24,11 @@ namespace {
 
 struct usage_error {};
 
+grep_options grep_of(const command_line& args)
+{
+    return {.ignore_case = args.ignore_case, .paths_only = args.long_format, .jobs = args.jobs};
+}
+
 // The archive file being read, so that any outcome can be checked against a change on disk.
 struct loaded {
     std::string path;
@@ -90,6 +95,26 @@ int run_folder_command(const command_line& args, std::vector<member_archive>& op
         if (!tested && !set.archives.empty())
             throw std::runtime_error("No such directory or file in the archive: " + path);
         return status;
+    }
+    // grep too: every file of every archive holds its own content.
+    if (args.command == "grep" && p.size() >= 2) {
+        int status = all_opened ? 0 : 1;
+        bool matched = false;
+        for (const member_archive& member : set.archives) {
+            try {
+                if (run_grep(*member.archive, p[1], {p.begin() + 2, p.end()}, grep_of(args),
+                             member.relative_path + ": ") == 0)
+                    matched = true;
+                else
+                    status = 1;
+            } catch (const std::runtime_error& error) {
+                // A pattern that selects nothing in one archive may select files in another.
+                const std::string message = error.what();
+                if (!message.starts_with("No file matches "))
+                    throw;
+            }
+        }
+        return matched ? status : 1;
     }
     if (set.archives.empty())
         throw std::runtime_error("No archive in " + p[0] + " could be opened");
@@ -168,6 +193,8 @@ int dispatch(const command_line& args, loaded& archive_file)
         return run_cat(*load(p[0], archive_file), path, args.jobs);
     if (args.command == "test" && (p.size() == 1 || p.size() == 2))
         return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
+    if (args.command == "grep" && p.size() >= 2)
+        return run_grep(*load(p[0], archive_file), p[1], {p.begin() + 2, p.end()}, grep_of(args));
     throw usage_error{};
 }
 

@@ -234,10 +234,9 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
     staged_file output(directory, name, output_path, archive_identities(archive), false);
     prepared_content prepared = prepare();
     if (prepared.written) {
-        // Its bytes were all read from the archive before it was handed over; once linked it
-        // may be in place already.
-        if (archive_changed_on_disk(archive))
-            throw_changed(item_path);
+        // Its bytes were all read from the archive, and the archive found unchanged after
+        // that (open_entry), before it was handed over: a change since cannot be in them, and
+        // the run looks once more when it ends.
         const std::uint64_t size = prepared.written.size();
         if (output.adopt(prepared.written)) {
             output.commit();

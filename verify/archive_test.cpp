@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr std::size_t test_items_ahead_per_job = 64;
+
 struct file_job {
     std::string path;
     entry_location location;
@@ -274,6 +276,7 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
         progress.bytes_total += f.location.size;
 
     const std::shared_ptr<File> file = archive.archive_file();
+    const std::uint64_t archive_size = file->size();
     const unsigned jobs = options.jobs ? options.jobs : default_job_count();
     std::atomic<bool> halt{false};
     const auto cancelled = [&] {
@@ -321,9 +324,13 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
             if (cancelled())
                 return {};
             return pool.with_checker([&](entry_checker& checker) {
-                return checker.verify(*file, files[i].location, options.cancel);
+                return checker.verify(*file, files[i].location, options.cancel, archive_size);
             });
-        });
+        },
+        {},
+        // A verdict waiting to be taken holds no buffer: workers may run far ahead, so that
+        // none waits while this thread is off the core or records a finding.
+        ordered_limits{.items = test_items_ahead_per_job * std::size_t{std::max(jobs, 1u)}});
 
     for (event& e : events) {
         if (e.found) {

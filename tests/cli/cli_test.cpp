@@ -1087,3 +1087,103 @@ TEST(CliFolder, NeverWritesOverAnArchiveOfTheFolder)
     EXPECT_EQ(read_file(folder + "/target.sga"),
               std::string(target.begin(), target.end()));
 }
+
+TEST(CliGrep, LinesInArchiveOrderWithTheirOptionsAndExitStatus)
+{
+    scratch_dir scratch;
+    const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("w\0i\0d\0e\0\n\0", 10);
+    const std::string archive = write_archive(
+        scratch,
+        sga_test::build_archive(
+            {7,
+             0,
+             {{"data",
+               {"",
+                {text_file("notes.txt", "first\nthe Needle here\r\nnone\nneedle\tand a tab\n"),
+                 text_file("latin.txt", "caf\xE9 needle\n"),
+                 text_file("wide.txt", utf16),
+                 text_file("model.bin", std::string("\0\0needle\0", 9))},
+                {{"sub", {text_file("deep.txt", "no match\nneedle \x1B[31m red\n")}}}}}}}));
+
+    const run_result all = run_cli({"grep", archive, "needle"}, scratch);
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "data/notes.txt:4:needle\tand a tab\n"
+                       "data/latin.txt:1:caf\xC3\xA9 needle\n"
+                       "data/model.bin: binary file matches\n"
+                       "data/sub/deep.txt:2:needle \\x1B[31m red\n");
+    EXPECT_EQ(all.err, "");
+    // The same on one job and on many, wherever the options stand.
+    EXPECT_EQ(run_cli({"grep", "-j", "1", archive, "needle"}, scratch).out, all.out);
+    EXPECT_EQ(run_cli({"grep", archive, "needle", "--jobs=8"}, scratch).out, all.out);
+
+    const run_result ignoring = run_cli({"grep", "-i", archive, "NEEDLE", "*.txt"}, scratch);
+    EXPECT_EQ(ignoring.out, "data/notes.txt:2:the Needle here\n"
+                            "data/notes.txt:4:needle\tand a tab\n"
+                            "data/latin.txt:1:caf\xC3\xA9 needle\n"
+                            "data/sub/deep.txt:2:needle \\x1B[31m red\n");
+    const run_result paths = run_cli({"grep", "-l", "-i", archive, "needle"}, scratch);
+    EXPECT_EQ(paths.out, "data/notes.txt\ndata/latin.txt\ndata/model.bin\ndata/sub/deep.txt\n");
+    EXPECT_EQ(run_cli({"grep", archive, "wide", "wide.txt"}, scratch).out,
+              "data/wide.txt:1:wide\n");
+    EXPECT_EQ(run_cli({"grep", archive, "caf\xC3\xA9", "sub/*", "latin.txt"}, scratch).out,
+              "data/latin.txt:1:caf\xC3\xA9 needle\n");
+
+    const run_result none = run_cli({"grep", archive, "absent"}, scratch);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out + none.err, "");
+    const run_result no_file = run_cli({"grep", archive, "needle", "*.none"}, scratch);
+    EXPECT_EQ(no_file.status, 1);
+    EXPECT_EQ(no_file.err, "tarnwick-cli: No file matches *.none\n");
+    EXPECT_EQ(run_cli({"grep", archive, ""}, scratch).err,
+              "tarnwick-cli: The text to search for is empty\n");
+    EXPECT_EQ(run_cli({"grep", archive}, scratch).status, 2);
+    EXPECT_EQ(run_cli({"grep", "-x", archive, "needle"}, scratch).status, 2);
+}
+
+TEST(CliGrep, ADamagedFileIsNamedAndTheSearchIsNoSuccess)
+{
+    scratch_dir scratch;
+    sga_test::FileSpec damaged = text_file("damaged.txt", "needle");
+    damaged.size = 5000; // more than its stream holds
+    const std::string archive = write_archive(
+        scratch, sga_test::build_archive(
+                     {7, 0, {{"data", {"", {damaged, text_file("good.txt", "a needle")}}}}}));
+    const run_result r = run_cli({"grep", archive, "needle"}, scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "data/good.txt:1:a needle\n");
+    EXPECT_EQ(r.err, "tarnwick-cli: Could not fully decompress data of data/damaged.txt\n");
+}
+
+TEST(CliGrep, AFolderIsSearchedArchiveByArchive)
+{
+    scratch_dir scratch;
+    const std::string folder = make_folder(scratch);
+    const run_result r = run_cli({"grep", "-i", folder, "e"}, scratch);
+    EXPECT_EQ(r.status, 1) << "an archive of the folder could not be opened";
+    EXPECT_EQ(r.out, "base.sga: data/readme.txt:1:base\nbase.sga: data/art/red.txt:1:red\n"
+                     "patch/fix.SGA: Data/README.TXT:1:fixed\npatch/fix.SGA: Data/new.txt:1:new\n");
+    EXPECT_EQ(r.err.rfind("tarnwick-cli: damaged.sga: ", 0), 0u) << r.err;
+}
+
+TEST(CliGrep, AnEntryLargerThanMemoryAllowsIsSearchedAWindowAtATime)
+{
+    scratch_dir scratch;
+    const std::uint64_t real = 256ull << 20;
+    const sga_test::byte_buffer bomb = zeros_stream(real);
+    sga_test::ArchiveSpec recipe{
+        .version = 7,
+        .entry_points = {{"data", sga_test::DirSpec{.files = {
+            {.name = "bomb.bin", .size = static_cast<std::uint32_t>(real), .packed = bomb},
+            text_file("after.txt", "found after it"),
+        }}}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const measured_run run = run_cli_measured({"grep", archive, "found"}, scratch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out_bytes, std::string("data/after.txt:1:found after it\n").size());
+    // Against the same search where the large entry is left out: a forked child counts what
+    // this process holds until it runs the tool, which a sanitizer makes large.
+    const measured_run without = run_cli_measured({"grep", archive, "found", "*.txt"}, scratch);
+    EXPECT_EQ(without.status, 0) << without.err;
+    EXPECT_LT(run.peak_kib - without.peak_kib, 96 << 10)
+        << run.peak_kib / 1024 << " MiB against " << without.peak_kib / 1024 << " MiB";
+}
