@@ -370,20 +370,13 @@ TEST_F(FrameFindTest, GoingToAResultThousandsOfLevelsDownSelectsItAtOnce)
     frame->ShowArchive(open_spec(sga_test::deep_shared_name_tree(levels, 8)));
     settle();
     const std::shared_ptr<Archive> deep = frame->GetTreeModel()->GetArchive();
-    std::vector<const void*> chain{deep->directories(nullptr).first};
-    while (chain.size() < levels + 1)
-        chain.push_back(deep->directories(chain.back()).first);
+    const std::vector<const void*> chain = first_directories(*deep, levels);
     const void* bottom = file_in(*deep, chain.back(), "bottom.dds");
 
     const long took = go_to_only_result_by_keys(*frame, "bottom", 120000);
     ASSERT_GE(took, 0) << "the result was not reached";
     EXPECT_LT(took, 30000) << "a generous bound; the way down takes a few seconds";
-    EXPECT_EQ(model->GetDirectory(), chain.back());
-    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), chain.back());
-    EXPECT_EQ(model->GetHandle(list->GetSelection()), bottom);
-    EXPECT_EQ(wxWindow::FindFocus(), list);
-    for (const unsigned level : {0u, 40u, levels / 2, levels - 1})
-        EXPECT_TRUE(frame->GetTreeView()->IsExpanded(item_of(chain[level]))) << "level " << level;
+    expect_shown_at(*frame, chain, bottom, {0u, 40u, levels / 2, levels - 1});
 }
 
 TEST_F(FrameFindTest, GoingToAResultAgainAfterCollapsingPartOfTheWay)
@@ -394,9 +387,7 @@ TEST_F(FrameFindTest, GoingToAResultAgainAfterCollapsingPartOfTheWay)
     frame->ShowArchive(open_spec(sga_test::deep_shared_name_tree(levels, 8)));
     settle();
     const std::shared_ptr<Archive> deep = frame->GetTreeModel()->GetArchive();
-    std::vector<const void*> chain{deep->directories(nullptr).first};
-    while (chain.size() < levels + 1)
-        chain.push_back(deep->directories(chain.back()).first);
+    const std::vector<const void*> chain = first_directories(*deep, levels);
     const void* bottom = file_in(*deep, chain.back(), "bottom.dds");
     ASSERT_GE(go_to_only_result_by_keys(*frame, "bottom", 60000), 0);
 
@@ -406,11 +397,7 @@ TEST_F(FrameFindTest, GoingToAResultAgainAfterCollapsingPartOfTheWay)
     settle();
     EXPECT_FALSE(tree->IsExpanded(item_of(chain[10])));
     ASSERT_GE(go_to_only_result_by_keys(*frame, "bottom", 60000), 0);
-    for (const unsigned level : {0u, 10u, levels / 2, levels - 1})
-        EXPECT_TRUE(tree->IsExpanded(item_of(chain[level]))) << "level " << level;
-    EXPECT_EQ(tree->GetSelection().GetID(), chain.back());
-    EXPECT_EQ(model->GetDirectory(), chain.back());
-    EXPECT_EQ(model->GetHandle(list->GetSelection()), bottom);
+    expect_shown_at(*frame, chain, bottom, {0u, 10u, levels / 2, levels - 1});
 }
 
 } // namespace

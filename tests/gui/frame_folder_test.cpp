@@ -247,20 +247,14 @@ TEST_F(FrameFolderTest, GoingToAResultThousandsOfLevelsDownSelectsItAtOnce)
     archive = frame->GetTreeModel()->GetArchive();
     ASSERT_TRUE(archive);
     ASSERT_EQ(archive->directories(nullptr).count, 1u) << "the entry points merge";
-    std::vector<const void*> chain{archive->directories(nullptr).first};
-    while (chain.size() < levels + 1)
-        chain.push_back(child_dir(*archive, chain.back(), std::string(8, 'd')));
+    const std::vector<const void*> chain = first_directories(*archive, levels);
     const void* bottom = file_in(*archive, chain.back(), "bottom.dds");
 
     const long took = go_to_only_result_by_keys(*frame, "bottom", 120000);
     ASSERT_GE(took, 0) << "the result was not reached";
     EXPECT_LT(took, 30000) << "a generous bound; the way down takes a few seconds";
-    EXPECT_EQ(model->GetDirectory(), chain.back());
-    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), chain.back());
-    EXPECT_EQ(model->GetHandle(list->GetSelection()), bottom);
+    expect_shown_at(*frame, chain, bottom, {0u, levels / 2, levels - 1});
     EXPECT_EQ(value_of(*model, list->GetSelection(), 4), "deep.sga");
-    for (const unsigned level : {0u, levels / 2, levels - 1})
-        EXPECT_TRUE(frame->GetTreeView()->IsExpanded(item_of(chain[level]))) << "level " << level;
 }
 
 } // namespace

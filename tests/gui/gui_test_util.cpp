@@ -176,6 +176,27 @@ long go_to_only_result_by_keys(TarnwickFrame& frame, const std::string& typed, i
     return watch.Time();
 }
 
+std::vector<const void*> first_directories(const Archive& archive, unsigned levels)
+{
+    std::vector<const void*> chain{archive.directories(nullptr).first};
+    while (chain.size() < levels + 1)
+        chain.push_back(archive.directories(chain.back()).first);
+    return chain;
+}
+
+void expect_shown_at(TarnwickFrame& frame, const std::vector<const void*>& chain, const void* file,
+                     std::initializer_list<unsigned> levels)
+{
+    ArchiveFileListModel& model = *frame.GetFileListModel();
+    wxDataViewCtrl* list = frame.GetFileListView();
+    EXPECT_EQ(model.GetDirectory(), chain.back());
+    EXPECT_EQ(frame.GetTreeView()->GetSelection().GetID(), chain.back());
+    EXPECT_EQ(model.GetHandle(list->GetSelection()), file);
+    EXPECT_EQ(wxWindow::FindFocus(), list);
+    for (const unsigned level : levels)
+        EXPECT_TRUE(frame.GetTreeView()->IsExpanded(item_of(chain[level]))) << "level " << level;
+}
+
 void FrameTest::SetUp()
 {
     // A finished extraction elsewhere in the run would change the proposals.

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/dataview.h>
@@ -89,6 +91,13 @@ bool settle_until(const std::function<bool()>& done, int ms = 2000);
 // twice. Returns the milliseconds from the first Enter until the list shows the result's
 // directory again, or -1 when something did not happen within `bound_ms` for each step.
 long go_to_only_result_by_keys(TarnwickFrame& frame, const std::string& typed, int bound_ms);
+
+// The entry point and the first sub-directory of each directory below it, `levels` deep.
+std::vector<const void*> first_directories(const Archive& archive, unsigned levels);
+// The window shows the last directory of `chain` selected in the tree with `file` selected in the
+// list, and the directories of `chain` at `levels` are expanded.
+void expect_shown_at(TarnwickFrame& frame, const std::vector<const void*>& chain, const void* file,
+                     std::initializer_list<unsigned> levels);
 
 // A shown main window, destroyed after the test.
 class FrameTest : public testing::Test {
