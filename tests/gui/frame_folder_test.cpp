@@ -250,9 +250,9 @@ TEST_F(FrameFolderTest, GoingToAResultThousandsOfLevelsDownSelectsItAtOnce)
     const std::vector<const void*> chain = first_directories(*archive, levels);
     const void* bottom = file_in(*archive, chain.back(), "bottom.dds");
 
-    const long took = go_to_only_result_by_keys(*frame, "bottom", 120000);
+    const long took = go_to_only_result_by_keys(*frame, "bottom", 2 * deep_go_to_bound_ms);
     ASSERT_GE(took, 0) << "the result was not reached";
-    EXPECT_LT(took, 30000) << "a generous bound; the way down takes a few seconds";
+    EXPECT_LT(took, deep_go_to_bound_ms);
     expect_shown_at(*frame, chain, bottom, {0u, levels / 2, levels - 1});
     EXPECT_EQ(value_of(*model, list->GetSelection(), 4), "deep.sga");
 }

@@ -87,6 +87,14 @@ void settle(int ms = 30);
 // Settles until `done` holds or `ms` milliseconds have passed; returns the last answer.
 bool settle_until(const std::function<bool()>& done, int ms = 2000);
 
+// A generous bound for going to a result thousands of levels down: it takes a few seconds, and
+// several times that under the sanitizers, whose allocator the toolkit's row lookups lean on.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr long deep_go_to_bound_ms = 150000;
+#else
+inline constexpr long deep_go_to_bound_ms = 30000;
+#endif
+
 // Finds `typed` by keys as a user does (Ctrl+F, the text) and goes to the only result with Enter
 // twice. Returns the milliseconds from the first Enter until the list shows the result's
 // directory again, or -1 when something did not happen within `bound_ms` for each step.
