@@ -7,7 +7,6 @@
 #include <wx/menu.h>
 
 #include "app/right_button_press.h"
-#include "extract/extract_dialog.h"
 
 namespace {
 
@@ -133,10 +132,7 @@ void DirectoryTreeController::ExtractContextItem()
     const void* directory = m_contextItem.GetID();
     // The list follows the directory being extracted, while the tree's selection stays.
     m_parts.fileListModel.SetDirectory(archive, directory);
-    {
-        ExtractDialog dialog(&m_parts.window, std::move(archive), directory,
-                             m_parts.fileListModel.GetDirectoryPath(), true);
-        dialog.ShowModal();
-    }
-    m_parts.notifications.ArchiveRead();
+    if (m_showExtractDialog)
+        m_showExtractDialog(std::move(archive), directory,
+                            m_parts.fileListModel.GetDirectoryPath(), true);
 }

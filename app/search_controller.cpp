@@ -3,8 +3,7 @@
 
 #include <wx/textctrl.h>
 
-#include "app/tree_reveal.h"
-
+#include "app/go_to_file.h"
 #include "merged/merged_archive.h"
 #include "merged/merged_search_worker.h"
 #include "search/search_worker.h"
@@ -69,6 +68,11 @@ SearchController::SearchController(const BrowserParts& parts, wxWindow& parent) 
         [this](const std::shared_ptr<Archive>& archive, const wxString&) { ArchiveShown(archive); });
     m_parts.notifications.OnDirectoryShown(
         [this](const wxDataViewItem& directory) { m_treeDirectory = directory; });
+    // The list is to show a directory: whatever it showed of a search is over.
+    m_parts.notifications.OnShowDirectory([this](const wxDataViewItem&) {
+        CancelWorkers();
+        m_field->ChangeValue(wxString());
+    });
 }
 
 SearchController::~SearchController() = default;
@@ -165,7 +169,6 @@ void SearchController::EndSearch()
 void SearchController::GoToResult(const wxDataViewItem& item)
 {
     ArchiveFileListModel& model = m_parts.fileListModel;
-    wxDataViewCtrl& list = m_parts.fileListView;
     const search_index* index = model.GetIndex();
     const std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
     const void* file = model.GetHandle(item);
@@ -181,23 +184,7 @@ void SearchController::GoToResult(const wxDataViewItem& item)
         if (!holders.empty())
             file = holders.back();
     }
-    if (chain.empty())
-        return;
-    // Expanding each directory of the way down by itself would expand all above it again.
-    RevealInTree(m_parts.treeView, m_parts.treeModel, chain);
-    const wxDataViewItem directory(const_cast<void*>(chain.back()));
-
-    CancelWorkers();
-    m_field->ChangeValue(wxString());
-    m_parts.notifications.ShowDirectory(directory);
-
-    const wxDataViewItem row = model.FindHandle(file);
-    list.UnselectAll();
-    if (row.IsOk()) {
-        list.Select(row);
-        list.SetCurrentItem(row);
-        list.EnsureVisible(row);
-    }
-    list.SetFocus();
-    m_parts.notifications.SelectionChanged();
+    // Showing the directory ends the search.
+    if (GoToFile(m_parts, chain, file))
+        m_parts.fileListView.SetFocus();
 }

@@ -188,9 +188,17 @@ void SelectionCommands::ExtractFile(const wxDataViewItem& item)
     const void* file = m_parts.fileListModel.GetHandle(item);
     if (!archive || file == nullptr || file == corrupt_item)
         return;
-    std::string path = m_parts.fileListModel.GetFileArchivePath(item);
+    ShowExtractDialog(std::move(archive), file, m_parts.fileListModel.GetFileArchivePath(item),
+                      false);
+}
+
+void SelectionCommands::ShowExtractDialog(std::shared_ptr<Archive> archive, const void* item,
+                                          std::string path, bool isDirectory)
+{
     {
-        ExtractDialog dialog(&m_parts.window, std::move(archive), file, std::move(path), false);
+        ExtractDialog dialog(&m_parts.window, std::move(archive), item, std::move(path),
+                             isDirectory);
+        dialog.SetFolderOpener(m_launcher);
         dialog.ShowModal();
     }
     m_parts.notifications.ArchiveRead();

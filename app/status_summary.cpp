@@ -1,6 +1,8 @@
 // The status bar's two fields and when they are brought up to date.
 #include "app/status_summary.h"
 
+#include <wx/datetime.h>
+
 #include "app/archive_paths.h"
 #include "merged/merged_archive.h"
 #include "models/directory_summary.h"
@@ -8,6 +10,14 @@
 namespace {
 
 enum { Field_Selection, Field_Version, Field_Count };
+
+// A selected file's path, and its time where the archive keeps one, as the list shows it.
+wxString WithModifiedTime(wxString path, const Archive& archive, const void* file)
+{
+    if (const auto time = archive.property(file, file_property::modification_time))
+        path += ", modified " + wxDateTime(static_cast<time_t>(*time)).FormatISOCombined(' ');
+    return path;
+}
 
 } // namespace
 
@@ -46,13 +56,14 @@ void StatusSummary::Update()
         if (model.IsShowingResults()) {
             const int selected = list.GetSelectedItemsCount();
             if (file != nullptr)
-                selection = ShownFilePath(m_parts, list.GetSelection());
+                selection =
+                    WithModifiedTime(ShownFilePath(m_parts, list.GetSelection()), *archive, file);
             else if (selected > 1)
                 selection = wxString::Format("%d files selected", selected);
             else
                 selection = wxString::Format("%u files found", model.GetCount());
         } else if (file != nullptr)
-            selection = ListedFilePath(m_parts, *archive, file);
+            selection = WithModifiedTime(ListedFilePath(m_parts, *archive, file), *archive, file);
         else if (list.GetSelectedItemsCount() > 1)
             selection = wxString::Format("%d files selected", list.GetSelectedItemsCount());
         else if (directory != nullptr)

@@ -15,6 +15,7 @@
 #include "app/about_info.h"
 #include "app/archive_opener.h"
 #include "app/browser_parts.h"
+#include "app/content_search_controller.h"
 #include "app/directory_tree_controller.h"
 #include "app/list_navigation.h"
 #include "app/make_title.h"
@@ -85,8 +86,15 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     m_opener = std::make_unique<ArchiveOpener>(parts, *m_mergedView, *m_settings);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_opener->ShowOpenDialog(); }, wxID_OPEN);
     m_testCommand = std::make_unique<TestArchiveCommand>(parts, m_testArchiveId);
+    m_contentSearch = std::make_unique<ContentSearchController>(parts, m_findInFilesId);
     // Last to hear of a new archive: the others are ready for it when the tree lists it.
     m_directoryTree = std::make_unique<DirectoryTreeController>(parts);
+    m_directoryTree->SetExtractDialogShower(
+        [this](std::shared_ptr<Archive> archive, const void* item, std::string path,
+               bool isDirectory) {
+            m_selectionCommands->ShowExtractDialog(std::move(archive), item, std::move(path),
+                                                   isDirectory);
+        });
     m_layout = std::make_unique<RememberedLayout>(parts, *m_splitter, *m_settings,
                                                   [this] { return m_mergedView->GetFromWidth(); });
 }
@@ -94,6 +102,7 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
 TarnwickFrame::~TarnwickFrame()
 {
     // Results are handed over from the search threads: they end before the window does.
+    m_contentSearch.reset();
     m_search.reset();
     m_layout.reset();
     m_directoryTree.reset();
@@ -148,6 +157,9 @@ void TarnwickFrame::BuildMenuBar()
     auto* editMenu = new wxMenu;
     editMenu->Append(wxID_FIND, "&Find...\tCtrl+F", wxEmptyString, wxITEM_NORMAL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_search->FocusField(); }, wxID_FIND);
+    m_findInFilesId =
+        editMenu->Append(wxID_ANY, "Find in &Files...\tCtrl+Shift+F",
+                         "Search the content of the archive's files for a text")->GetId();
     menuBar->Append(editMenu, "&Edit");
 
     auto* archiveMenu = new wxMenu;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "extract/existing_files.h"
+
 struct command_line {
     enum class request { run, help, version };
     request wants = request::run;
@@ -15,6 +17,7 @@ struct command_line {
     bool ignore_case = false;                 // grep -i
     std::optional<std::string> destination{}; // extract -o DEST
     unsigned jobs = 0;                        // -j N; 0: one per core
+    existing_files existing = existing_files::replace; // extract --existing WHAT
 };
 
 // `words`: the arguments after the program's name, in UTF-8. Nothing when they are no command

@@ -37,3 +37,10 @@ void make_directory(const std::string& path)
         return;
     throw std::runtime_error("Could not create directory " + path);
 }
+
+bool remove_empty_directory(const std::string& path)
+{
+    // The system removes a directory only when nothing is in it.
+    const std::wstring wide = windows_path(path);
+    return !wide.empty() && ::RemoveDirectoryW(wide.c_str());
+}

@@ -120,7 +120,9 @@ TEST_F(FrameExtractTest, ExtractOnADirectoryOtherThanTheSelectedOne)
     EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), entry);
 }
 
-TEST_F(FrameExtractTest, ExtractOnAnEntryPointPassesAnEmptyName)
+// The window passes an entry point's empty path; the dialog names it and proposes a folder of
+// its name, so that its files never land loose among the user's own.
+TEST_F(FrameExtractTest, ExtractOnAnEntryPointNamesItAndProposesItsOwnFolder)
 {
     wxUIActionSimulator input;
     input.MouseMove(row_point(frame->GetTreeView(), data));
@@ -137,8 +139,8 @@ TEST_F(FrameExtractTest, ExtractOnAnEntryPointPassesAnEmptyName)
         ExpectExtractDialog(seen));
     ASSERT_EQ(seen.count, 1);
     EXPECT_EQ(seen.title, "Extract Directory");
-    EXPECT_TRUE(shows(seen, ""));
-    EXPECT_FALSE(shows(seen, "ep"));
+    EXPECT_TRUE(shows(seen, "ep"));
+    EXPECT_TRUE(seen.destination.EndsWith("/ep/")) << seen.destination;
     EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), entry);
     EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), data);
 }
