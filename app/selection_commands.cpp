@@ -16,6 +16,7 @@
 #include "app/archive_paths.h"
 #include "app/open_refusal.h"
 #include "app/private_folder.h"
+#include "app/view_key_window.h"
 #include "archive/name_text.h"
 #include "extract/destination_choice.h"
 #include "extract/extract_dialog.h"
@@ -68,7 +69,7 @@ SelectionCommands::SelectionCommands(const BrowserParts& parts) : m_parts(parts)
     list.Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSelectedFiles(); }, ID_OPEN_SELECTED);
     BindDragOut();
     list.Bind(wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedPaths(); }, wxID_COPY);
-    list.Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    KeyWindow(list).Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if (event.GetModifiers() == wxMOD_CONTROL && key == 'A') {
             m_parts.fileListView.SelectAll();

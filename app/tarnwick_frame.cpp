@@ -39,8 +39,10 @@ constexpr int list_border = 3;
 TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     : m_settings(settings ? std::move(settings) : std::make_shared<Settings>())
 {
-    Create(nullptr, wxID_ANY, MakeTitle(wxString()), wxDefaultPosition, wxSize(800, 600),
-           wxDEFAULT_FRAME_STYLE);
+    // In pixels of the usual 96 per inch: where the display is scaled up (Windows), the window
+    // grows with its text, so that the columns that share its width still hold their values.
+    Create(nullptr, wxID_ANY, MakeTitle(wxString()), wxDefaultPosition,
+           wxWindow::FromDIP(wxSize(800, 600), nullptr), wxDEFAULT_FRAME_STYLE);
 
     m_treeModel = wxObjectDataPtr<ArchiveDirectoryTreeModel>(new ArchiveDirectoryTreeModel);
     m_fileListModel = wxObjectDataPtr<ArchiveFileListModel>(new ArchiveFileListModel);
