@@ -17,6 +17,7 @@
 #include "io/mapped_file.h"
 #include "merged/archive_set.h"
 #include "merged/merged_archive.h"
+#include "verify/members_test.h"
 
 namespace {
 
@@ -43,13 +44,14 @@ bool is_folder(const std::string& path)
     return std::filesystem::is_directory(path, error);
 }
 
-// The archives below a folder; those that cannot be opened are reported here, once, and left
-// out. False when any could not be.
-bool open_members(const std::string& folder, archive_set& set)
+// The archives below a folder; those that cannot be opened are left out, and reported here,
+// once, unless `quiet` (test reports them as its own findings). False when any could not be.
+bool open_members(const std::string& folder, archive_set& set, bool quiet)
 {
     set = open_folder(folder);
     for (const archive_failure& failure : set.failures)
-        std::fprintf(stderr, "tarnwick-cli: %s\n", printable(failure_text(failure)).c_str());
+        if (!quiet)
+            std::fprintf(stderr, "tarnwick-cli: %s\n", printable(failure_text(failure)).c_str());
     if (set.archives.empty() && set.failures.empty())
         throw std::runtime_error("No SGA archive in " + folder);
     return set.failures.empty();
@@ -60,7 +62,7 @@ int dispatch_folder(const command_line& args)
     const auto& p = args.positional;
     const std::string path = p.size() > 1 ? p[1] : std::string();
     archive_set set;
-    const bool all_opened = open_members(p[0], set);
+    const bool all_opened = open_members(p[0], set, args.command == "test");
     // info and test go over each archive on its own.
     if (args.command == "info" && p.size() == 1) {
         for (const member_archive& member : set.archives)
@@ -69,6 +71,11 @@ int dispatch_folder(const command_line& args)
     }
     if (args.command == "test" && (p.size() == 1 || p.size() == 2)) {
         int status = all_opened ? 0 : 1;
+        // An archive the test could not read is a problem of the test, on its output.
+        for (const archive_failure& failure : set.failures) {
+            const finding f = unopened_finding(failure);
+            std::printf("%s: %s\n", printable(f.path).c_str(), printable(f.problem).c_str());
+        }
         bool tested = false;
         for (const member_archive& member : set.archives) {
             // With a PATH, the archives that hold it.

@@ -1038,13 +1038,15 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
         EXPECT_TRUE(line.rfind("base.sga: ", 0) == 0 || line.rfind("patch/fix.SGA: ", 0) == 0)
             << line;
 
+    // An archive that could not be opened is a problem the test found, with its reason.
     const run_result test = run_cli({"test", folder}, scratch);
     EXPECT_EQ(test.status, 1) << "an archive could not be opened";
-    EXPECT_EQ(test.err.rfind(damaged, 0), 0u) << test.err;
+    EXPECT_EQ(test.err, "");
     const std::vector<std::string> lines = lines_of(test.out);
-    ASSERT_EQ(lines.size(), 2u) << test.out;
-    EXPECT_EQ(lines[0].rfind("base.sga: 2 files, ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("patch/fix.SGA: 2 files, ", 0), 0u) << lines[1];
+    ASSERT_EQ(lines.size(), 3u) << test.out;
+    EXPECT_EQ(lines[0], "damaged.sga: the archive could not be opened: File is not an SGA archive");
+    EXPECT_EQ(lines[1].rfind("base.sga: 2 files, ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("patch/fix.SGA: 2 files, ", 0), 0u) << lines[2];
 
     fs::remove(folder + "/damaged.sga");
     const run_result sound = run_cli({"test", folder, "data/art"}, scratch);
