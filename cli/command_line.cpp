@@ -2,6 +2,8 @@
 // taken, so that a script keeps meaning what it meant.
 #include "cli/command_line.h"
 
+#include <algorithm>
+
 #include <CLI/CLI.hpp>
 
 const char command_line_usage[] =
@@ -81,33 +83,52 @@ bool whole_option(const std::string& command, const std::string& word)
 
 // CLI11 takes more than this tool ever has: "-oDEST" and "-o=DEST", bundled flags ("-ll"), a
 // word such as "-1" or "---x" as an argument, "--jobs= 2" as two jobs. So before "--" every word
-// that looks like an option must be one of the command's, spelt as before.
-bool options_spelt_as_ever(const std::vector<std::string>& words)
+// that looks like an option must be one of the command's, spelt as before. The first that is
+// not, or nothing.
+std::optional<std::string> unknown_option(const std::vector<std::string>& words)
 {
     const std::string& command = words[0];
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == "--")
-            return true;
+            return std::nullopt;
         if (takes_next_word(command, word))
             ++i;
         else if (word.size() > 1 && word[0] == '-' && !whole_option(command, word))
-            return false;
+            return word;
     }
-    return true;
+    return std::nullopt;
+}
+
+command_line wrong(std::string problem)
+{
+    return command_line{.wants = command_line::request::wrong, .problem = std::move(problem)};
 }
 
 } // namespace
 
-std::optional<command_line> parse_command_line(const std::vector<std::string>& words)
+bool is_command(const std::string& word)
+{
+    for (const char* command : {"info", "list", "extract", "find", "cat", "test"})
+        if (word == command)
+            return true;
+    return false;
+}
+
+command_line parse_command_line(const std::vector<std::string>& words)
 {
     using request = command_line::request;
     if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h"))
         return command_line{.wants = request::help};
     if (words.size() == 1 && words[0] == "--version")
         return command_line{.wants = request::version};
-    if (words.empty() || !options_spelt_as_ever(words))
-        return std::nullopt;
+    if (words.empty())
+        return wrong("no command given");
+    if (!is_command(words[0]))
+        return wrong((words[0].starts_with("-") ? "unknown option '" : "unknown command '") +
+                     words[0] + "'");
+    if (const std::optional<std::string> option = unknown_option(words))
+        return wrong("unknown option '" + *option + "' for " + words[0]);
 
     command_line parsed{.command = words[0]};
     CLI::App app;
@@ -134,7 +155,11 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& w
     try {
         app.parse(rest);
     } catch (const CLI::ParseError&) {
-        return std::nullopt;
+        // Spelt as ever, so what is left is -o given twice or an option without its value.
+        const auto end = std::find(words.begin(), words.end(), std::string("--"));
+        if (output && std::count(words.begin(), end, std::string("-o")) > 1)
+            return wrong("-o given more than once");
+        return wrong("an option of " + parsed.command + " lacks its value");
     }
     if (output && output->count() > 0)
         parsed.destination = destination;
@@ -142,7 +167,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& w
     for (const std::string& text : jobs) {
         const std::optional<unsigned> count = job_count(text);
         if (!count)
-            return std::nullopt;
+            return wrong("the number of jobs must be 1 to " + std::to_string(max_jobs) +
+                         ", not '" + text + "'");
         parsed.jobs = *count;
     }
     return parsed;

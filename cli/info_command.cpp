@@ -24,6 +24,11 @@ public:
     void file(const void*, const std::string&, const std::wstring&) override { ++files; }
 };
 
+std::string counted(std::uint64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + ' ' + (n == 1 ? one : many);
+}
+
 } // namespace
 
 int run_info(const Archive& archive, const std::string& prefix)
@@ -53,9 +58,9 @@ int run_info(const Archive& archive, const std::string& prefix)
         try {
             walk_tree(archive, entry, counts);
             // The entry point stands for its root directory, which is not below it.
-            std::printf("%llu directories, %llu files\n",
-                        static_cast<unsigned long long>(counts.directories - 1),
-                        static_cast<unsigned long long>(counts.files));
+            std::printf("%s, %s\n",
+                        counted(counts.directories - 1, "directory", "directories").c_str(),
+                        counted(counts.files, "file", "files").c_str());
         } catch (const std::runtime_error& error) {
             std::printf("damaged: %s\n", printable(error.what()).c_str());
         }

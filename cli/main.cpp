@@ -10,6 +10,7 @@
 #include "cli/archive_path.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/open_failure.h"
 #include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
 #include "cli/utf8_arguments.h"
@@ -21,7 +22,17 @@
 
 namespace {
 
-struct usage_error {};
+struct usage_error {
+    std::string problem;
+};
+
+// What is wrong with a command line whose command and options were fine.
+usage_error wrong_arguments(const command_line& args)
+{
+    if (args.command == "extract" && (!args.destination || args.destination->empty()))
+        return {"extract needs -o DEST"};
+    return {"wrong number of arguments for " + args.command};
+}
 
 // The archive file being read, so that any outcome can be checked against a change on disk.
 struct loaded {
@@ -33,7 +44,7 @@ std::shared_ptr<Archive> load(const std::string& path, loaded& into)
 {
     std::shared_ptr<File> file = open_mapped_file(path.c_str());
     if (!file)
-        throw std::runtime_error("Could not open " + path);
+        throw std::runtime_error("Could not open " + path + ": " + open_failure_reason(path));
     into = {path, file};
     return open_archive(std::move(file));
 }
@@ -106,7 +117,7 @@ int dispatch_folder(const command_line& args)
         return run_find(merged, p[1]);
     if (args.command == "cat" && p.size() == 2)
         return run_cat(*merged, path, args.jobs);
-    throw usage_error{};
+    throw wrong_arguments(args);
 }
 
 int dispatch(const command_line& args, loaded& archive_file)
@@ -130,11 +141,13 @@ int dispatch(const command_line& args, loaded& archive_file)
         return run_cat(*load(p[0], archive_file), path, args.jobs);
     if (args.command == "test" && (p.size() == 1 || p.size() == 2))
         return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
-    throw usage_error{};
+    throw wrong_arguments(args);
 }
 
-int usage_failure()
+// What was wrong first, then how it is done.
+int usage_failure(const std::string& problem)
 {
+    std::fprintf(stderr, "tarnwick-cli: %s\n", printable(problem).c_str());
     std::fputs(command_line_usage, stderr);
     return 2;
 }
@@ -158,7 +171,7 @@ std::string changed_message(const loaded& archive_file)
 int main(int argc, char** argv)
 {
     prepare_standard_streams();
-    std::optional<command_line> args;
+    command_line args;
     try {
         const std::vector<std::string> words = utf8_arguments(argc, argv);
         args = parse_command_line(
@@ -166,13 +179,13 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         return fail(error.what());
     }
-    if (!args)
-        return usage_failure();
-    if (args->wants == command_line::request::help) {
+    if (args.wants == command_line::request::wrong)
+        return usage_failure(args.problem);
+    if (args.wants == command_line::request::help) {
         std::fputs(command_line_usage, stdout);
         return 0;
     }
-    if (args->wants == command_line::request::version) {
+    if (args.wants == command_line::request::version) {
         std::printf("tarnwick-cli %s\n", TARNWICK_VERSION);
         return 0;
     }
@@ -181,12 +194,12 @@ int main(int argc, char** argv)
     loaded archive_file;
     const auto changed = [&] { return archive_file.file && archive_file.file->changed_on_disk(); };
     try {
-        const int status = dispatch(*args, archive_file);
+        const int status = dispatch(args, archive_file);
         if (changed())
             return fail(changed_message(archive_file));
         return status;
-    } catch (const usage_error&) {
-        return usage_failure();
+    } catch (const usage_error& wrong) {
+        return usage_failure(wrong.problem);
     } catch (const std::exception& error) {
         return fail(changed() ? changed_message(archive_file) : std::string(error.what()));
     }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -154,6 +155,11 @@ std::string write_archive(const scratch_dir& scratch, const sga_test::BuiltArchi
     return path;
 }
 
+sga_test::FileSpec text_file(const std::string& name, const std::string& content)
+{
+    return {name, sga_test::to_bytes(content), sga_test::Storage::zlib};
+}
+
 class CliVersions : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(CliVersions, ListsInExtractionOrderWithLongFields)
@@ -290,6 +296,17 @@ TEST_P(CliVersions, InfoNamesVersionAndCounts)
     EXPECT_EQ(info.out.find("platform:") != std::string::npos, GetParam() != 2);
     EXPECT_NE(info.out.find("entry points: 1\ndirectories: 4\nfiles: 6\n"), std::string::npos);
     EXPECT_NE(info.out.find("entry point \"data\": 3 directories, 6 files\n"), std::string::npos);
+
+    // One of a kind is said so.
+    sga_test::ArchiveSpec single{.version = GetParam(),
+                                 .entry_points = {{.name = "one",
+                                                   .root = {.files = {text_file("a.txt", "a")},
+                                                            .dirs = {{.name = "sub"}}}}}};
+    const run_result one = run_cli({"info", write_archive(scratch, sga_test::build_archive(single))},
+                                   scratch);
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.out.find("entry point \"one\": 1 directory, 1 file\n"), std::string::npos)
+        << one.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, CliVersions,
@@ -356,7 +373,7 @@ TEST(CliJobs, AcceptedAnywhereAfterTheCommandWithTheSameOutput)
           {"list", "-j", "2", archive}}) {
         const run_result r = run_cli(args, scratch);
         EXPECT_EQ(r.status, 2) << args[1];
-        EXPECT_EQ(r.err.rfind("usage: tarnwick-cli", 0), 0u);
+        EXPECT_NE(r.err.find("\nusage: tarnwick-cli"), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(scratch / "x"));
 }
@@ -381,8 +398,8 @@ TEST(CliUsage, SpellingsAcceptedAndRefused)
         return text;
     };
 
-    // Help is the usage, on standard output; every refusal is the same usage, and nothing else,
-    // on standard error.
+    // Help is the usage, on standard output; every refusal is one line saying what is wrong,
+    // then the same usage, on standard error.
     const run_result help = run_cli({"--help"}, scratch);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: tarnwick-cli info ARCHIVE\n", 0), 0u) << help.out;
@@ -422,7 +439,9 @@ TEST(CliUsage, SpellingsAcceptedAndRefused)
         const run_result r = run_cli(args, scratch);
         EXPECT_EQ(r.status, 2) << shown(args);
         EXPECT_EQ(r.out, "") << shown(args);
-        EXPECT_EQ(r.err, help.out) << shown(args);
+        const std::size_t first_line = r.err.find('\n') + 1;
+        EXPECT_EQ(r.err.rfind("tarnwick-cli: ", 0), 0u) << shown(args) << r.err;
+        EXPECT_EQ(r.err.substr(first_line), help.out) << shown(args);
     }
     EXPECT_FALSE(fs::exists(dest));
 
@@ -463,10 +482,122 @@ TEST(CliUsage, SpellingsAcceptedAndRefused)
     EXPECT_EQ(empty_path.out, run_cli({"list", archive}, scratch).out);
 }
 
+TEST(CliUsage, SaysWhatIsWrongBeforeTheUsage)
+{
+    scratch_dir scratch;
+    const std::string archive = write_archive(scratch, sga_test::build_archive(sample_archive(7)));
+    const std::string usage = run_cli({"--help"}, scratch).out;
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"lst", "x"}, "unknown command 'lst'"},
+        {{"--frob"}, "unknown option '--frob'"},
+        {{"list", "-x", archive}, "unknown option '-x' for list"},
+        {{"info", "-l", archive}, "unknown option '-l' for info"},
+        {{"extract", archive}, "extract needs -o DEST"},
+        {{"extract", archive, "-o", "a", "-o", "b"}, "-o given more than once"},
+        {{"cat", archive}, "wrong number of arguments for cat"},
+        {{"find", archive, "a", "b"}, "wrong number of arguments for find"},
+        {{"cat", archive, "data/readme.txt", "-j", "0x10"},
+         "the number of jobs must be 1 to 256, not '0x10'"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run_cli(c.args, scratch);
+        EXPECT_EQ(r.status, 2) << c.problem;
+        EXPECT_EQ(r.out, "") << c.problem;
+        EXPECT_EQ(r.err, "tarnwick-cli: " + c.problem + "\n" + usage);
+    }
+}
+
+// The sample's writer takes its options as the tool does: help is help, and a mistyped option
+// is refused rather than made into the name of an archive.
+TEST(CliSampleWriter, HelpAndWrongOptionsWriteNothing)
+{
+    scratch_dir scratch;
+    const auto run = [&](const std::string& args) {
+        run_result r{};
+        const std::string command = "cd " + quoted(scratch.path()) + " && " +
+                                    quoted(TARNWICK_MAKE_SAMPLE) + " " + args + " 2>" +
+                                    quoted(scratch / "err.txt");
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            r.out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = read_file(scratch / "err.txt");
+        fs::remove(scratch / "err.txt");
+        return r;
+    };
+    const run_result help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: tarnwick_make_sample [--version ", 0), 0u) << help.out;
+    EXPECT_EQ(run("-h").out, help.out);
+    for (const char* wrong : {"--hlep", "-v", "--version", "--version 3 x.sga", "a.sga b.sga"}) {
+        const run_result r = run(wrong);
+        EXPECT_EQ(r.status, 2) << wrong;
+        EXPECT_EQ(r.err.rfind("tarnwick_make_sample: ", 0), 0u) << wrong << ": " << r.err;
+        EXPECT_NE(r.err.find("\nusage: tarnwick_make_sample"), std::string::npos) << r.err;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(scratch.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "nothing written";
+
+    const run_result made = run("--version 10 -- -x.sga");
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(run_cli({"info", scratch / "-x.sga"}, scratch).out.rfind("version: 10.0\n", 0), 0u);
+}
+
+// PATH is matched as find and the games match names, ignoring ASCII case; a name spelt exactly
+// as typed wins over one that differs only in case, and other letters are never folded.
+TEST(CliPaths, MatchedIgnoringAsciiCaseExactSpellingFirst)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe{
+        .version = 7,
+        .entry_points = {{.name = "Attrib",
+                          .root = {.dirs = {{.name = "MyAttrib",
+                                             .files = {text_file("More Ipsum.txt", "first"),
+                                                       text_file("MORE IPSUM.TXT", "second"),
+                                                       text_file("\xC3\x89t\xC3\xA9.txt",
+                                                                 "summer")}}}}}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const struct {
+        const char* path;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"Attrib/MyAttrib/More Ipsum.txt", 0, "first"},
+        {"Attrib/MyAttrib/MORE IPSUM.TXT", 0, "second"},
+        {"ATTRIB/myattrib/more ipsum.txt", 0, "first"},
+        {"attrib/MYATTRIB/More IPSUM.txt", 0, "first"},
+        {"attrib/myattrib/\xC3\x89T\xC3\xA9.TXT", 0, "summer"},
+        {"attrib/myattrib/\xC3\xA9t\xC3\xA9.txt", 1, ""},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run_cli({"cat", archive, c.path}, scratch);
+        EXPECT_EQ(r.status, c.status) << c.path << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.path;
+    }
+    const run_result list = run_cli({"list", archive, "attrib/myattrib"}, scratch);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "attrib/myattrib/More Ipsum.txt\nattrib/myattrib/MORE IPSUM.TXT\n"
+                        "attrib/myattrib/\xC3\x89t\xC3\xA9.txt\n");
+    const std::string dest = scratch / "out";
+    ASSERT_EQ(run_cli({"extract", archive, "ATTRIB/MYATTRIB", "-o", dest}, scratch).status, 0);
+    EXPECT_EQ(read_file(dest + "/More Ipsum.txt"), "first");
+}
+
 TEST(CliErrors, OneLineMessagesAndExitCodes)
 {
     scratch_dir scratch;
     write_text_file(scratch / "not.sga", std::string(300, 'x'));
+    write_text_file(scratch / "empty.sga", "");
+    ASSERT_EQ(::mkfifo((scratch / "fifo.sga").c_str(), 0600), 0);
     const std::string archive = write_archive(scratch, sga_test::build_archive(sample_archive(7)));
 
     struct error_case {
@@ -477,7 +608,14 @@ TEST(CliErrors, OneLineMessagesAndExitCodes)
     const error_case cases[] = {
         {{"list", scratch / "not.sga"}, 1, "tarnwick-cli: File is not an SGA archive\n"},
         {{"info", scratch / "missing.sga"}, 1,
-         "tarnwick-cli: Could not open " + (scratch / "missing.sga") + "\n"},
+         "tarnwick-cli: Could not open " + (scratch / "missing.sga") + ": no such file\n"},
+        {{"info", scratch / "empty.sga"}, 1,
+         "tarnwick-cli: Could not open " + (scratch / "empty.sga") + ": it is empty\n"},
+        {{"list", scratch / "fifo.sga"}, 1,
+         "tarnwick-cli: Could not open " + (scratch / "fifo.sga") +
+             ": it is not a regular file\n"},
+        {{"list", scratch / "not.sga/inner.sga"}, 1,
+         "tarnwick-cli: Could not open " + (scratch / "not.sga/inner.sga") + ": no such file\n"},
         {{"cat", archive, "data/nothing"}, 1,
          "tarnwick-cli: No such directory or file in the archive: data/nothing\n"},
         {{"cat", archive, "data/art"}, 1, "tarnwick-cli: Not a file in the archive: data/art\n"},
@@ -488,11 +626,13 @@ TEST(CliErrors, OneLineMessagesAndExitCodes)
         EXPECT_EQ(r.err, c.err);
     }
 
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"extract", archive}, {"list", "-x", archive}, {"frob", archive}}) {
-        const run_result r = run_cli(args, scratch);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err.rfind("usage: tarnwick-cli", 0), 0u);
+    // Unreadable for anyone but the superuser, who reads it all the same.
+    if (::geteuid() != 0) {
+        const std::string locked = scratch / "locked.sga";
+        write_text_file(locked, std::string(300, 'x'));
+        fs::permissions(locked, fs::perms::none);
+        EXPECT_EQ(run_cli({"info", locked}, scratch).err,
+                  "tarnwick-cli: Could not open " + locked + ": permission denied\n");
     }
     EXPECT_EQ(run_cli({"--help"}, scratch).status, 0);
     EXPECT_EQ(run_cli({"--version"}, scratch).out, "tarnwick-cli " TARNWICK_VERSION "\n");
@@ -951,11 +1091,6 @@ TEST(CliNames, BidirectionalControlsAndSeparatorsArePrintedAsEscapes)
 
 namespace {
 
-sga_test::FileSpec text_file(const std::string& name, const std::string& content)
-{
-    return {name, sga_test::to_bytes(content), sga_test::Storage::zlib};
-}
-
 sga_test::ArchiveSpec base_spec()
 {
     return {7, 0, {{"data", {"", {text_file("readme.txt", "base")},
@@ -1010,8 +1145,10 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
     EXPECT_EQ(find.out, "data/readme.txt\tbase.sga\nData/README.TXT\tpatch/fix.SGA\n");
     EXPECT_EQ(run_cli({"find", folder, "zzz"}, scratch).status, 1);
 
+    // Paths ignore ASCII case, as the merged view does: either spelling is the provider's file.
     const run_result cat = run_cli({"cat", folder, "data/readme.txt"}, scratch);
-    EXPECT_EQ(cat.status, 1) << "names are shown as the provider spells them";
+    EXPECT_EQ(cat.status, 0) << cat.err;
+    EXPECT_EQ(cat.out, "fixed");
     EXPECT_EQ(run_cli({"cat", folder, "data/README.TXT"}, scratch).out, "fixed");
 
     const std::string out = scratch / "out";
