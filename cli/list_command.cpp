@@ -2,7 +2,11 @@
 #include <cstdio>
 #include <chrono>
 
+#include <optional>
+#include <unordered_map>
+
 #include "archive/entry_facts.h"
+#include "archive/name_text.h"
 #include "cli/archive_path.h"
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
@@ -54,6 +58,15 @@ std::string storage_text(const Archive& archive, const void* file)
     return text + '\t' + crc + '\t' + verification;
 }
 
+// The name extraction would refuse: `name` itself, when it is not a single path component.
+std::optional<std::wstring> refused_name(const Archive& archive, const void* item)
+{
+    std::wstring name = name_text(archive.name(item));
+    if (is_single_path_component(name))
+        return std::nullopt;
+    return name;
+}
+
 class listing_visitor final : public tree_visitor {
 public:
     listing_visitor(const Archive& archive, std::string prefix, bool long_format)
@@ -62,13 +75,45 @@ public:
     {
     }
 
-    void directory(const void*, const std::string&, const std::wstring&, const item_range&,
-                   const item_range&) override
+    // A directory extraction refuses whole is passed on to everything below it; only the
+    // refused directories are remembered, so the cost follows the damage.
+    void directory(const void* item, const std::string&, const std::wstring&,
+                   const item_range& dirs, const item_range&) override
     {
+        const auto inherited = refused_.find(item);
+        refused_here_.reset();
+        if (inherited != refused_.end())
+            refused_here_ = inherited->second;
+        for (std::uint32_t i = 0; i < dirs.count; ++i) {
+            const void* sub = dirs.at(i);
+            if (sub == corrupt_item)
+                continue;
+            if (refused_here_)
+                refused_.emplace(sub, *refused_here_);
+            else if (std::optional<std::wstring> name = refused_name(archive_, sub))
+                refused_.emplace(sub, std::move(*name));
+        }
     }
     bool wants_directory_paths() const override { return false; }
 
+    // A listing lists everything: a name extraction refuses is marked on its lines (the walk
+    // gives it a stand-in in the path) rather than ending the listing.
+    void damaged(walk_damage kind, const std::string& path, const std::string& message) override
+    {
+        if (kind != walk_damage::unusable_name)
+            tree_visitor::damaged(kind, path, message);
+    }
+
     void file(const void* item, const std::string& path, const std::wstring& = {}) override
+    {
+        std::optional<std::wstring> refused = refused_here_;
+        if (!refused)
+            refused = refused_name(archive_, item);
+        print(item, path, refused);
+    }
+
+    void print(const void* item, const std::string& path,
+               const std::optional<std::wstring>& refused)
     {
         if (long_format_) {
             // Over a folder: how the entry's own archive keeps it, and which archive that is.
@@ -86,10 +131,16 @@ public:
                         time_text(archive_, item).c_str(), storage_text(*holder, record).c_str(),
                         from.c_str());
         }
-        std::printf("%s\n", printable(prefix_ + path).c_str());
+        std::printf("%s", printable(prefix_ + path).c_str());
+        if (refused)
+            std::printf("\t(extract refuses the name '%s': it is not a usable file name)",
+                        printable(native_path_text(*refused)).c_str());
+        std::printf("\n");
     }
 
 private:
+    std::unordered_map<const void*, std::wstring> refused_;
+    std::optional<std::wstring> refused_here_;
     const Archive& archive_;
     const MergedArchive* merged_; // over a folder: the archives files come from
     std::string prefix_;

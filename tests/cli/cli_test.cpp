@@ -160,6 +160,15 @@ sga_test::FileSpec text_file(const std::string& name, const std::string& content
     return {name, sga_test::to_bytes(content), sga_test::Storage::zlib};
 }
 
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        out.push_back(text.substr(at, end - at));
+    return out;
+}
+
 class CliVersions : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(CliVersions, ListsInExtractionOrderWithLongFields)
@@ -660,6 +669,39 @@ TEST(CliErrors, HostileNamesWriteNothingOutsideTheDestination)
     }
 }
 
+// A listing lists every entry, even below a name extraction refuses (as another writer keeps
+// "Samples/String Samples" as one directory name): such lines are marked, and it exits 0.
+TEST(CliList, ListsEveryEntryMarkingTheNamesExtractionRefuses)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe{
+        .version = 2,
+        .entry_points = {{.name = "Data",
+                          .root = {.files = {text_file("first.txt", "1"), text_file("a/b", "2")},
+                                   .dirs = {{.name = "Samples/String Samples",
+                                             .files = {text_file("strings.txt", "3")},
+                                             .dirs = {{.name = "deeper",
+                                                       .files = {text_file("x.txt", "4")}}}},
+                                            {.name = "fine",
+                                             .files = {text_file("last.txt", "5")}}}}}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const std::string refused_dir =
+        "\t(extract refuses the name 'Samples/String Samples': it is not a usable file name)\n";
+    const run_result list = run_cli({"list", archive}, scratch);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(list.out, "Data/first.txt\n"
+                        "Data/a_b\t(extract refuses the name 'a/b': it is not a usable file name)\n"
+                        "Data/Samples_String Samples/strings.txt" + refused_dir +
+                        "Data/fine/last.txt\n"
+                        "Data/Samples_String Samples/deeper/x.txt" + refused_dir);
+    const run_result long_list = run_cli({"list", "-l", archive}, scratch);
+    EXPECT_EQ(long_list.status, 0) << long_list.err;
+    EXPECT_EQ(lines_of(long_list.out).size(), 5u) << long_list.out;
+    // Extraction itself still refuses, as before.
+    EXPECT_EQ(run_cli({"extract", archive, "-o", scratch / "out"}, scratch).status, 1);
+}
+
 // A symbolic link planted below the destination where the run makes a directory stops the run,
 // naming it, and nothing lands where it points: below a whole archive, and as the directory a
 // named one gets among several arguments.
@@ -712,7 +754,7 @@ TEST(CliErrors, ControlCharactersInNamesArePrintedAsEscapes)
             EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
     // Windows-1252 0x9B is U+203A, not a control; the escapes name the bytes that were there.
     EXPECT_NE(list.out.find("data/x\\x1B[2J"), std::string::npos) << list.out;
-    EXPECT_NE(list.err.find("bad\\x1B[2J"), std::string::npos) << list.err;
+    EXPECT_NE(list.out.find("refuses the name 'bad\\x1B[2J/x'"), std::string::npos) << list.out;
     EXPECT_NE(info.out.find("name: evil\\x1B]0;owned\\x07\\u009B"), std::string::npos) << info.out;
 }
 
@@ -790,15 +832,6 @@ TEST(CliExtract, AnArchiveTruncatedDuringTheRunIsReportedAsChanged)
 } // namespace
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-        out.push_back(text.substr(at, end - at));
-    return out;
-}
 
 } // namespace
 
