@@ -7,12 +7,12 @@
 #include <CLI/CLI.hpp>
 
 const char command_line_usage[] =
-    "usage: tarnwick-cli info ARCHIVE\n"
-    "       tarnwick-cli list [-l] ARCHIVE [PATH]\n"
+    "usage: tarnwick-cli info [--json] ARCHIVE\n"
+    "       tarnwick-cli list [-l] [--json] ARCHIVE [PATH]\n"
     "       tarnwick-cli extract [-j N] ARCHIVE [PATH|PATTERN]... -o DEST\n"
-    "       tarnwick-cli find ARCHIVE PATTERN\n"
+    "       tarnwick-cli find [--json] ARCHIVE PATTERN\n"
     "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
-    "       tarnwick-cli test [-j N] ARCHIVE [PATH]\n"
+    "       tarnwick-cli test [-j N] [--json] ARCHIVE [PATH]\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "ARCHIVE may be a folder: every .sga file below it, as one hierarchy in which a later\n"
@@ -33,8 +33,12 @@ const char command_line_usage[] =
     "  cat      writes one file's content to standard output\n"
     "  test     checks every file below PATH (and the archive's checksums without PATH);\n"
     "           prints each problem, exits 1 when anything is damaged\n"
-    "Options of extract, cat and test, anywhere after the command:\n"
-    "  -j N, --jobs N  inflate with N threads (default: one per core; 1: no extra thread)\n";
+    "Options, anywhere after the command:\n"
+    "  -j N, --jobs N  extract, cat, test: inflate with N threads (default: one per core;\n"
+    "                  1: no extra thread)\n"
+    "  --json          info, list, find, test: one JSON document on standard output, with\n"
+    "                  each file's path, size, packed size, time, storage and CRC-32, or\n"
+    "                  each finding's path and kind\n";
 
 namespace {
 
@@ -65,6 +69,12 @@ bool takes_jobs(const std::string& command)
     return command == "extract" || command == "cat" || command == "test";
 }
 
+// The commands that can answer in JSON.
+bool takes_json(const std::string& command)
+{
+    return command == "info" || command == "list" || command == "find" || command == "test";
+}
+
 // The options whose value is the next word, whatever it looks like (CLI11 takes it so too).
 bool takes_next_word(const std::string& command, const std::string& word)
 {
@@ -76,6 +86,8 @@ bool takes_next_word(const std::string& command, const std::string& word)
 bool whole_option(const std::string& command, const std::string& word)
 {
     if (command == "list" && word == "-l")
+        return true;
+    if (takes_json(command) && word == "--json")
         return true;
     return takes_jobs(command) &&
            (word.starts_with("-j") || (word.starts_with("--jobs=") && word.size() > 7));
@@ -141,6 +153,8 @@ command_line parse_command_line(const std::vector<std::string>& words)
     std::vector<std::string> jobs;
     if (parsed.command == "list")
         app.add_flag("-l", parsed.long_format);
+    if (takes_json(parsed.command))
+        app.add_flag("--json", parsed.json);
     if (parsed.command == "extract")
         output = app.add_option("-o", destination); // once: a second one is refused
     if (takes_jobs(parsed.command))

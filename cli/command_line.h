@@ -14,6 +14,7 @@ struct command_line {
     std::string command{};
     std::vector<std::string> positional{};
     bool long_format = false;                 // list -l
+    bool json = false;                        // --json: info, list, find, test
     std::optional<std::string> destination{}; // extract -o DEST
     unsigned jobs = 0;                        // -j N; 0: one per core
 };

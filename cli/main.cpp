@@ -10,6 +10,7 @@
 #include "cli/archive_path.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "cli/open_failure.h"
 #include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
@@ -55,6 +56,12 @@ bool is_folder(const std::string& path)
     return std::filesystem::is_directory(path, error);
 }
 
+int print_json(const nlohmann::ordered_json& document)
+{
+    std::printf("%s\n", json_text(document).c_str());
+    return 0;
+}
+
 // The archives below a folder; those that cannot be opened are left out, and reported here,
 // once, unless `quiet` (test reports them as its own findings). False when any could not be.
 bool open_members(const std::string& folder, archive_set& set, bool quiet)
@@ -76,6 +83,19 @@ int dispatch_folder(const command_line& args)
     const bool all_opened = open_members(p[0], set, args.command == "test");
     // info and test go over each archive on its own.
     if (args.command == "info" && p.size() == 1) {
+        if (args.json) {
+            nlohmann::ordered_json archives = nlohmann::ordered_json::array();
+            for (const member_archive& member : set.archives) {
+                nlohmann::ordered_json one = {{"archive", member.relative_path}};
+                one.update(info_json(*member.archive));
+                archives.push_back(std::move(one));
+            }
+            nlohmann::ordered_json unopened = nlohmann::ordered_json::array();
+            for (const archive_failure& failure : set.failures)
+                unopened.push_back(
+                    {{"archive", failure.relative_path}, {"reason", failure.message}});
+            return print_json({{"archives", std::move(archives)}, {"unopened", std::move(unopened)}});
+        }
         for (const member_archive& member : set.archives)
             run_info(*member.archive, member.relative_path + ": ");
         return 0;
@@ -83,10 +103,15 @@ int dispatch_folder(const command_line& args)
     if (args.command == "test" && (p.size() == 1 || p.size() == 2)) {
         int status = all_opened ? 0 : 1;
         // An archive the test could not read is a problem of the test, on its output.
+        nlohmann::ordered_json unopened = nlohmann::ordered_json::array();
         for (const archive_failure& failure : set.failures) {
             const finding f = unopened_finding(failure);
-            std::printf("%s: %s\n", printable(f.path).c_str(), printable(f.problem).c_str());
+            if (args.json)
+                unopened.push_back(finding_json(f.path, f.problem, false));
+            else
+                std::printf("%s: %s\n", printable(f.path).c_str(), printable(f.problem).c_str());
         }
+        nlohmann::ordered_json archives = nlohmann::ordered_json::array();
         bool tested = false;
         for (const member_archive& member : set.archives) {
             // With a PATH, the archives that hold it.
@@ -96,25 +121,33 @@ int dispatch_folder(const command_line& args)
                 continue;
             }
             tested = true;
+            nlohmann::ordered_json one;
             if (run_test(*member.archive, member.relative_path, path, args.jobs,
-                         member.relative_path + ": ") != 0)
+                         member.relative_path + ": ", args.json ? &one : nullptr) != 0)
                 status = 1;
+            if (args.json)
+                archives.push_back(std::move(one));
         }
         if (!tested && !set.archives.empty())
             throw std::runtime_error("No such directory or file in the archive: " + path);
+        if (args.json)
+            print_json({{"archives", std::move(archives)},
+                        {"findings", std::move(unopened)},
+                        {"sound", status == 0}});
         return status;
     }
     if (set.archives.empty())
         throw std::runtime_error("No archive in " + p[0] + " could be opened");
-    const auto merged = std::make_shared<const MergedArchive>(std::move(set.archives));
+    const auto merged = std::make_shared<const MergedArchive>(std::move(set.archives),
+                                                              std::move(set.failures));
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
-        return run_list(*merged, path, args.long_format);
+        return run_list(*merged, path, {args.long_format, args.json});
     if (args.command == "extract" && !p.empty() && args.destination &&
         !args.destination->empty())
         return run_extract(*merged, std::vector<std::string>(p.begin() + 1, p.end()),
                            *args.destination, args.jobs);
     if (args.command == "find" && p.size() == 2)
-        return run_find(merged, p[1]);
+        return run_find(merged, p[1], args.json);
     if (args.command == "cat" && p.size() == 2)
         return run_cat(*merged, path, args.jobs);
     throw wrong_arguments(args);
@@ -127,20 +160,27 @@ int dispatch(const command_line& args, loaded& archive_file)
         return dispatch_folder(args);
     const std::string path = p.size() > 1 ? p[1] : std::string();
     if (args.command == "info" && p.size() == 1)
-        return run_info(*load(p[0], archive_file));
+        return args.json ? print_json(info_json(*load(p[0], archive_file)))
+                         : run_info(*load(p[0], archive_file));
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
-        return run_list(*load(p[0], archive_file), path, args.long_format);
+        return run_list(*load(p[0], archive_file), path, {args.long_format, args.json});
     if (args.command == "extract" && !p.empty() && args.destination &&
         !args.destination->empty())
         return run_extract(*load(p[0], archive_file),
                            std::vector<std::string>(p.begin() + 1, p.end()), *args.destination,
                            args.jobs);
     if (args.command == "find" && p.size() == 2)
-        return run_find(*load(p[0], archive_file), p[1]);
+        return run_find(*load(p[0], archive_file), p[1], args.json);
     if (args.command == "cat" && p.size() == 2)
         return run_cat(*load(p[0], archive_file), path, args.jobs);
-    if (args.command == "test" && (p.size() == 1 || p.size() == 2))
-        return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
+    if (args.command == "test" && (p.size() == 1 || p.size() == 2)) {
+        if (!args.json)
+            return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
+        nlohmann::ordered_json report;
+        const int status = run_test(*load(p[0], archive_file), p[0], path, args.jobs, "", &report);
+        print_json(report);
+        return status;
+    }
     throw wrong_arguments(args);
 }
 

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "../extract/run_fixture.h"
 #include "../extract/sample_tree.h"
 
@@ -411,8 +413,9 @@ TEST(CliUsage, SpellingsAcceptedAndRefused)
     // then the same usage, on standard error.
     const run_result help = run_cli({"--help"}, scratch);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: tarnwick-cli info ARCHIVE\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("\n  -j N, --jobs N  inflate with N threads"), std::string::npos);
+    EXPECT_EQ(help.out.rfind("usage: tarnwick-cli info [--json] ARCHIVE\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("\n  -j N, --jobs N  extract, cat, test: inflate with N threads"),
+              std::string::npos);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(run_cli({"-h"}, scratch).out, help.out);
 
@@ -1244,4 +1247,164 @@ TEST(CliFolder, NeverWritesOverAnArchiveOfTheFolder)
     EXPECT_NE(extract.err.find("it is the archive being read"), std::string::npos) << extract.err;
     EXPECT_EQ(read_file(folder + "/target.sga"),
               std::string(target.begin(), target.end()));
+}
+
+namespace {
+
+nlohmann::ordered_json parsed(const run_result& r)
+{
+    return nlohmann::ordered_json::parse(r.out);
+}
+
+} // namespace
+
+// list --json is list -l as one document: the same files in the same order with the same facts,
+// null where -l says "-".
+TEST_P(CliVersions, ListJsonHoldsWhatTheLongListingSays)
+{
+    scratch_dir scratch;
+    const std::string archive =
+        write_archive(scratch, sga_test::build_archive(sample_archive(GetParam())));
+    const run_result text = run_cli({"list", "-l", archive}, scratch);
+    const run_result json = run_cli({"list", archive, "--json"}, scratch);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::ordered_json document = parsed(json);
+    const std::vector<std::string> lines = lines_of(text.out);
+    ASSERT_EQ(document.at("files").size(), lines.size()) << json.out;
+    const auto field = [](const nlohmann::ordered_json& value) {
+        return value.is_null() ? std::string("-")
+                               : value.is_string() ? value.get<std::string>() : value.dump();
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const nlohmann::ordered_json& file = document["files"][i];
+        const std::string storage =
+            field(file["storage"]) + (file["encrypted"].get<bool>() ? "+encrypted" : "");
+        EXPECT_EQ(field(file["size"]) + "\t" + field(file["packed_size"]) + "\t" +
+                      field(file["time"]) + "\t" + storage + "\t" + field(file["crc32"]) + "\t" +
+                      field(file["verification"]) + "\t" + field(file["path"]),
+                  lines[i]);
+        EXPECT_TRUE(file["extractable"].get<bool>());
+        EXPECT_FALSE(file.contains("archive")) << "one archive: no archive named per file";
+    }
+}
+
+// find, info and test answer in one document each; names that would act on a terminal come out
+// as escapes and read back as they were.
+TEST(CliJson, FindInfoAndTestAreOneDocumentEach)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe = sample_archive(7);
+    recipe.name = u"Caf\u00e9";
+    recipe.entry_points[0].root.files.push_back(
+        {.name = "x\x1b[2J\xE9.txt", .content = sga_test::to_bytes("x")});
+    sga_test::FileSpec& packed = recipe.entry_points[0].root.files[1];
+    packed.packed = sga_test::encode(packed.content, sga_test::Storage::zlib);
+    packed.packed->back() ^= 1;
+    sga_test::FileSpec& deep = recipe.entry_points[0].root.dirs[0].dirs[1].files[0];
+    deep.packed = sga_test::encode(deep.content, sga_test::Storage::zlib);
+    deep.packed->push_back(0);
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+
+    const run_result find = run_cli({"find", "--json", archive, "*.txt"}, scratch);
+    ASSERT_EQ(find.status, 0) << find.err;
+    for (const char c : find.out)
+        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "only printable ASCII: " << find.out;
+    const nlohmann::ordered_json found = parsed(find);
+    EXPECT_EQ(found["pattern"], "*.txt");
+    std::vector<std::string> paths;
+    for (const auto& file : found["files"])
+        paths.push_back(file["path"].get<std::string>());
+    EXPECT_EQ(paths, (std::vector<std::string>{"data/readme.txt", "data/caf\xC3\xA9.txt",
+                                               "data/x\x1b[2J\xC3\xA9.txt", "data/art/notes.txt",
+                                               "data/art/deep/deep.txt"}));
+    EXPECT_EQ(found["files"][0]["size"], 8);
+    EXPECT_EQ(found["files"][0]["storage"], "stored");
+    EXPECT_EQ(run_cli({"find", "--json", archive, "zzz"}, scratch).status, 1);
+    EXPECT_EQ(parsed(run_cli({"find", "--json", archive, "zzz"}, scratch))["files"].size(), 0u);
+
+    const run_result info = run_cli({"info", archive, "--json"}, scratch);
+    ASSERT_EQ(info.status, 0) << info.err;
+    const nlohmann::ordered_json facts = parsed(info);
+    EXPECT_EQ(facts["version"], 7);
+    EXPECT_EQ(facts["name"], "Caf\xC3\xA9");
+    EXPECT_EQ(facts["file_count"], 7);
+    EXPECT_EQ(facts["entry_points"][0]["name"], "data");
+    EXPECT_EQ(facts["entry_points"][0]["directories"], 3);
+    EXPECT_EQ(facts["entry_points"][0]["files"], 7);
+
+    // Every finding with its path and kind; the exit status as without --json.
+    const run_result test = run_cli({"test", archive, "--json"}, scratch);
+    EXPECT_EQ(test.status, 1);
+    const nlohmann::ordered_json report = parsed(test);
+    EXPECT_FALSE(report["sound"].get<bool>());
+    EXPECT_EQ(report["files"], 7);
+    ASSERT_EQ(report["findings"].size(), 2u) << test.out;
+    EXPECT_EQ(report["findings"][0]["path"], "data/packed.bin");
+    EXPECT_EQ(report["findings"][0]["kind"], "damage");
+    EXPECT_EQ(report["findings"][0]["problem"], "the stream's Adler-32 does not match its content");
+    EXPECT_EQ(report["findings"][1]["path"], "data/art/deep/deep.txt");
+    EXPECT_EQ(report["findings"][1]["kind"], "warning");
+    EXPECT_EQ(report["summary"], "7 files, " + std::to_string(report["bytes"].get<std::uint64_t>()) +
+                                     " bytes tested: 1 problem, 1 warning");
+    EXPECT_EQ(run_cli({"test", archive, "data/art", "--json"}, scratch).status, 0);
+    EXPECT_EQ(run_cli({"cat", "--json", archive, "data/readme.txt"}, scratch).status, 2);
+}
+
+// Over a folder each file names its archive, and the test names what it could not open.
+TEST(CliJson, AFolderNamesEachFilesArchive)
+{
+    scratch_dir scratch;
+    const std::string folder = make_folder(scratch);
+
+    const nlohmann::ordered_json listed = parsed(run_cli({"list", "--json", folder}, scratch));
+    ASSERT_EQ(listed["files"].size(), 3u);
+    EXPECT_EQ(listed["files"][0]["path"], "data/README.TXT");
+    EXPECT_EQ(listed["files"][0]["archive"], "patch/fix.SGA");
+    EXPECT_EQ(listed["files"][0]["time"], nullptr) << "version 10 keeps no time";
+    EXPECT_EQ(listed["files"][2]["archive"], "base.sga");
+
+    const nlohmann::ordered_json found = parsed(run_cli({"find", "--json", folder, "readme"}, scratch));
+    ASSERT_EQ(found["files"].size(), 2u);
+    EXPECT_EQ(found["files"][0]["archive"], "base.sga");
+    EXPECT_EQ(found["files"][0]["size"], 4);
+    EXPECT_EQ(found["files"][1]["archive"], "patch/fix.SGA");
+    EXPECT_EQ(found["files"][1]["size"], 5);
+
+    const run_result info = run_cli({"info", "--json", folder}, scratch);
+    const nlohmann::ordered_json facts = parsed(info);
+    ASSERT_EQ(facts["archives"].size(), 2u);
+    EXPECT_EQ(facts["archives"][1]["archive"], "patch/fix.SGA");
+    EXPECT_EQ(facts["archives"][1]["version"], 10);
+    EXPECT_EQ(facts["unopened"][0]["archive"], "damaged.sga");
+
+    const run_result test = run_cli({"test", "--json", folder}, scratch);
+    EXPECT_EQ(test.status, 1);
+    const nlohmann::ordered_json report = parsed(test);
+    EXPECT_FALSE(report["sound"].get<bool>());
+    ASSERT_EQ(report["findings"].size(), 1u);
+    EXPECT_EQ(report["findings"][0]["path"], "damaged.sga");
+    EXPECT_EQ(report["findings"][0]["kind"], "damage");
+    ASSERT_EQ(report["archives"].size(), 2u);
+    EXPECT_EQ(report["archives"][0]["archive"], "base.sga");
+    EXPECT_TRUE(report["archives"][0]["sound"].get<bool>());
+}
+
+// With two entry points list and find give the paths in one order: each entry point whole
+// before the next.
+TEST(CliList, ListAndFindAgreeInOrderOverSeveralEntryPoints)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe = sample_archive(7);
+    recipe.entry_points.insert(
+        recipe.entry_points.begin(),
+        {.name = "attrib",
+         .root = {.files = {text_file("top.txt", "t")},
+                  .dirs = {{.name = "sub", .files = {text_file("below.txt", "b")}}}}});
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const run_result list = run_cli({"list", archive}, scratch);
+    const run_result find = run_cli({"find", archive, "*"}, scratch);
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, find.out);
+    EXPECT_EQ(list.out.rfind("attrib/top.txt\nattrib/sub/below.txt\ndata/readme.txt\n", 0), 0u)
+        << list.out;
 }
