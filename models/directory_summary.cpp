@@ -20,10 +20,14 @@ directory_summary summarize_directory(const Archive& archive, const void* direct
 std::string format_directory_summary(const directory_summary& summary)
 {
     const auto counted = [](std::uint64_t n, const char* one, const char* many) {
-        return format_size(n) + " " + (n == 1 ? one : many);
+        return format_count(n) + " " + (n == 1 ? one : many);
     };
+    // The exact count beside the rounded one, where they differ.
+    const std::string exact = summary.size >= 1024
+                                  ? " (" + format_exact_bytes(summary.size) + ")"
+                                  : std::string();
     return counted(summary.files, "file", "files") + ", " +
            counted(summary.directories, "sub-directory", "sub-directories") + ": " +
-           counted(summary.size, "byte", "bytes") + ", " + format_size(summary.packed_size) +
+           format_byte_size(summary.size) + exact + ", " + format_byte_size(summary.packed_size) +
            " packed";
 }

@@ -17,5 +17,5 @@ struct directory_summary {
 // adds nothing to the totals.
 directory_summary summarize_directory(const Archive& archive, const void* directory);
 
-// "3 files, 1 sub-directory: 1 234 bytes, 900 packed".
+// "3 files, 1 sub-directory: 1.2 KB (1 234 bytes), 900 bytes packed".
 std::string format_directory_summary(const directory_summary& summary);

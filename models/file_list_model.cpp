@@ -56,7 +56,7 @@ void ArchiveFileListModel::GetValueByRow(wxVariant& variant, unsigned int row,
         case 1:
         case 2:
             if (const auto value = m_archive->property(file, file_property(col)))
-                text = wxString::FromAscii(format_size(*value).c_str());
+                text = wxString::FromAscii(format_byte_size(*value).c_str());
             break;
         case 3:
             if (const auto value = m_archive->property(file, file_property::modification_time))

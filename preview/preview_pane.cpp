@@ -49,7 +49,7 @@ wxImage ImageOfPixels(const preview::rgba_image& pixels)
 
 wxString SizeText(std::uint64_t bytes)
 {
-    return wxString::FromUTF8(format_size(bytes)) + (bytes == 1 ? " byte" : " bytes");
+    return wxString::FromUTF8(format_exact_bytes(bytes));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "archive/number_text.h"
+
 const char* const TestDialog::windowName = "tarnwick-test-dialog";
 
 namespace {
@@ -96,9 +98,9 @@ void TestDialog::Apply(background_test::update update)
     }
     if (!update.finished) {
         if (m_stop->IsEnabled())
-            m_result->SetLabel(wxString::Format("Testing %s: %llu of %llu files", m_archiveName,
-                                                static_cast<unsigned long long>(p.files_done),
-                                                static_cast<unsigned long long>(p.files_total)));
+            m_result->SetLabel(wxString::Format("Testing %s: %s of %s files", m_archiveName,
+                                                format_count(p.files_done),
+                                                format_count(p.files_total)));
     } else {
         m_running = false;
         m_stop->Disable();
@@ -107,9 +109,9 @@ void TestDialog::Apply(background_test::update update)
         } else {
             m_report = std::move(update.report);
             m_summary = m_report->findings.empty() && !m_report->stopped
-                            ? wxString::Format("No problems found in %llu files",
-                                               static_cast<unsigned long long>(m_report->files))
-                            : text_of(summary_text(*m_report));
+                            ? wxString::Format("No problems found in %s files",
+                                               format_count(m_report->files))
+                            : text_of(summary_text(*m_report, true));
             if (!m_report->stopped)
                 m_gauge->SetValue(gaugeRange);
         }

@@ -81,14 +81,42 @@ protected:
     const void* entry = nullptr;
 };
 
-TEST(FileListFormat, GroupsSizesByThreeDigits)
+TEST(FileListFormat, GroupsCountsByThreeDigits)
 {
-    const std::pair<std::uint32_t, const char*> cases[] = {
+    const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1 000"}, {12345, "12 345"},
         {100000, "100 000"}, {1234567, "1 234 567"}, {4294967295u, "4 294 967 295"},
+        {18446744073709551615u, "18 446 744 073 709 551 615"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(format_size(value), text) << value;
+        EXPECT_EQ(format_count(value), text) << value;
+}
+
+// Sizes as file managers show them, rounded as shown: a tenth below ten units, whole units
+// above, and the next unit once the rounding reaches 1024.
+TEST(FileListFormat, WritesSizesInBytesKilobytesMegabytesAndGigabytes)
+{
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 bytes"},
+        {1, "1 byte"},
+        {1023, "1 023 bytes"},
+        {1024, "1.0 KB"},
+        {4213, "4.1 KB"},
+        {10188, "9.9 KB"},
+        {10189, "10 KB"},
+        {42 * 1024, "42 KB"},
+        {1048063, "1 023 KB"},
+        {1048064, "1.0 MB"},
+        {1572864, "1.5 MB"},
+        {2147483648u, "2.0 GB"},
+        {4294967295u, "4.0 GB"},
+        {std::uint64_t{5} << 40, "5.0 TB"},
+        {18446744073709551615u, "16 777 216 TB"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(format_byte_size(value), text) << value;
+    EXPECT_EQ(format_exact_bytes(1), "1 byte");
+    EXPECT_EQ(format_exact_bytes(4213), "4 213 bytes");
 }
 
 TEST(FileListFormat, WritesBlocksAsUpperCaseHex)
@@ -99,22 +127,47 @@ TEST(FileListFormat, WritesBlocksAsUpperCaseHex)
     EXPECT_EQ(format_hex({nullptr, nullptr}), "");
 }
 
-TEST(FileListFormat, ComparesNamesBySignedBytes)
+// Names in the order file managers give: numbers by value, letters ignoring case, then bytes.
+TEST(FileListFormat, ComparesNamesInNaturalOrder)
 {
     struct Case {
         std::string a, b;
         int expected;
     };
     const Case cases[] = {
-        {"B", "a", -1},       {"a", "B", 1},     {"ab", "abc", -1}, {"abc", "ab", 1},
-        {"\x80", "A", -1},    {"A", "\xFF", 1},  {"\xFF", "\x80", 1}, {"same", "same", 0},
-        {"", "", 0},          {"", "a", -1},     {"ab\x01", "ab\xE9", 1},
+        {"f2", "f10", -1},
+        {"f10", "f100", -1},
+        {"f100", "f2", 1},
+        {"unit_9.lua", "unit_10.lua", -1},
+        {"v1.2", "v1.10", -1},
+        {"x99999999999999999999999", "x100000000000000000000000", -1},
+        {"01", "1", -1},
+        {"a01b", "a1c", -1},
+        {"B", "a", 1},
+        {"a", "B", -1},
+        {"B", "b", -1},
+        {"Readme", "readme", -1},
+        {"ab", "abc", -1},
+        {"abc", "ab", 1},
+        {"file 2", "file10", -1},
+        {"a_1", "a1", 1},
+        {"\x80", "A", -1},
+        {"A", "\xFF", 1},
+        {"\xFF", "\x80", 1},
+        {"same", "same", 0},
+        {"", "", 0},
+        {"", "a", -1},
+        {"", "0", -1},
+        {"0", "00", -1},
+        {"ab\x01", "ab\xE9", 1},
     };
     for (const Case& c : cases) {
         const range<const char*> a{c.a.data(), c.a.data() + c.a.size()};
         const range<const char*> b{c.b.data(), c.b.data() + c.b.size()};
         const int got = compare_names(a, b);
         EXPECT_EQ((got > 0) - (got < 0), c.expected) << c.a << " vs " << c.b;
+        const int back = compare_names(b, a);
+        EXPECT_EQ((back > 0) - (back < 0), -c.expected) << c.b << " vs " << c.a;
     }
 }
 
@@ -138,26 +191,26 @@ TEST_F(FileListModelTest, ShowsEachColumnsText)
     const wxString e_acute(L"\u00e9t\u00e9");
     const Case cases[] = {
         {7, "zero", 0, "zero"},
-        {7, "zero", 1, "0"},
-        {7, "zero", 2, "0"},
+        {7, "zero", 1, "0 bytes"},
+        {7, "zero", 2, "0 bytes"},
         {7, "zero", 3, "1970-01-01 00:00:00"},
-        {7, "B", 1, "1 000"},
+        {7, "B", 1, "1 000 bytes"},
         {7, "B", 3, "2024-03-01 12:00:00"},
-        {7, "a", 1, "999"},
+        {7, "a", 1, "999 bytes"},
         {7, "a", 3, "2024-03-01 12:00:01"},
-        {7, "big", 1, "4 294 967 295"},
-        {7, "big", 2, "1 234 567"},
+        {7, "big", 1, "4.0 GB"},
+        {7, "big", 2, "1.2 MB"},
         {7, e_acute_name, 0, e_acute},
         {7, e_acute_name, 5, "0A1B2C3D4E5F708192A3B4C5D6E7F8091A2B3C4D"},
         {7, "zero", 5, wxString('0', 40)},
         {7, "zero", 4, ""},
         {7, "zero", 99, ""},
-        {2, "B", 1, "1 000"},
+        {2, "B", 1, "1 000 bytes"},
         {2, "B", 3, ""},
         {2, e_acute_name, 5, ""},
         {4, e_acute_name, 5, ""},
         {9, "B", 3, "2024-03-01 12:00:00"},
-        {10, "B", 1, "1 000"},
+        {10, "B", 1, "1 000 bytes"},
         {10, "B", 3, ""},
         {10, e_acute_name, 5, ""},
     };
@@ -177,7 +230,7 @@ TEST_F(FileListModelTest, ComparesEachColumnInBothDirections)
         int expected; // ascending
     };
     const Case cases[] = {
-        {7, 0, "B", "a", -1},          {7, 0, "ab", "abc", -1},
+        {7, 0, "B", "a", 1},           {7, 0, "ab", "abc", -1},
         {7, 0, e_acute_name, "B", -1}, {7, 0, "a", "a", 0},
         {7, 1, "zero", "a", -1},       {7, 1, "B", "ab", 0},
         {7, 1, "big", "B", 1},         {7, 2, "big", "B", 1},
@@ -208,8 +261,8 @@ TEST_F(FileListModelTest, SortsStablyByEveryColumn)
     };
     const std::string e = e_acute_name;
     const Case cases[] = {
-        {0, true, {e, "B", "a", "ab", "abc", "big", "zero"}},
-        {0, false, {"zero", "big", "abc", "ab", "a", "B", e}},
+        {0, true, {e, "a", "ab", "abc", "B", "big", "zero"}},
+        {0, false, {"zero", "big", "B", "abc", "ab", "a", e}},
         {1, true, {"zero", "abc", e, "a", "B", "ab", "big"}},
         {1, false, {"big", "B", "ab", "a", e, "abc", "zero"}},
         {2, true, {"zero", "abc", e, "a", "B", "ab", "big"}},
