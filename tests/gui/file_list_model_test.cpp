@@ -335,6 +335,65 @@ TEST_F(FileListModelTest, ListsTheFilesOfTheDirectorySet)
     }
 }
 
+// Asked for, sub-directories come first in every order, with their name and the sizes of all
+// they hold, and no time; a directory of directories alone is no longer an empty list.
+TEST_F(FileListModelTest, ListsSubDirectoriesFirstWhenAsked)
+{
+    model->SetShowDirectories(true);
+    model->SetDirectory(archive, Dir({"data"}));
+    // "text\\" is stored with nothing after its last separator; broken's damaged file list
+    // leaves broken itself listed.
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"data/art", "deep", "", "broken", "scar"}));
+    EXPECT_EQ(model->GetDirectoryRowCount(), 5u);
+    const wxDataViewItem art = model->GetItem(0);
+    EXPECT_TRUE(model->IsDirectoryRow(art));
+    EXPECT_EQ(model->GetHandle(art), Dir({"data", "data/art"}));
+    EXPECT_EQ(value_of(*model, art, 1), "3 bytes");
+    EXPECT_EQ(value_of(*model, art, 2), "3 bytes");
+    EXPECT_EQ(value_of(*model, art, 3), "");
+    EXPECT_EQ(value_of(*model, model->GetItem(1), 1), "0 bytes");
+
+    model->SetDirectory(archive, entry);
+    const std::vector<std::string> files{"zero", "B", "a", "ab", "abc", e_acute_name, "big"};
+    std::vector<std::string> expected{"data"};
+    expected.insert(expected.end(), files.begin(), files.end());
+    EXPECT_EQ(RowNames(), expected);
+    // Everything below data: art's readme.txt.
+    EXPECT_EQ(value_of(*model, model->GetItem(0), 1), "3 bytes");
+    for (const unsigned int col : {0u, 1u, 2u, 3u}) {
+        for (const bool ascending : {true, false}) {
+            model->SortByColumn(col, ascending);
+            EXPECT_EQ(RowNames().front(), "data") << col << ascending;
+            EXPECT_LT(model->Compare(model->GetItem(0), Row("big"), col, ascending), 0);
+            EXPECT_GT(model->Compare(Row("zero"), model->GetItem(0), col, ascending), 0);
+        }
+    }
+    EXPECT_FALSE(model->IsDirectoryRow(Row("big")));
+
+    model->SetShowDirectories(false);
+    EXPECT_EQ(model->GetDirectoryRowCount(), 0u);
+    EXPECT_EQ(model->GetCount(), files.size());
+}
+
+// The sizes below a directory follow a hierarchy that loops no further than the loop, and
+// count a directory listed twice once.
+TEST(DirectoryTotals, ALoopEndsAndADirectoryListedTwiceCountsOnce)
+{
+    // ep > {a > (x: 10 bytes), b > (y: 7 bytes)}, where b lists the root again as its own
+    // sub-directory, and c lists a's range: a loop, and one directory under two parents.
+    DirSpec a{.name = "a", .files = {file("x", 10)}};
+    DirSpec b{.name = "b", .files = {file("y", 7)}, .first_directory = 0, .end_directory = 1};
+    DirSpec c{.name = "c", .first_directory = 1, .end_directory = 2};
+    const auto archive = open_spec(
+        ArchiveSpec{.version = 7, .entry_points = {{.name = "ep", .root = {.dirs = {a, b, c}}}}});
+    const void* entry = child_dir(*archive, nullptr, "ep");
+    const subtree_totals all = total_below(*archive, entry);
+    EXPECT_EQ(all.files, 2u);
+    EXPECT_EQ(all.size, 17u);
+    EXPECT_EQ(total_below(*archive, child_dir(*archive, entry, "a")).size, 10u);
+    EXPECT_EQ(total_below(*archive, corrupt_item).files, 0u);
+}
+
 TEST_F(FileListModelTest, DamagedFileRangeShowsOneEmptyRow)
 {
     model->SetDirectory(archive, Dir({"data", "broken"}));
