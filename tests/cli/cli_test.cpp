@@ -1408,3 +1408,77 @@ TEST(CliList, ListAndFindAgreeInOrderOverSeveralEntryPoints)
     EXPECT_EQ(list.out.rfind("attrib/top.txt\nattrib/sub/below.txt\ndata/readme.txt\n", 0), 0u)
         << list.out;
 }
+
+namespace {
+
+// Runs of blanks as one space: the README aligns tab-separated fields with spaces.
+std::string collapsed(const std::string& line)
+{
+    std::string out;
+    for (const char c : line) {
+        const bool blank = c == ' ' || c == '\t';
+        if (blank && (out.empty() || out.back() == ' '))
+            continue;
+        out.push_back(blank ? ' ' : c);
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+// The README's examples on the sample are what the tools print, its usage is the tool's, and
+// the start script builds every program the README then runs.
+TEST(CliReadme, ExamplesOnTheSampleHold)
+{
+    const std::string source = TARNWICK_SOURCE_DIR;
+    const std::vector<std::string> readme = lines_of(read_file(source + "/README.md"));
+    ASSERT_FALSE(readme.empty());
+    scratch_dir scratch;
+    const std::string prompt = "    $ build/cli/tarnwick-cli ";
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < readme.size(); ++i) {
+        const std::string& line = readme[i];
+        // Only what reads the sample and writes nothing.
+        if (line.rfind(prompt, 0) != 0 || line.find("samples/sample.sga") == std::string::npos ||
+            line.find(" extract ") != std::string::npos || line.find('|') != std::string::npos)
+            continue;
+        const std::string command = "cd " + quoted(source) + " && " + quoted(TARNWICK_CLI) + " " +
+                                    line.substr(prompt.size()) + " 2>/dev/null";
+        std::string out;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        EXPECT_EQ(::pclose(pipe), 0) << line;
+        const std::vector<std::string> actual = lines_of(out);
+        std::size_t at = 0;
+        for (std::size_t j = i + 1; j < readme.size() && readme[j].rfind("    ", 0) == 0 &&
+                                    readme[j].rfind("    $ ", 0) != 0 && readme[j] != "    ...";
+             ++j, ++at) {
+            ASSERT_LT(at, actual.size()) << line << "\n" << out;
+            EXPECT_EQ(collapsed(actual[at]), collapsed(readme[j].substr(4))) << line;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 4u);
+
+    // The usage block is the start of --help.
+    const std::vector<std::string> help = lines_of(run_cli({"--help"}, scratch).out);
+    const auto usage = std::find(readme.begin(), readme.end(), "    usage: " + help[0].substr(7));
+    ASSERT_NE(usage, readme.end()) << help[0];
+    for (std::size_t k = 1; k < help.size() && help[k].rfind("       tarnwick-cli --", 0) != 0;
+         ++k)
+        EXPECT_EQ(*(usage + static_cast<std::ptrdiff_t>(k)), "    " + help[k]);
+
+    // Every program the README runs from build/ is built by the start script.
+    const std::string run_script = read_file(source + "/scripts/run.sh");
+    for (const char* program : {"build/cli/tarnwick-cli", "build/tools/tarnwick_make_sample",
+                                "build/app/tarnwick"}) {
+        const std::string text = read_file(source + "/README.md");
+        ASSERT_NE(text.find(program), std::string::npos) << program;
+        const std::string target = std::string(program).substr(std::string(program).rfind('/') + 1);
+        EXPECT_NE(run_script.find(" " + target), std::string::npos) << target;
+    }
+}
