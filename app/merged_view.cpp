@@ -8,12 +8,9 @@
 #include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/textctrl.h>
 
 #include "app/make_title.h"
-#include "app/tarnwick_frame.h"
 #include "extract/extract_dialog.h"
-#include "merged/merged_search_worker.h"
 
 namespace {
 
@@ -23,18 +20,18 @@ constexpr std::size_t max_others = 256;
 
 } // namespace
 
-MergedView::MergedView(TarnwickFrame& frame, wxMenu& fileMenu, wxDataViewCtrl& fileList,
-                       wxDataViewColumn& fromColumn, int fromWidth)
-    : m_frame(frame), m_fileList(fileList), m_fromColumn(fromColumn), m_fromWidth(fromWidth)
+MergedView::MergedView(const BrowserParts& parts, wxMenu& fileMenu, wxDataViewColumn& fromColumn,
+                       int fromWidth)
+    : m_parts(parts), m_fromColumn(fromColumn), m_fromWidth(fromWidth)
 {
     const int openFolderId = wxWindow::NewControlId();
     // Right after Open.
     fileMenu.Insert(1, openFolderId, "Open &Folder...", "Open every archive below a folder as one");
-    m_frame.Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowOpenFolderDialog(); }, openFolderId);
+    m_parts.window.Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowOpenFolderDialog(); }, openFolderId);
     m_fromColumn.SetHidden(true);
 
     // The context menu is popped up by the list, so its commands reach the list first.
-    m_fileList.Bind(
+    m_parts.fileListView.Bind(
         wxEVT_MENU,
         [this](wxCommandEvent& event) {
             const std::size_t n = static_cast<std::size_t>(event.GetId() - ID_OtherFirst);
@@ -45,19 +42,15 @@ MergedView::MergedView(TarnwickFrame& frame, wxMenu& fileMenu, wxDataViewCtrl& f
         },
         ID_OtherFirst, ID_OtherFirst + 2 * static_cast<int>(max_others) - 1);
 
-    // Results are made on the worker's thread; the worker goes before the window does.
-    m_search = std::make_unique<merged_search_worker>([this](merged_search_results results) {
-        m_frame.CallAfter([this, results = std::move(results)]() mutable {
-            ShowResults(std::move(results));
-        });
-    });
+    m_parts.notifications.OnArchiveShown(
+        [this](const std::shared_ptr<Archive>& archive, const wxString&) { ArchiveShown(archive); });
 }
 
 MergedView::~MergedView() = default;
 
 void MergedView::ShowOpenFolderDialog()
 {
-    wxDirDialog chooser(&m_frame, "Choose a folder of SGA files", wxString(),
+    wxDirDialog chooser(&m_parts.window, "Choose a folder of SGA files", wxString(),
                         wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (chooser.ShowModal() == wxID_OK)
         OpenFolder(chooser.GetPath());
@@ -70,12 +63,12 @@ void MergedView::OpenFolder(const wxString& folder)
         set = open_folder(folder.utf8_string());
     } catch (const std::exception& error) {
         wxMessageBox(wxString::FromUTF8(error.what()), "Error opening SGA", wxOK | wxICON_ERROR,
-                     &m_frame);
+                     &m_parts.window);
         return;
     }
     if (set.archives.empty() && set.failures.empty()) {
         wxMessageBox("No SGA files in " + folder, "Error opening SGA", wxOK | wxICON_ERROR,
-                     &m_frame);
+                     &m_parts.window);
         return;
     }
     Show(std::move(set), folder);
@@ -100,13 +93,13 @@ void MergedView::Show(archive_set set, const wxString& titlePath)
                                              : "These archives could not be opened and are left out:\n";
         for (const archive_failure& failure : set.failures)
             text += "\n" + wxString::FromUTF8(failure_text(failure));
-        wxMessageBox(text, "Error opening SGA", wxOK | wxICON_WARNING, &m_frame);
+        wxMessageBox(text, "Error opening SGA", wxOK | wxICON_WARNING, &m_parts.window);
     }
     if (set.archives.empty())
         return;
     auto merged = std::make_shared<MergedArchive>(std::move(set.archives));
-    m_frame.ShowArchive(merged);
-    m_frame.SetTitle(MakeTitle(titlePath));
+    m_parts.notifications.ArchiveShown(merged, wxString());
+    m_parts.window.SetTitle(MakeTitle(titlePath));
 }
 
 void MergedView::ArchiveShown(const std::shared_ptr<Archive>& archive)
@@ -114,19 +107,12 @@ void MergedView::ArchiveShown(const std::shared_ptr<Archive>& archive)
     m_archive = std::dynamic_pointer_cast<MergedArchive>(archive);
     m_fromWidth = GetFromWidth();
     m_fromColumn.SetHidden(m_archive == nullptr);
-    m_searchGeneration = 0;
-    m_search->set_archive(m_archive);
 }
 
 int MergedView::GetFromWidth() const
 {
     const int shown = m_fromColumn.IsHidden() ? 0 : m_fromColumn.GetWidth();
     return shown > 0 ? shown : m_fromWidth;
-}
-
-std::shared_ptr<MergedArchive> MergedView::GetArchive() const
-{
-    return m_archive;
 }
 
 std::string MergedView::PathOf(const MergedArchive& archive, const void* file) const
@@ -167,7 +153,7 @@ void MergedView::ExtractOther(std::size_t index)
 {
     if (!m_archive || index >= m_others.size())
         return;
-    ExtractDialog dialog(&m_frame, m_archive, m_others[index], PathOf(*m_archive, m_others[index]),
+    ExtractDialog dialog(&m_parts.window, m_archive, m_others[index], PathOf(*m_archive, m_others[index]),
                          false);
     dialog.ShowModal();
 }
@@ -176,35 +162,5 @@ void MergedView::PreviewOther(std::size_t index)
 {
     if (!m_archive || index >= m_others.size())
         return;
-    m_frame.PreviewFile(m_archive, m_others[index], PathOf(*m_archive, m_others[index]));
-}
-
-bool MergedView::StartSearch(const wxString& text)
-{
-    if (!m_archive)
-        return false;
-    m_searchGeneration = m_search->request(text.ToStdWstring());
-    return true;
-}
-
-void MergedView::PrepareSearch()
-{
-    if (m_archive)
-        m_search->prepare();
-}
-
-void MergedView::CancelSearch()
-{
-    m_search->cancel();
-    m_searchGeneration = 0;
-}
-
-void MergedView::ShowResults(merged_search_results results)
-{
-    // A later key press, Escape or another archive has overtaken these results.
-    if (results.generation != m_searchGeneration || !m_archive ||
-        m_frame.GetSearchField()->IsEmpty())
-        return;
-    m_frame.GetFileListModel()->ShowMergedResults(m_archive, std::move(results.index),
-                                                  results.hits, results.handles);
+    m_parts.notifications.ShowFile(m_archive, m_others[index], PathOf(*m_archive, m_others[index]));
 }

@@ -1,32 +1,27 @@
 // The window's part for many archives as one: File > Open Folder..., opening a folder or several
-// archives together, the file list's From column, the other archives that hold a file, and the
-// search over every archive.
+// archives together, the file list's From column, the other archives that hold a file.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "app/browser_parts.h"
 #include "archive/archive.h"
 #include "merged/archive_set.h"
 #include "merged/merged_archive.h"
 
-class TarnwickFrame;
-class merged_search_worker;
-struct merged_search_results;
 class wxDataViewColumn;
-class wxDataViewCtrl;
 class wxMenu;
 
 class MergedView {
 public:
     // Adds "Open Folder..." below File > Open, and binds the file list's context commands.
     // `fromWidth`: the From column's width whenever it shows.
-    MergedView(TarnwickFrame& frame, wxMenu& fileMenu, wxDataViewCtrl& fileList,
-               wxDataViewColumn& fromColumn, int fromWidth);
+    MergedView(const BrowserParts& parts, wxMenu& fileMenu, wxDataViewColumn& fromColumn,
+               int fromWidth);
     ~MergedView();
 
     void ShowOpenFolderDialog();
@@ -36,37 +31,25 @@ public:
     void OpenFolder(const wxString& folder);
     void OpenArchives(const wxArrayString& paths);
 
-    // The frame shows `archive`: the From column shows for many archives only.
-    void ArchiveShown(const std::shared_ptr<Archive>& archive);
     // The From column's width, also while it is hidden (when the toolkit says 0), to remember.
     int GetFromWidth() const;
-    // The shown archive when it is many archives as one; null otherwise.
-    std::shared_ptr<MergedArchive> GetArchive() const;
 
     // Adds "Other Archives" to the file list's context menu when other archives hold `file`:
     // one submenu per archive, with Extract... and Preview.
     void AppendFileItems(wxMenu& menu, const void* file);
 
-    // Searches every archive when many are shown (and returns true); results replace the
-    // list's rows when they arrive, if still wanted.
-    bool StartSearch(const wxString& text);
-    void PrepareSearch();
-    void CancelSearch();
-
 private:
     void Show(archive_set set, const wxString& titlePath);
-    void ShowResults(merged_search_results results);
+    // The window shows `archive`: the From column shows for many archives only.
+    void ArchiveShown(const std::shared_ptr<Archive>& archive);
     void ExtractOther(std::size_t index);
     void PreviewOther(std::size_t index);
     std::string PathOf(const MergedArchive& archive, const void* file) const;
 
-    TarnwickFrame& m_frame;
-    wxDataViewCtrl& m_fileList;
+    BrowserParts m_parts;
     wxDataViewColumn& m_fromColumn;
     int m_fromWidth;
     std::shared_ptr<MergedArchive> m_archive;
     // The other holders the open context menu offers, by item.
     std::vector<const void*> m_others;
-    std::unique_ptr<merged_search_worker> m_search;
-    std::uint64_t m_searchGeneration = 0;
 };

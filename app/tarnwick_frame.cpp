@@ -1,20 +1,31 @@
-// Building the main window and wiring its events.
+// Building the main window: its menus, splitters and views, and the controllers that give them
+// their behaviour.
 #include "app/tarnwick_frame.h"
 
 #include <iterator>
 
+#include <wx/aboutdlg.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
-#include <wx/settings.h>
 #include <wx/textctrl.h>
 
+#include "app/about_info.h"
+#include "app/archive_opener.h"
+#include "app/browser_parts.h"
+#include "app/directory_tree_controller.h"
+#include "app/list_navigation.h"
 #include "app/make_title.h"
 #include "app/merged_view.h"
+#include "app/preview_controller.h"
+#include "app/remembered_layout.h"
+#include "app/search_controller.h"
+#include "app/selection_commands.h"
 #include "app/settings.h"
-#include "app/right_button_press.h"
-#include "search/search_worker.h"
+#include "app/status_summary.h"
+#include "app/test_archive_command.h"
 
 namespace {
 
@@ -34,54 +45,131 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     m_fileListModel = wxObjectDataPtr<ArchiveFileListModel>(new ArchiveFileListModel);
 
     BuildMenuBar();
-    BuildHelpMenu();
-    BuildEditMenu();
-    BuildArchiveMenu();
 
     // The only child of the frame, so it fills the client area; the left pane keeps its width
     // when the frame is resized.
     m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D);
     BuildTreeView();
-    BuildPreviewSplitter();
+    m_previewSplitter = new wxSplitterWindow(m_splitter, wxID_ANY, wxDefaultPosition,
+                                             wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE);
+    // Like the main splitter, the first pane keeps its size when the window is resized (a
+    // gravity set before the splitter has its real size would carry the sash away); neither
+    // pane vanishes under the sash.
+    m_previewSplitter->SetMinimumPaneSize(40);
     const int width = GetClientRect().width;
     const int sash = static_cast<int>(width * 0.25);
     // The columns share the width the list will have, not the window's: the right pane is what
     // the sash leaves, less the sash itself, and the list inside it loses its border and a
     // vertical scroll bar to its rows.
     const int paneWidth = width - sash - m_splitter->GetSashSize();
-    BuildFileListView(paneWidth - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) -
-                      2 * list_border);
+    wxWindow* listPane = BuildFileListPane(
+        paneWidth - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) - 2 * list_border);
     m_splitter->SplitVertically(m_treeView, m_previewSplitter, sash);
-    BuildStatusBar();
-    BuildPreview();
-    BuildDropTarget();
-    BindNavigationKeys();
-    BindSelectionCommands();
-    BuildMergedView();
-    RestoreSettings();
-    BindArchiveChangeCheck();
+
+    const BrowserParts parts = Parts();
+    m_status = std::make_unique<StatusSummary>(parts);
+    m_preview = std::make_unique<PreviewController>(parts, *m_previewSplitter, *listPane,
+                                                    m_togglePreviewId, *m_settings);
+    m_navigation = std::make_unique<ListNavigation>(parts);
+    m_selectionCommands = std::make_unique<SelectionCommands>(parts);
+
+    wxDataViewColumn* from = nullptr;
+    for (unsigned int i = 0; i < m_fileListView->GetColumnCount(); ++i)
+        if (m_fileListView->GetColumn(i)->GetModelColumn() == 4)
+            from = m_fileListView->GetColumn(i);
+    m_mergedView = std::make_unique<MergedView>(parts, *GetMenuBar()->GetMenu(0), *from,
+                                                m_fromWidth);
+    m_selectionCommands->SetMenuExtension([this](wxMenu& menu, const void* file) {
+        m_mergedView->AppendFileItems(menu, file);
+    });
+    m_opener = std::make_unique<ArchiveOpener>(parts, *m_mergedView, *m_settings);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_opener->ShowOpenDialog(); }, wxID_OPEN);
+    m_testCommand = std::make_unique<TestArchiveCommand>(parts, m_testArchiveId);
+    // Last to hear of a new archive: the others are ready for it when the tree lists it.
+    m_directoryTree = std::make_unique<DirectoryTreeController>(parts);
+    m_layout = std::make_unique<RememberedLayout>(parts, *m_splitter, *m_settings,
+                                                  [this] { return m_mergedView->GetFromWidth(); });
 }
 
 TarnwickFrame::~TarnwickFrame()
 {
-    // Results are handed over from the search thread: it ends before the window does.
-    m_searchWorker.reset();
+    // Results are handed over from the search threads: they end before the window does.
+    m_search.reset();
+    m_layout.reset();
+    m_directoryTree.reset();
+    m_testCommand.reset();
+    m_opener.reset();
     m_mergedView.reset();
-    RemoveOpenFolder();
+    m_selectionCommands.reset(); // removes the private folder
+    m_navigation.reset();
+    m_preview.reset();
+    m_status.reset();
     m_settings->Save();
     m_fileListModel.reset(nullptr);
     m_treeModel.reset(nullptr);
 }
 
+void TarnwickFrame::OpenArchive(const wxString& path)
+{
+    m_opener->OpenArchive(path);
+}
+
+void TarnwickFrame::ShowArchive(std::shared_ptr<Archive> archive)
+{
+    m_notifications.ArchiveShown(archive, wxString());
+}
+
+BrowserParts TarnwickFrame::Parts()
+{
+    return BrowserParts{*this,       *m_treeModel,    *m_fileListModel,
+                        *m_treeView, *m_fileListView, m_notifications};
+}
+
+PreviewPane* TarnwickFrame::GetPreviewPane() const
+{
+    return m_preview->GetPane();
+}
+
+wxTextCtrl* TarnwickFrame::GetSearchField() const
+{
+    return m_search->GetField();
+}
+
 void TarnwickFrame::BuildMenuBar()
 {
     auto* menuBar = new wxMenuBar;
+
     auto* fileMenu = new wxMenu;
-    menuBar->Append(fileMenu, "&File");
     fileMenu->Append(wxID_OPEN, "&Open\tCtrl+O", wxEmptyString, wxITEM_NORMAL);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowOpenDialog(); }, wxID_OPEN);
     fileMenu->Append(wxID_EXIT, "&Exit\tAlt+F4", wxEmptyString, wxITEM_NORMAL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(false); }, wxID_EXIT);
+    menuBar->Append(fileMenu, "&File");
+
+    auto* editMenu = new wxMenu;
+    editMenu->Append(wxID_FIND, "&Find...\tCtrl+F", wxEmptyString, wxITEM_NORMAL);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_search->FocusField(); }, wxID_FIND);
+    menuBar->Append(editMenu, "&Edit");
+
+    auto* archiveMenu = new wxMenu;
+    m_testArchiveId = archiveMenu
+                          ->Append(wxID_ANY, "&Test Archive\tCtrl+T",
+                                   "Check every file and checksum of the archive", wxITEM_NORMAL)
+                          ->GetId();
+    menuBar->Append(archiveMenu, "&Archive");
+
+    auto* viewMenu = new wxMenu;
+    m_togglePreviewId = viewMenu
+                            ->AppendCheckItem(wxID_ANY, "&Preview\tF3",
+                                              "Show the selected file's content below the list")
+                            ->GetId();
+    menuBar->Append(viewMenu, "&View");
+
+    // The last menu, where desktops look for it.
+    auto* helpMenu = new wxMenu;
+    helpMenu->Append(wxID_ABOUT, "&About", wxEmptyString, wxITEM_NORMAL);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { wxAboutBox(MakeAboutInfo(), this); }, wxID_ABOUT);
+    menuBar->Append(helpMenu, "&Help");
+
     SetMenuBar(menuBar);
 }
 
@@ -98,30 +186,28 @@ void TarnwickFrame::BuildTreeView()
         column->SetWidth(m_treeView->GetClientSize().x);
         event.Skip();
     });
-    m_treeView->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED,
-                     [this](wxDataViewEvent& event) { ShowSelectedDirectory(event.GetItem()); });
-    m_treeView->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED,
-                     [this](wxDataViewEvent& event) { ToggleExpansion(event.GetItem()); });
-    m_treeView->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU,
-                     [this](wxDataViewEvent& event) { ShowTreeContextMenu(event.GetItem()); });
-    // The context menu is popped up by the tree, so its command reaches the tree first.
-    m_treeView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExtractContextItem(); },
-                     wxID_EXECUTE);
 }
 
-void TarnwickFrame::BuildFileListView(int listWidth)
+wxWindow* TarnwickFrame::BuildFileListPane(int listWidth)
 {
     // The right pane, above the preview: the search field above the list.
     auto* pane = new wxPanel(m_previewSplitter, wxID_ANY);
-    BuildSearchField(pane);
     m_fileListView =
         new wxDataViewCtrl(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_MULTIPLE);
     m_fileListView->AssociateModel(m_fileListModel.get());
+    m_search = std::make_unique<SearchController>(Parts(), *pane);
+    // The field comes before the list when the keyboard goes round.
+    m_search->GetField()->MoveBeforeInTabOrder(m_fileListView);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_searchField, 0, wxEXPAND | wxBOTTOM, 2);
+    sizer->Add(m_search->GetField(), 0, wxEXPAND | wxBOTTOM, 2);
     sizer->Add(m_fileListView, 1, wxEXPAND);
     pane->SetSizer(sizer);
+    BuildFileListColumns(listWidth);
+    return pane;
+}
 
+void TarnwickFrame::BuildFileListColumns(int listWidth)
+{
     struct ColumnSpec {
         const char* label;
         double share;
@@ -154,7 +240,7 @@ void TarnwickFrame::BuildFileListView(int listWidth)
         othersWidth += width;
     }
     columns[0].width = std::max(listWidth - othersWidth, headerWidth(specs[0].label));
-    RestoreFileListColumns(columns);
+    RestoreFileListColumns(*m_settings, columns);
     for (const ListColumn& column : columns) {
         if (column.modelColumn == 4)
             m_fromWidth = column.width;
@@ -165,60 +251,4 @@ void TarnwickFrame::BuildFileListView(int listWidth)
             wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE | wxDATAVIEW_COL_REORDERABLE);
     }
     m_fileListView->AllowMultiColumnSort(true);
-
-    m_fileListView->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED,
-                         [this](wxDataViewEvent& event) { ActivateFileListRow(event.GetItem()); });
-    // A virtual list is never sorted by the control: it only moves the header's indicator.
-    m_fileListView->Bind(wxEVT_DATAVIEW_COLUMN_SORTED, [this](wxDataViewEvent& event) {
-        SortFileList(event.GetDataViewColumn());
-    });
-}
-
-void TarnwickFrame::BuildMergedView()
-{
-    wxDataViewColumn* from = nullptr;
-    for (unsigned int i = 0; i < m_fileListView->GetColumnCount(); ++i)
-        if (m_fileListView->GetColumn(i)->GetModelColumn() == 4)
-            from = m_fileListView->GetColumn(i);
-    m_mergedView = std::make_unique<MergedView>(*this, *GetMenuBar()->GetMenu(0),
-                                                *m_fileListView, *from, m_fromWidth);
-}
-
-void TarnwickFrame::ShowSelectedDirectory(const wxDataViewItem& item)
-{
-    // The toolkit selects a right-clicked row (clearing the selection first) while it handles
-    // the press of the button, just before it reports the click: remember what the user had
-    // selected before the first of those changes.
-    if (!IsRightButtonPress())
-        m_rightPressPending = false;
-    else if (!m_rightPressPending) {
-        m_rightPressPending = true;
-        m_selectionAtRightPress = m_selectedItem;
-    }
-    m_selectedItem = item;
-    m_fileListModel->SetDirectory(m_treeModel->GetArchive(), item.GetID());
-}
-
-void TarnwickFrame::ToggleExpansion(const wxDataViewItem& item)
-{
-    if (!item.IsOk() || !m_treeModel->IsContainer(item))
-        return;
-    if (m_treeView->IsExpanded(item))
-        m_treeView->Collapse(item);
-    else
-        m_treeView->Expand(item);
-}
-
-void TarnwickFrame::SortFileList(wxDataViewColumn* column)
-{
-    if (column == nullptr)
-        return;
-    // Rows are renumbered by the sort; keep the selected file selected.
-    const void* selected = m_fileListModel->GetHandle(m_fileListView->GetSelection());
-    m_fileListModel->SortByColumn(column->GetModelColumn(), column->IsSortOrderAscending());
-    if (selected != nullptr) {
-        const wxDataViewItem item = m_fileListModel->FindHandle(selected);
-        m_fileListView->Select(item);
-        m_fileListView->EnsureVisible(item);
-    }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/archive_opener.h"
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
 
@@ -70,7 +71,7 @@ TEST_F(FrameDiskChangeTest, TruncatedWhileShownIsReportedOnceAndTheWindowGoesOn)
     // Asked once: more browsing and checks say nothing more.
     frame->GetFileListModel()->SetDirectory(archive, nullptr);
     settle(100);
-    frame->CheckArchiveOnDisk();
+    frame->GetOpener().CheckArchiveOnDisk();
 
     // The window still opens archives.
     const std::string other = write_archive(two_directories("other"), "other.sga");

@@ -16,6 +16,8 @@
 #include <wx/uiaction.h>
 
 #include "../extract/run_fixture.h"
+#include "app/search_controller.h"
+#include "app/selection_commands.h"
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
 #include "testsupport/hostile_trees.h"
@@ -233,7 +235,7 @@ TEST_F(FrameFindTest, SeveralRowsSelectedByClicksAreExtractedByteForByte)
     std::filesystem::create_directory(folder.utf8_string());
     std::vector<wxString> labels;
     choose_menu_item(list, 0, &labels);
-    frame->SetFolderChooser([&](const wxString&) { return folder; });
+    frame->GetSelectionCommands().SetFolderChooser([&](const wxString&) { return folder; });
     wxTEST_DIALOG(
         {
             right_click(row_point(list, model->FindHandle(readme).GetID()));
@@ -258,8 +260,8 @@ TEST_F(FrameFindTest, ResultsWithOneNameAreExtractedSideBySide)
 
     extract_test::scratch_dir scratch;
     const wxString folder = wxString::FromUTF8(scratch.path());
-    frame->SetFolderChooser([&](const wxString&) { return folder; });
-    wxTEST_DIALOG(frame->ExtractSelectedFiles(),
+    frame->GetSelectionCommands().SetFolderChooser([&](const wxString&) { return folder; });
+    wxTEST_DIALOG(frame->GetSelectionCommands().ExtractSelectedFiles(),
                   extract_test::ExpectMessage("Extracted 3 files to " + folder, "Extract Files",
                                               wxICON_INFORMATION));
     EXPECT_EQ(extract_test::read_tree(folder.utf8_string()),
@@ -291,7 +293,7 @@ TEST_F(FrameFindTest, CtrlCCopiesTheSelectedPaths)
     ASSERT_TRUE(find_by_keys("readme", 3));
     list->SetFocus();
     list->Select(model->GetItem(2));
-    frame->CopySelectedPaths();
+    frame->GetSelectionCommands().CopySelectedPaths();
     {
         wxClipboardLocker locker;
         ASSERT_TRUE(wxTheClipboard->GetData(copied));
@@ -303,7 +305,7 @@ TEST_F(FrameFindTest, OpenHandsAPrivateCopyToTheLauncherAndTheCopyGoesWithTheWin
 {
     ASSERT_TRUE(show(text));
     std::vector<wxString> launched;
-    frame->SetLauncher([&](const wxString& path) {
+    frame->GetSelectionCommands().SetLauncher([&](const wxString& path) {
         launched.push_back(path);
         return true;
     });
@@ -315,7 +317,7 @@ TEST_F(FrameFindTest, OpenHandsAPrivateCopyToTheLauncherAndTheCopyGoesWithTheWin
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_TRUE(launched[0].EndsWith("/story.txt")) << launched[0];
     EXPECT_EQ(extract_test::read_file(launched[0].utf8_string()), "once upon");
-    const wxString folder = frame->GetOpenFolder();
+    const wxString folder = frame->GetSelectionCommands().GetOpenFolder();
     ASSERT_TRUE(launched[0].StartsWith(folder + "/"));
     struct stat info {};
     ASSERT_EQ(::stat(folder.utf8_str(), &info), 0);
@@ -335,13 +337,13 @@ TEST_F(FrameFindTest, DragSourcesOfferTheExtractedFilesAsUris)
     const std::vector<wxDataViewItem> rows{
         model->FindHandle(file_in(*archive, art, "red.dds")),
         model->FindHandle(file_in(*archive, art, "readme.txt"))};
-    std::unique_ptr<wxFileDataObject> files(frame->MakeDragData(rows));
+    std::unique_ptr<wxFileDataObject> files(frame->GetSelectionCommands().MakeDragData(rows));
     ASSERT_TRUE(files);
     const wxArrayString names = files->GetFilenames();
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(extract_test::read_file(names[0].utf8_string()), "red pixels");
     EXPECT_EQ(extract_test::read_file(names[1].utf8_string()), "about art");
-    EXPECT_TRUE(names[0].StartsWith(frame->GetOpenFolder() + "/"));
+    EXPECT_TRUE(names[0].StartsWith(frame->GetSelectionCommands().GetOpenFolder() + "/"));
 
     // What a file manager receives: a URI list.
     const wxDataFormat uris(wxDF_FILENAME);
@@ -351,7 +353,7 @@ TEST_F(FrameFindTest, DragSourcesOfferTheExtractedFilesAsUris)
     EXPECT_NE(offered.find("file://" + names[1].utf8_string()), std::string::npos) << offered;
 
     // A directory from the tree comes with everything below it.
-    std::unique_ptr<wxFileDataObject> tree(frame->MakeDirectoryDragData(text));
+    std::unique_ptr<wxFileDataObject> tree(frame->GetSelectionCommands().MakeDirectoryDragData(text));
     ASSERT_TRUE(tree);
     ASSERT_EQ(tree->GetFilenames().size(), 1u);
     const wxString folder = tree->GetFilenames()[0];

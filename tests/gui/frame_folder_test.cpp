@@ -13,7 +13,10 @@
 #include "../extract/run_fixture.h"
 #include "app/make_title.h"
 #include "app/merged_view.h"
+#include "app/search_controller.h"
+#include "app/selection_commands.h"
 #include "app/tarnwick_frame.h"
+#include "app/test_archive_command.h"
 #include "gui_test_util.h"
 #include "preview/preview_pane.h"
 #include "verify/test_dialog.h"
@@ -146,7 +149,7 @@ TEST_F(FrameFolderTest, SearchListsEveryOccurrenceWithItsArchive)
     EXPECT_EQ(column(4), (std::vector<wxString>{"base.sga", "patch/fix.SGA (overrides 1)"}));
 
     // Going to the overridden one shows its path, where the last archive's file is listed.
-    frame->GoToResult(model->GetItem(0));
+    frame->GetSearch().GoToResult(model->GetItem(0));
     ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
     EXPECT_EQ(model->GetDirectory(), data);
     ASSERT_EQ(list->GetSelectedItemsCount(), 1);
@@ -156,7 +159,7 @@ TEST_F(FrameFolderTest, SearchListsEveryOccurrenceWithItsArchive)
 TEST_F(FrameFolderTest, ExtractingAnOverriddenPathGivesTheLastArchivesBytes)
 {
     OpenFolder();
-    const std::unique_ptr<wxFileDataObject> dragged(frame->MakeDragData({model->GetItem(0)}));
+    const std::unique_ptr<wxFileDataObject> dragged(frame->GetSelectionCommands().MakeDragData({model->GetItem(0)}));
     ASSERT_TRUE(dragged);
     ASSERT_EQ(dragged->GetFilenames().size(), 1u);
     EXPECT_EQ(extract_test::read_file(dragged->GetFilenames()[0].utf8_string()), "patched readme");
@@ -181,7 +184,7 @@ TEST_F(FrameFolderTest, ArchivesChosenTogetherKeepTheOrderGiven)
 TEST_F(FrameFolderTest, TestGoesOverEveryArchive)
 {
     OpenFolder();
-    frame->TestArchive();
+    frame->GetTestCommand().TestArchive();
     auto* dialog =
         dynamic_cast<TestDialog*>(wxWindow::FindWindowByName(TestDialog::windowName, frame));
     ASSERT_NE(dialog, nullptr);

@@ -12,6 +12,7 @@
 #include <wx/uiaction.h>
 
 #include "app/make_title.h"
+#include "app/archive_opener.h"
 #include "app/tarnwick_frame.h"
 #include "gtk_file_filter.h"
 #include "gui_test_util.h"
@@ -261,7 +262,7 @@ TEST_F(FrameOpenTest, OpenDialogAsksForAnSgaFileAndOpensIt)
     const std::string path =
         write_archive(one_entry_point(dir("", {}, {file("x", 1)})), "chosen.sga");
     OpenDialogSeen seen;
-    wxTEST_DIALOG(frame->ShowOpenDialog(), ExpectOpenDialog(seen, path));
+    wxTEST_DIALOG(frame->GetOpener().ShowOpenDialog(), ExpectOpenDialog(seen, path));
     settle();
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.message, "Choose an SGA file");

@@ -9,6 +9,7 @@
 #include <wx/uiaction.h>
 
 #include "app/settings.h"
+#include "app/archive_opener.h"
 #include "app/tarnwick_frame.h"
 #include "extract/destination_choice.h"
 #include "gui_test_util.h"
@@ -193,7 +194,7 @@ TEST_F(FrameSettingsTest, ArrangementComesBackAfterARestart)
         names += value_of(*rows, rows->GetItem(row), 0);
     EXPECT_EQ(names, "prq");
     wxString started;
-    wxTEST_DIALOG(second->ShowOpenDialog(), ExpectOpenDialogIn(started));
+    wxTEST_DIALOG(second->GetOpener().ShowOpenDialog(), ExpectOpenDialogIn(started));
     EXPECT_EQ(started, wxString(temp_dir()));
     second->Destroy();
     settle(5);

@@ -1,6 +1,5 @@
-// The file list's selection: its context menu (Extract..., Open, Copy Path), Ctrl+A and Ctrl+C,
-// and the program's private folder for opened files.
-#include "app/tarnwick_frame.h"
+// The file list's selection commands, the drags out of the window and the private folder.
+#include "app/selection_commands.h"
 
 #include <algorithm>
 
@@ -14,11 +13,12 @@
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
-#include "app/merged_view.h"
+#include "app/archive_paths.h"
 #include "app/open_refusal.h"
 #include "app/private_folder.h"
 #include "archive/name_text.h"
 #include "extract/destination_choice.h"
+#include "extract/extract_dialog.h"
 #include "extract/extract_directory.h"
 #include "extract/extract_files.h"
 #include "extract/path_component.h"
@@ -54,52 +54,54 @@ private:
 
 } // namespace
 
-void TarnwickFrame::BindSelectionCommands()
+SelectionCommands::SelectionCommands(const BrowserParts& parts) : m_parts(parts)
 {
     m_launcher = [](const wxString& path) { return wxLaunchDefaultApplication(path); };
     m_chooseFolder = [this](const wxString& proposed) {
-        wxDirDialog chooser(this, "Extract files to", proposed, wxDD_DEFAULT_STYLE);
+        wxDirDialog chooser(&m_parts.window, "Extract files to", proposed, wxDD_DEFAULT_STYLE);
         return chooser.ShowModal() == wxID_OK ? chooser.GetPath() : wxString();
     };
 
-    m_fileListView->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU,
-                         [this](wxDataViewEvent&) { ShowFileListContextMenu(); });
-    m_fileListView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExtractSelectedFiles(); },
-                         wxID_EXECUTE);
-    m_fileListView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSelectedFiles(); },
-                         ID_OPEN_SELECTED);
+    wxDataViewCtrl& list = m_parts.fileListView;
+    list.Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, [this](wxDataViewEvent&) { ShowContextMenu(); });
+    list.Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExtractSelectedFiles(); }, wxID_EXECUTE);
+    list.Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSelectedFiles(); }, ID_OPEN_SELECTED);
     BindDragOut();
-    m_fileListView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedPaths(); }, wxID_COPY);
-    m_fileListView->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    list.Bind(wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedPaths(); }, wxID_COPY);
+    list.Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if (event.GetModifiers() == wxMOD_CONTROL && key == 'A') {
-            m_fileListView->SelectAll();
-            RequestStatusUpdate();
+            m_parts.fileListView.SelectAll();
+            m_parts.notifications.SelectionChanged();
         } else if (event.GetModifiers() == wxMOD_CONTROL && key == 'C') {
             CopySelectedPaths();
         } else {
             event.Skip();
         }
     });
+    // Activating a file of a directory extracts it; a search result is the search's to go to.
+    list.Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& event) {
+        if (m_parts.fileListModel.IsShowingResults())
+            event.Skip();
+        else
+            ExtractFile(event.GetItem());
+    });
 }
 
-void TarnwickFrame::ActivateFileListRow(const wxDataViewItem& item)
+SelectionCommands::~SelectionCommands()
 {
-    if (m_fileListModel->IsShowingResults())
-        GoToResult(item);
-    else
-        ExtractFile(item);
+    RemoveOpenFolder();
 }
 
-std::vector<wxDataViewItem> TarnwickFrame::SelectedFileRows() const
+std::vector<wxDataViewItem> SelectionCommands::SelectedFileRows() const
 {
     wxDataViewItemArray selected;
-    m_fileListView->GetSelections(selected);
+    m_parts.fileListView.GetSelections(selected);
     std::vector<std::pair<unsigned int, wxDataViewItem>> rows;
     for (const wxDataViewItem& item : selected) {
-        const void* file = m_fileListModel->GetHandle(item);
+        const void* file = m_parts.fileListModel.GetHandle(item);
         if (file != nullptr && file != corrupt_item)
-            rows.emplace_back(m_fileListModel->GetRow(item), item);
+            rows.emplace_back(m_parts.fileListModel.GetRow(item), item);
     }
     // In the order the list shows them, whatever order the clicks came in.
     std::sort(rows.begin(), rows.end(),
@@ -110,16 +112,7 @@ std::vector<wxDataViewItem> TarnwickFrame::SelectedFileRows() const
     return items;
 }
 
-wxString TarnwickFrame::ShownPath(const wxDataViewItem& item) const
-{
-    if (m_fileListModel->IsShowingResults())
-        return m_fileListModel->GetShownPath(item);
-    const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
-    const void* file = m_fileListModel->GetHandle(item);
-    return archive && file ? SelectedFilePath(*archive, file) : wxString();
-}
-
-void TarnwickFrame::ShowFileListContextMenu()
+void SelectionCommands::ShowContextMenu()
 {
     if (SelectedFileRows().empty())
         return;
@@ -128,16 +121,16 @@ void TarnwickFrame::ShowFileListContextMenu()
     menu.Append(ID_OPEN_SELECTED, "Open", wxEmptyString, wxITEM_NORMAL);
     menu.Append(wxID_COPY, "Copy Path\tCtrl+C", wxEmptyString, wxITEM_NORMAL);
     const std::vector<wxDataViewItem> rows = SelectedFileRows();
-    if (rows.size() == 1)
-        m_mergedView->AppendFileItems(menu, m_fileListModel->GetHandle(rows.front()));
-    m_fileListView->PopupMenu(&menu);
+    if (rows.size() == 1 && m_extendMenu)
+        m_extendMenu(menu, m_parts.fileListModel.GetHandle(rows.front()));
+    m_parts.fileListView.PopupMenu(&menu);
 }
 
-void TarnwickFrame::CopySelectedPaths()
+void SelectionCommands::CopySelectedPaths()
 {
     wxString text;
     for (const wxDataViewItem& item : SelectedFileRows())
-        text += ShownPath(item) + "\n";
+        text += ShownFilePath(m_parts, item) + "\n";
     if (text.empty())
         return;
     wxClipboardLocker locker;
@@ -145,14 +138,14 @@ void TarnwickFrame::CopySelectedPaths()
         wxTheClipboard->SetData(new wxTextDataObject(text));
 }
 
-void TarnwickFrame::ExtractSelectedFiles()
+void SelectionCommands::ExtractSelectedFiles()
 {
     const std::vector<wxDataViewItem> rows = SelectedFileRows();
     if (rows.size() == 1) {
         ExtractFile(rows.front());
         return;
     }
-    const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
+    const std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
     if (rows.empty() || !archive)
         return;
     const wxString folder = m_chooseFolder(DefaultExtractDirectory());
@@ -161,12 +154,12 @@ void TarnwickFrame::ExtractSelectedFiles()
 
     std::vector<chosen_file> files;
     for (const wxDataViewItem& item : rows)
-        files.push_back({m_fileListModel->GetHandle(item), ShownPath(item).utf8_string()});
+        files.push_back({m_parts.fileListModel.GetHandle(item), ShownFilePath(m_parts, item).utf8_string()});
     const wxString caption = "Extract Files";
     try {
         extract_counts counts;
         {
-            DialogProgress progress(caption, this);
+            DialogProgress progress(caption, &m_parts.window);
             counts = extract_files(*archive, files, folder.utf8_string(), progress);
         }
         if (counts.stopped) {
@@ -174,19 +167,33 @@ void TarnwickFrame::ExtractSelectedFiles()
                                           static_cast<unsigned long long>(counts.files),
                                           counts.files == 1 ? "file" : "files",
                                           counts.files == 1 ? "was" : "were"),
-                         caption, wxOK | wxICON_INFORMATION | wxCENTRE, this);
-            CheckArchiveOnDisk();
+                         caption, wxOK | wxICON_INFORMATION | wxCENTRE, &m_parts.window);
+            m_parts.notifications.ArchiveRead();
             return;
         }
         RememberExtractDirectory(folder);
         wxMessageBox(wxString::Format("Extracted %llu files to %s",
                                       static_cast<unsigned long long>(counts.files), folder),
-                     caption, wxOK | wxICON_INFORMATION | wxCENTRE, this);
+                     caption, wxOK | wxICON_INFORMATION | wxCENTRE, &m_parts.window);
     } catch (const std::exception& error) {
         wxMessageBox(wxString::FromUTF8(error.what()), caption, wxOK | wxICON_ERROR | wxCENTRE,
-                     this);
+                     &m_parts.window);
     }
-    CheckArchiveOnDisk();
+    m_parts.notifications.ArchiveRead();
+}
+
+void SelectionCommands::ExtractFile(const wxDataViewItem& item)
+{
+    std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
+    const void* file = m_parts.fileListModel.GetHandle(item);
+    if (!archive || file == nullptr || file == corrupt_item)
+        return;
+    std::string path = m_parts.fileListModel.GetFileArchivePath(item);
+    {
+        ExtractDialog dialog(&m_parts.window, std::move(archive), file, std::move(path), false);
+        dialog.ShowModal();
+    }
+    m_parts.notifications.ArchiveRead();
 }
 
 namespace {
@@ -199,7 +206,7 @@ wxString DesktopPath(const std::string& folder, const std::string& name)
 
 } // namespace
 
-std::string TarnwickFrame::NewPrivateFolder()
+std::string SelectionCommands::NewPrivateFolder()
 {
     // Private to the user, one folder per program run, and a fresh one inside it for each use,
     // so that a file still open in an application is never replaced.
@@ -218,29 +225,29 @@ std::string TarnwickFrame::NewPrivateFolder()
 }
 
 std::optional<std::vector<wxString>>
-TarnwickFrame::ExtractPrivately(const std::vector<wxDataViewItem>& rows, const wxString& caption)
+SelectionCommands::ExtractPrivately(const std::vector<wxDataViewItem>& rows, const wxString& caption)
 {
-    const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
+    const std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
     if (rows.empty() || !archive)
         return std::nullopt;
     const std::string batch = NewPrivateFolder();
     if (batch.empty()) {
         wxMessageBox("Could not create a temporary folder for the files", caption,
-                     wxOK | wxICON_ERROR | wxCENTRE, this);
+                     wxOK | wxICON_ERROR | wxCENTRE, &m_parts.window);
         return std::nullopt;
     }
     std::vector<chosen_file> files;
     for (const wxDataViewItem& item : rows)
-        files.push_back({m_fileListModel->GetHandle(item), ShownPath(item).utf8_string()});
+        files.push_back({m_parts.fileListModel.GetHandle(item), ShownFilePath(m_parts, item).utf8_string()});
     try {
-        DialogProgress progress(caption, this);
+        DialogProgress progress(caption, &m_parts.window);
         // Stopped: the files are not all there, so none is handed on.
         if (extract_files(*archive, files, batch, progress).stopped)
             return std::nullopt;
     } catch (const std::exception& error) {
         wxMessageBox(wxString::FromUTF8(error.what()), caption, wxOK | wxICON_ERROR | wxCENTRE,
-                     this);
-        CheckArchiveOnDisk();
+                     &m_parts.window);
+        m_parts.notifications.ArchiveRead();
         return std::nullopt;
     }
     std::vector<wxString> paths;
@@ -249,23 +256,23 @@ TarnwickFrame::ExtractPrivately(const std::vector<wxDataViewItem>& rows, const w
     return paths;
 }
 
-void TarnwickFrame::OpenSelectedFiles()
+void SelectionCommands::OpenSelectedFiles()
 {
     const std::vector<wxDataViewItem> rows = SelectedFileRows();
-    const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
+    const std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
     if (rows.empty() || !archive)
         return;
     // Judged by the names the files get on disk, before anything is written.
     std::vector<chosen_file> files;
     for (const wxDataViewItem& item : rows)
-        files.push_back({m_fileListModel->GetHandle(item), std::string()});
+        files.push_back({m_parts.fileListModel.GetHandle(item), std::string()});
     for (const std::wstring& name : side_by_side_names(*archive, files)) {
         const std::string written = native_path_text(name);
         if (open_refused(written)) {
             wxMessageBox(wxString::Format("%s would run as a program, and Open does not start "
                                           "programs. Use Extract... to save it instead.",
                                           wxString::FromUTF8(written)),
-                         "Open", wxOK | wxICON_WARNING | wxCENTRE, this);
+                         "Open", wxOK | wxICON_WARNING | wxCENTRE, &m_parts.window);
             return;
         }
     }
@@ -275,10 +282,10 @@ void TarnwickFrame::OpenSelectedFiles()
     for (const wxString& path : *paths)
         if (!m_launcher(path))
             wxMessageBox("No application could open " + path, "Open",
-                         wxOK | wxICON_ERROR | wxCENTRE, this);
+                         wxOK | wxICON_ERROR | wxCENTRE, &m_parts.window);
 }
 
-wxFileDataObject* TarnwickFrame::MakeDragData(const std::vector<wxDataViewItem>& rows)
+wxFileDataObject* SelectionCommands::MakeDragData(const std::vector<wxDataViewItem>& rows)
 {
     const auto paths = ExtractPrivately(rows, "Extract Files");
     if (!paths)
@@ -289,27 +296,27 @@ wxFileDataObject* TarnwickFrame::MakeDragData(const std::vector<wxDataViewItem>&
     return data;
 }
 
-wxFileDataObject* TarnwickFrame::MakeDirectoryDragData(const void* directory)
+wxFileDataObject* SelectionCommands::MakeDirectoryDragData(const void* directory)
 {
-    const std::shared_ptr<Archive> archive = m_treeModel->GetArchive();
+    const std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
     if (!archive || directory == nullptr || directory == corrupt_item)
         return nullptr;
     const wxString caption = "Extract Directory";
     const std::string batch = NewPrivateFolder();
     if (batch.empty()) {
         wxMessageBox("Could not create a temporary folder for the files", caption,
-                     wxOK | wxICON_ERROR | wxCENTRE, this);
+                     wxOK | wxICON_ERROR | wxCENTRE, &m_parts.window);
         return nullptr;
     }
     const std::string path =
         batch + "/" + native_path_text(safe_path_component(name_text(archive->name(directory))));
     try {
-        DialogProgress progress(caption, this);
+        DialogProgress progress(caption, &m_parts.window);
         extract_directory(*archive, directory, path, progress);
     } catch (const std::exception& error) {
         wxMessageBox(wxString::FromUTF8(error.what()), caption, wxOK | wxICON_ERROR | wxCENTRE,
-                     this);
-        CheckArchiveOnDisk();
+                     &m_parts.window);
+        m_parts.notifications.ArchiveRead();
         return nullptr;
     }
     auto* data = new wxFileDataObject;
@@ -317,15 +324,15 @@ wxFileDataObject* TarnwickFrame::MakeDirectoryDragData(const void* directory)
     return data;
 }
 
-void TarnwickFrame::BindDragOut()
+void SelectionCommands::BindDragOut()
 {
     // Files are written when the drag starts: the file manager copies them from there.
-    m_fileListView->EnableDragSource(wxDF_FILENAME);
-    m_fileListView->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, [this](wxDataViewEvent& event) {
+    m_parts.fileListView.EnableDragSource(wxDF_FILENAME);
+    m_parts.fileListView.Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, [this](wxDataViewEvent& event) {
         std::vector<wxDataViewItem> rows = SelectedFileRows();
         if (std::find(rows.begin(), rows.end(), event.GetItem()) == rows.end())
             rows = {event.GetItem()};
-        if (m_fileListModel->GetHandle(event.GetItem()) == nullptr) {
+        if (m_parts.fileListModel.GetHandle(event.GetItem()) == nullptr) {
             event.Veto();
             return;
         }
@@ -337,8 +344,8 @@ void TarnwickFrame::BindDragOut()
         event.SetDataObject(data);
         event.SetDragFlags(wxDrag_CopyOnly);
     });
-    m_treeView->EnableDragSource(wxDF_FILENAME);
-    m_treeView->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, [this](wxDataViewEvent& event) {
+    m_parts.treeView.EnableDragSource(wxDF_FILENAME);
+    m_parts.treeView.Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, [this](wxDataViewEvent& event) {
         wxFileDataObject* data = MakeDirectoryDragData(event.GetItem().GetID());
         if (!data) {
             event.Veto();
@@ -349,7 +356,7 @@ void TarnwickFrame::BindDragOut()
     });
 }
 
-void TarnwickFrame::RemoveOpenFolder()
+void SelectionCommands::RemoveOpenFolder()
 {
     if (m_openFolder.empty())
         return;

@@ -1,5 +1,5 @@
-// Remembering the window between runs: geometry, sash, the file list's columns and sort, folders.
-#include "app/tarnwick_frame.h"
+// Reading the window's layout from the settings and writing it back.
+#include "app/remembered_layout.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,8 +9,6 @@
 #include <wx/filename.h>
 #include <wx/splitter.h>
 
-#include "app/merged_view.h"
-#include "app/recent_files.h"
 #include "app/settings.h"
 #include "extract/destination_choice.h"
 
@@ -32,15 +30,15 @@ bool TitleBarOnSomeDisplay(const wxRect& rect)
 
 } // namespace
 
-void TarnwickFrame::RestoreFileListColumns(std::vector<ListColumn>& columns) const
+void RestoreFileListColumns(const Settings& settings, std::vector<ListColumn>& columns)
 {
     const size_t count = columns.size();
     // A file written before the last column (From) came lists one column fewer: what it says
     // of the others still holds, and the new column keeps its width and comes last.
     std::vector<int> widths =
-        m_settings->ReadIntList("FileList/Widths", count, min_column_width, max_extent);
+        settings.ReadIntList("FileList/Widths", count, min_column_width, max_extent);
     if (widths.empty()) {
-        widths = m_settings->ReadIntList("FileList/Widths", count - 1, min_column_width, max_extent);
+        widths = settings.ReadIntList("FileList/Widths", count - 1, min_column_width, max_extent);
         if (!widths.empty())
             widths.push_back(columns.back().width);
     }
@@ -49,9 +47,9 @@ void TarnwickFrame::RestoreFileListColumns(std::vector<ListColumn>& columns) con
             column.width = widths[column.modelColumn];
     }
     std::vector<int> order =
-        m_settings->ReadIntList("FileList/Order", count, 0, static_cast<int>(count) - 1);
+        settings.ReadIntList("FileList/Order", count, 0, static_cast<int>(count) - 1);
     if (order.empty()) {
-        order = m_settings->ReadIntList("FileList/Order", count - 1, 0, static_cast<int>(count) - 2);
+        order = settings.ReadIntList("FileList/Order", count - 1, 0, static_cast<int>(count) - 2);
         if (!order.empty())
             order.push_back(static_cast<int>(count) - 1);
     }
@@ -67,98 +65,102 @@ void TarnwickFrame::RestoreFileListColumns(std::vector<ListColumn>& columns) con
         columns[i] = byModel[static_cast<size_t>(order[i])];
 }
 
-void TarnwickFrame::RestoreSettings()
+RememberedLayout::RememberedLayout(const BrowserParts& parts, wxSplitterWindow& splitter,
+                                   Settings& settings, std::function<int()> fromWidth)
+    : m_parts(parts), m_splitter(splitter), m_settings(settings), m_fromWidth(std::move(fromWidth))
 {
-    const Settings& settings = *m_settings;
+    Restore();
+}
+
+void RememberedLayout::Restore()
+{
+    wxFrame& window = m_parts.window;
+    wxDataViewCtrl& list = m_parts.fileListView;
+    const Settings& settings = m_settings;
     const int width = settings.ReadInt("Window/Width", -1, min_window_width, max_extent);
     const int height = settings.ReadInt("Window/Height", -1, min_window_height, max_extent);
     if (width > 0 && height > 0)
-        SetSize(wxSize(width, height));
+        window.SetSize(wxSize(width, height));
     const int x = settings.ReadInt("Window/X", INT_MIN, -max_extent, max_extent);
     const int y = settings.ReadInt("Window/Y", INT_MIN, -max_extent, max_extent);
-    if (x != INT_MIN && y != INT_MIN && TitleBarOnSomeDisplay(wxRect(wxPoint(x, y), GetSize())))
-        Move(x, y);
-    m_normalGeometry = GetRect();
+    if (x != INT_MIN && y != INT_MIN &&
+        TitleBarOnSomeDisplay(wxRect(wxPoint(x, y), window.GetSize())))
+        window.Move(x, y);
+    m_normalGeometry = window.GetRect();
 
     const int sash = settings.ReadInt("Window/Sash", -1, 1, max_extent);
     if (sash > 0)
-        m_splitter->SetSashPosition(sash);
+        m_splitter.SetSashPosition(sash);
 
     const int sortColumn = settings.ReadInt("FileList/SortColumn", -1, -1,
-                                            static_cast<int>(m_fileListView->GetColumnCount()) - 1);
+                                            static_cast<int>(list.GetColumnCount()) - 1);
     if (sortColumn >= 0) {
         const bool ascending = settings.ReadBool("FileList/SortAscending", true);
-        for (unsigned int i = 0; i < m_fileListView->GetColumnCount(); ++i) {
-            wxDataViewColumn* column = m_fileListView->GetColumn(i);
+        for (unsigned int i = 0; i < list.GetColumnCount(); ++i) {
+            wxDataViewColumn* column = list.GetColumn(i);
             if (column->GetModelColumn() == static_cast<unsigned int>(sortColumn))
                 column->SetSortOrder(ascending);
         }
-        m_fileListModel->SortByColumn(static_cast<unsigned int>(sortColumn), ascending);
+        m_parts.fileListModel.SortByColumn(static_cast<unsigned int>(sortColumn), ascending);
     }
 
-    m_archiveFolder = settings.ReadString("Folders/LastArchive");
     const wxString extractFolder = settings.ReadString("Folders/LastExtract");
     if (!extractFolder.empty())
         RememberExtractDirectory(extractFolder);
 
     if (settings.ReadBool("Window/Maximized", false))
-        Maximize(true);
+        window.Maximize(true);
 
     const auto noteNormalGeometry = [this](wxEvent& event) {
-        if (!IsMaximized() && !IsIconized() && !IsFullScreen())
-            m_normalGeometry = GetRect();
+        const wxFrame& frame = m_parts.window;
+        if (!frame.IsMaximized() && !frame.IsIconized() && !frame.IsFullScreen())
+            m_normalGeometry = frame.GetRect();
         event.Skip();
     };
-    Bind(wxEVT_SIZE, noteNormalGeometry);
-    Bind(wxEVT_MOVE, noteNormalGeometry);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        StoreSettings();
+    window.Bind(wxEVT_SIZE, noteNormalGeometry);
+    window.Bind(wxEVT_MOVE, noteNormalGeometry);
+    window.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        Store();
         event.Skip();
     });
 }
 
-void TarnwickFrame::StoreSettings()
+void RememberedLayout::Store()
 {
-    Settings& settings = *m_settings;
-    const bool maximized = IsMaximized();
-    const wxRect normal = maximized || IsIconized() ? m_normalGeometry : GetRect();
+    wxFrame& window = m_parts.window;
+    wxDataViewCtrl& list = m_parts.fileListView;
+    Settings& settings = m_settings;
+    const bool maximized = window.IsMaximized();
+    const wxRect normal = maximized || window.IsIconized() ? m_normalGeometry : window.GetRect();
     settings.Write("Window/X", normal.x);
     settings.Write("Window/Y", normal.y);
     settings.Write("Window/Width", normal.width);
     settings.Write("Window/Height", normal.height);
     settings.Write("Window/Maximized", maximized);
-    settings.Write("Window/Sash", m_splitter->GetSashPosition());
-    StorePreviewSettings();
+    settings.Write("Window/Sash", m_splitter.GetSashPosition());
 
-    const unsigned int count = m_fileListView->GetColumnCount();
+    const unsigned int count = list.GetColumnCount();
     std::vector<int> widths(count);
     std::vector<int> order(count);
     bool columnsKnown = true;
     for (unsigned int i = 0; i < count; ++i) {
-        const wxDataViewColumn* column = m_fileListView->GetColumn(i);
+        const wxDataViewColumn* column = list.GetColumn(i);
         const unsigned int modelColumn = column->GetModelColumn();
-        const int position = m_fileListView->GetColumnPosition(column);
+        const int position = list.GetColumnPosition(column);
         if (modelColumn >= count || position < 0 || static_cast<unsigned int>(position) >= count) {
             columnsKnown = false;
             break;
         }
         // A hidden column has no width to the toolkit: the one it shows with is kept.
-        widths[modelColumn] = modelColumn == 4 ? m_mergedView->GetFromWidth() : column->GetWidth();
+        widths[modelColumn] = modelColumn == 4 ? m_fromWidth() : column->GetWidth();
         order[static_cast<size_t>(position)] = static_cast<int>(modelColumn);
     }
     if (columnsKnown) {
         settings.Write("FileList/Widths", widths);
         settings.Write("FileList/Order", order);
     }
-    settings.Write("FileList/SortColumn", m_fileListModel->GetSortColumn());
-    settings.Write("FileList/SortAscending", m_fileListModel->IsSortAscending());
+    settings.Write("FileList/SortColumn", m_parts.fileListModel.GetSortColumn());
+    settings.Write("FileList/SortAscending", m_parts.fileListModel.IsSortAscending());
 
-    settings.Write("Folders/LastArchive", m_archiveFolder);
     settings.Write("Folders/LastExtract", RememberedExtractDirectory());
-}
-
-void TarnwickFrame::NoteOpenedArchive(const wxString& path)
-{
-    m_archiveFolder = wxFileName(path).GetPath();
-    AddToRecentFiles(path);
 }

@@ -1,6 +1,5 @@
-// Keyboard in the views: Backspace or Alt+Up in the file list goes to the parent directory, typing
-// a name's beginning there jumps to it, Tab and Shift+Tab go from one view to the other.
-#include "app/tarnwick_frame.h"
+// The file list's keys, type-ahead and sorting.
+#include "app/list_navigation.h"
 
 #include <wx/time.h>
 
@@ -22,25 +21,27 @@ wxString LowerText(const wxString& text)
 
 } // namespace
 
-void TarnwickFrame::BindNavigationKeys()
+ListNavigation::ListNavigation(const BrowserParts& parts) : m_parts(parts)
 {
+    wxDataViewCtrl& tree = m_parts.treeView;
+    wxDataViewCtrl& list = m_parts.fileListView;
     // The toolkit's own focus chain passes through the list's column headers on the way back.
     const auto isTab = [](const wxKeyEvent& event) {
         const int modifiers = event.GetModifiers();
         return event.GetKeyCode() == WXK_TAB &&
                (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT);
     };
-    m_treeView->Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
+    tree.Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
         if (isTab(event))
-            m_fileListView->SetFocus();
+            m_parts.fileListView.SetFocus();
         else
             event.Skip();
     });
-    m_fileListView->Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
+    list.Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         const int modifiers = event.GetModifiers();
         if (isTab(event)) {
-            m_treeView->SetFocus();
+            m_parts.treeView.SetFocus();
         } else if ((key == WXK_BACK && modifiers == wxMOD_NONE) ||
                    (key == WXK_UP && modifiers == wxMOD_ALT)) {
             ShowParentDirectory();
@@ -48,7 +49,7 @@ void TarnwickFrame::BindNavigationKeys()
             event.Skip();
         }
     });
-    m_fileListView->Bind(wxEVT_CHAR, [this](wxKeyEvent& event) {
+    list.Bind(wxEVT_CHAR, [this](wxKeyEvent& event) {
         const wxChar typed = event.GetUnicodeKey();
         const bool plain = (event.GetModifiers() & ~wxMOD_SHIFT) == wxMOD_NONE;
         // A space begins no name here: alone it keeps its meaning for the list.
@@ -59,38 +60,40 @@ void TarnwickFrame::BindNavigationKeys()
         }
         event.Skip();
     });
+    // A virtual list is never sorted by the control: it only moves the header's indicator.
+    list.Bind(wxEVT_DATAVIEW_COLUMN_SORTED,
+              [this](wxDataViewEvent& event) { SortFileList(event.GetDataViewColumn()); });
 }
 
-void TarnwickFrame::ShowParentDirectory()
+void ListNavigation::ShowParentDirectory()
 {
-    const void* directory = m_fileListModel->GetDirectory();
+    const void* directory = m_parts.fileListModel.GetDirectory();
     if (directory == nullptr)
         return;
     const wxDataViewItem parent =
-        m_treeModel->GetParent(wxDataViewItem(const_cast<void*>(directory)));
+        m_parts.treeModel.GetParent(wxDataViewItem(const_cast<void*>(directory)));
     // Above an entry point there is only the list of entry points, which holds no files.
     if (!parent.IsOk())
         return;
-    m_treeView->Select(parent);
-    m_treeView->EnsureVisible(parent);
-    m_selectedItem = parent;
-    m_fileListModel->SetDirectory(m_treeModel->GetArchive(), parent.GetID());
+    m_parts.notifications.ShowDirectory(parent);
 }
 
-void TarnwickFrame::JumpToTypedName(wxChar typed)
+void ListNavigation::JumpToTypedName(wxChar typed)
 {
+    ArchiveFileListModel& model = m_parts.fileListModel;
+    wxDataViewCtrl& list = m_parts.fileListView;
     const long now = static_cast<long>(wxGetLocalTimeMillis().GetValue());
     if (now - m_lastTypedAt > typing_pause_ms)
         m_typedPrefix.clear();
     m_lastTypedAt = now;
     m_typedPrefix += LowerText(wxString(typed));
 
-    const auto nameStartsWithTyped = [this](unsigned int row) {
+    const auto nameStartsWithTyped = [&](unsigned int row) {
         wxVariant value;
-        m_fileListModel->GetValueByRow(value, row, 0);
+        model.GetValueByRow(value, row, 0);
         return LowerText(value.GetString()).StartsWith(m_typedPrefix);
     };
-    const unsigned int count = m_fileListModel->GetCount();
+    const unsigned int count = model.GetCount();
     // No name before the one that matched the shorter prefix can match a longer one: typing on
     // in a directory of a million files stays quick.
     const unsigned int start =
@@ -98,13 +101,28 @@ void TarnwickFrame::JumpToTypedName(wxChar typed)
     for (unsigned int row = start; row < count; ++row) {
         if (nameStartsWithTyped(row)) {
             m_typedMatchRow = row;
-            const wxDataViewItem item = m_fileListModel->GetItem(row);
-            m_fileListView->UnselectAll();
-            m_fileListView->Select(item);
-            m_fileListView->SetCurrentItem(item);
-            m_fileListView->EnsureVisible(item);
-            RequestStatusUpdate();
+            const wxDataViewItem item = model.GetItem(row);
+            list.UnselectAll();
+            list.Select(item);
+            list.SetCurrentItem(item);
+            list.EnsureVisible(item);
+            m_parts.notifications.SelectionChanged();
             return;
         }
+    }
+}
+
+void ListNavigation::SortFileList(wxDataViewColumn* column)
+{
+    if (column == nullptr)
+        return;
+    ArchiveFileListModel& model = m_parts.fileListModel;
+    // Rows are renumbered by the sort; keep the selected file selected.
+    const void* selected = model.GetHandle(m_parts.fileListView.GetSelection());
+    model.SortByColumn(column->GetModelColumn(), column->IsSortOrderAscending());
+    if (selected != nullptr) {
+        const wxDataViewItem item = model.FindHandle(selected);
+        m_parts.fileListView.Select(item);
+        m_parts.fileListView.EnsureVisible(item);
     }
 }

@@ -1,0 +1,29 @@
+// Starting a test of the shown archive.
+#include "app/test_archive_command.h"
+
+#include <wx/filename.h>
+
+#include "verify/test_dialog.h"
+
+TestArchiveCommand::TestArchiveCommand(const BrowserParts& parts, int menuId) : m_parts(parts)
+{
+    m_parts.window.Bind(wxEVT_MENU, [this](wxCommandEvent&) { TestArchive(); }, menuId);
+    m_parts.window.Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) { event.Enable(m_parts.treeModel.GetArchive() != nullptr); },
+        menuId);
+    m_parts.notifications.OnArchiveShown(
+        [this](const std::shared_ptr<Archive>&, const wxString& path) {
+            m_fileName = wxFileName(path).GetFullName();
+        });
+}
+
+void TestArchiveCommand::TestArchive()
+{
+    std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
+    if (!archive)
+        return;
+    // Modeless: the window stays usable, and each test keeps the archive it was started on.
+    auto* dialog = new TestDialog(&m_parts.window, std::move(archive), m_fileName);
+    dialog->Show();
+}
