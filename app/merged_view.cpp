@@ -97,7 +97,8 @@ void MergedView::Show(archive_set set, const wxString& titlePath)
     }
     if (set.archives.empty())
         return;
-    auto merged = std::make_shared<MergedArchive>(std::move(set.archives));
+    // The left-out archives stay known: a test of the whole counts them as problems.
+    auto merged = std::make_shared<MergedArchive>(std::move(set.archives), std::move(set.failures));
     m_parts.notifications.ArchiveShown(merged, wxString());
     m_parts.window.SetTitle(MakeTitle(titlePath));
 }

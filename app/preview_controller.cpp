@@ -60,9 +60,11 @@ void PreviewController::ShowPreview(bool show)
 void PreviewController::Update()
 {
     const std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
-    const void* file = m_parts.fileListModel.GetHandle(m_parts.fileListView.GetSelection());
-    // Nothing is read for a hidden preview.
-    if (!m_splitter.IsSplit() || !archive || file == nullptr) {
+    const wxDataViewItem selected = m_parts.fileListView.GetSelection();
+    const void* file = m_parts.fileListModel.GetHandle(selected);
+    // Nothing is read for a hidden preview, and a directory has no content of its own.
+    if (!m_splitter.IsSplit() || !archive || file == nullptr ||
+        m_parts.fileListModel.IsDirectoryRow(selected)) {
         m_pane->Clear();
         return;
     }

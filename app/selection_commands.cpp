@@ -17,6 +17,7 @@
 #include "app/open_refusal.h"
 #include "app/private_folder.h"
 #include "archive/name_text.h"
+#include "archive/number_text.h"
 #include "extract/destination_choice.h"
 #include "extract/extract_dialog.h"
 #include "extract/extract_directory.h"
@@ -79,10 +80,13 @@ SelectionCommands::SelectionCommands(const BrowserParts& parts) : m_parts(parts)
             event.Skip();
         }
     });
-    // Activating a file of a directory extracts it; a search result is the search's to go to.
+    // Activating a file of a directory extracts it, a sub-directory opens, and a search result
+    // is the search's to go to.
     list.Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& event) {
         if (m_parts.fileListModel.IsShowingResults())
             event.Skip();
+        else if (m_parts.fileListModel.IsDirectoryRow(event.GetItem()))
+            OpenDirectoryRow(event.GetItem());
         else
             ExtractFile(event.GetItem());
     });
@@ -100,7 +104,7 @@ std::vector<wxDataViewItem> SelectionCommands::SelectedFileRows() const
     std::vector<std::pair<unsigned int, wxDataViewItem>> rows;
     for (const wxDataViewItem& item : selected) {
         const void* file = m_parts.fileListModel.GetHandle(item);
-        if (file != nullptr && file != corrupt_item)
+        if (file != nullptr && file != corrupt_item && !m_parts.fileListModel.IsDirectoryRow(item))
             rows.emplace_back(m_parts.fileListModel.GetRow(item), item);
     }
     // In the order the list shows them, whatever order the clicks came in.
@@ -163,8 +167,8 @@ void SelectionCommands::ExtractSelectedFiles()
             counts = extract_files(*archive, files, folder.utf8_string(), progress);
         }
         if (counts.stopped) {
-            wxMessageBox(wxString::Format("Stopped: %llu %s written before the stop %s kept",
-                                          static_cast<unsigned long long>(counts.files),
+            wxMessageBox(wxString::Format("Stopped: %s %s written before the stop %s kept",
+                                          format_count(counts.files),
                                           counts.files == 1 ? "file" : "files",
                                           counts.files == 1 ? "was" : "were"),
                          caption, wxOK | wxICON_INFORMATION | wxCENTRE, &m_parts.window);
@@ -172,14 +176,26 @@ void SelectionCommands::ExtractSelectedFiles()
             return;
         }
         RememberExtractDirectory(folder);
-        wxMessageBox(wxString::Format("Extracted %llu files to %s",
-                                      static_cast<unsigned long long>(counts.files), folder),
+        wxMessageBox(wxString::Format("Extracted %s %s to %s", format_count(counts.files),
+                                      counts.files == 1 ? "file" : "files", folder),
                      caption, wxOK | wxICON_INFORMATION | wxCENTRE, &m_parts.window);
     } catch (const std::exception& error) {
         wxMessageBox(wxString::FromUTF8(error.what()), caption, wxOK | wxICON_ERROR | wxCENTRE,
                      &m_parts.window);
     }
     m_parts.notifications.ArchiveRead();
+}
+
+void SelectionCommands::OpenDirectoryRow(const wxDataViewItem& item)
+{
+    const void* directory = m_parts.fileListModel.GetHandle(item);
+    if (directory == nullptr)
+        return;
+    // The tree learns a directory's parent when it lists the parent's children.
+    const void* listed = m_parts.fileListModel.GetDirectory();
+    if (listed != nullptr)
+        m_parts.treeView.Expand(wxDataViewItem(const_cast<void*>(listed)));
+    m_parts.notifications.ShowDirectory(wxDataViewItem(const_cast<void*>(directory)));
 }
 
 void SelectionCommands::ExtractFile(const wxDataViewItem& item)
@@ -230,6 +246,10 @@ SelectionCommands::ExtractPrivately(const std::vector<wxDataViewItem>& rows, con
     const std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
     if (rows.empty() || !archive)
         return std::nullopt;
+    // Files only: a listed directory has no content of its own to hand on.
+    for (const wxDataViewItem& item : rows)
+        if (m_parts.fileListModel.IsDirectoryRow(item))
+            return std::nullopt;
     const std::string batch = NewPrivateFolder();
     if (batch.empty()) {
         wxMessageBox("Could not create a temporary folder for the files", caption,
@@ -332,7 +352,8 @@ void SelectionCommands::BindDragOut()
         std::vector<wxDataViewItem> rows = SelectedFileRows();
         if (std::find(rows.begin(), rows.end(), event.GetItem()) == rows.end())
             rows = {event.GetItem()};
-        if (m_parts.fileListModel.GetHandle(event.GetItem()) == nullptr) {
+        if (m_parts.fileListModel.GetHandle(event.GetItem()) == nullptr ||
+            m_parts.fileListModel.IsDirectoryRow(event.GetItem())) {
             event.Veto();
             return;
         }

@@ -46,6 +46,8 @@ public:
 private:
     void ShowContextMenu();
     void ExtractFile(const wxDataViewItem& item);
+    // Shows a sub-directory listed in the file list, in the tree and the list.
+    void OpenDirectoryRow(const wxDataViewItem& item);
     std::vector<wxDataViewItem> SelectedFileRows() const;
     std::string NewPrivateFolder();
     void RemoveOpenFolder();

@@ -19,6 +19,7 @@
 #include "app/list_navigation.h"
 #include "app/make_title.h"
 #include "app/merged_view.h"
+#include "app/path_bar.h"
 #include "app/preview_controller.h"
 #include "app/remembered_layout.h"
 #include "app/search_controller.h"
@@ -43,6 +44,8 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
 
     m_treeModel = wxObjectDataPtr<ArchiveDirectoryTreeModel>(new ArchiveDirectoryTreeModel);
     m_fileListModel = wxObjectDataPtr<ArchiveFileListModel>(new ArchiveFileListModel);
+    // Folders first in the list, as file managers show them.
+    m_fileListModel->SetShowDirectories(true);
 
     BuildMenuBar();
 
@@ -95,6 +98,7 @@ TarnwickFrame::~TarnwickFrame()
 {
     // Results are handed over from the search threads: they end before the window does.
     m_search.reset();
+    m_pathBar.reset();
     m_layout.reset();
     m_directoryTree.reset();
     m_testCommand.reset();
@@ -196,10 +200,16 @@ wxWindow* TarnwickFrame::BuildFileListPane(int listWidth)
         new wxDataViewCtrl(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_MULTIPLE);
     m_fileListView->AssociateModel(m_fileListModel.get());
     m_search = std::make_unique<SearchController>(Parts(), *pane);
+    m_pathBar = std::make_unique<PathBar>(Parts(), *pane);
     // The field comes before the list when the keyboard goes round.
     m_search->GetField()->MoveBeforeInTabOrder(m_fileListView);
+    // Where the list is on the left, the search field on the right, above the list.
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(m_pathBar->GetPanel(), 1, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 4);
+    m_search->GetField()->SetMinSize(wxSize(FromDIP(200), -1));
+    top->Add(m_search->GetField(), 0, wxALIGN_CENTRE_VERTICAL);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_search->GetField(), 0, wxEXPAND | wxBOTTOM, 2);
+    sizer->Add(top, 0, wxEXPAND | wxBOTTOM, 2);
     sizer->Add(m_fileListView, 1, wxEXPAND);
     pane->SetSizer(sizer);
     BuildFileListColumns(listWidth);
@@ -217,9 +227,9 @@ void TarnwickFrame::BuildFileListColumns(int listWidth)
     // the default layout shows every header whole; Name's share is what the others leave.
     static constexpr ColumnSpec specs[] = {
         {"Name", 0.28, wxALIGN_NOT},
-        {"Size", 0.11, wxALIGN_RIGHT},
-        {"Packed Size", 0.18, wxALIGN_RIGHT},
-        {"Modified", 0.25, wxALIGN_RIGHT},
+        {"Size", 0.15, wxALIGN_RIGHT},
+        {"Packed Size", 0.16, wxALIGN_RIGHT},
+        {"Modified", 0.23, wxALIGN_RIGHT},
         {"From", 0.18, wxALIGN_NOT},
     };
     // Themes draw headers in bold, with room for a sort arrow: no share gives a column less.

@@ -19,6 +19,7 @@ struct BrowserParts;
 class DirectoryTreeController;
 class ListNavigation;
 class MergedView;
+class PathBar;
 class PreviewController;
 class PreviewPane;
 class RememberedLayout;
@@ -51,6 +52,8 @@ public:
     TestArchiveCommand& GetTestCommand() const { return *m_testCommand; }
     // Many archives as one: opening a folder or several archives, the From column.
     MergedView& GetMergedView() const { return *m_mergedView; }
+    // Where the list is, above it.
+    PathBar& GetPathBar() const { return *m_pathBar; }
 
     // For tests and tools that look at the window's parts.
     wxDataViewCtrl* GetTreeView() const { return m_treeView; }
@@ -89,6 +92,7 @@ private:
 
     WindowNotifications m_notifications;
     std::unique_ptr<SearchController> m_search;
+    std::unique_ptr<PathBar> m_pathBar;
     std::unique_ptr<StatusSummary> m_status;
     std::unique_ptr<PreviewController> m_preview;
     std::unique_ptr<ListNavigation> m_navigation;

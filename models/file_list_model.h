@@ -93,8 +93,10 @@ public:
     // The item of the row showing `handle`; invalid when no row shows it.
     wxDataViewItem FindHandle(const void* handle) const;
 
-private:
+    // Any directory's path as GetDirectoryPath gives the listed one's.
     static std::string StoredDirectoryPath(const Archive* archive, const void* directory);
+
+private:
     int CompareHandles(const void* a, const void* b, unsigned int col, bool ascending) const;
     void LoadRows();
     void SortRows(unsigned int col, bool ascending);

@@ -115,9 +115,18 @@ TEST_F(FrameExtractTest, ExtractOnADirectoryOtherThanTheSelectedOne)
     EXPECT_EQ(seen.title, "Extract Directory");
     EXPECT_TRUE(shows(seen, "data/art/"));
     EXPECT_TRUE(seen.destination.EndsWith("/data/art/")) << seen.destination;
-    // The list follows the extracted directory; the tree's selection does not.
-    EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), art);
+    // Tree and list stay together on the selected directory: the right-clicked one was only
+    // what is extracted.
+    EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), entry);
     EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), entry);
+
+    // A click on the directory the tree shows selected lists it, as before.
+    wxUIActionSimulator input;
+    input.MouseMove(row_point(frame->GetTreeView(), art));
+    settle(20);
+    input.MouseClick();
+    EXPECT_TRUE(settle_until([&] { return frame->GetFileListModel()->GetDirectory() == art; }));
+    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), art);
 }
 
 TEST_F(FrameExtractTest, ExtractOnAnEntryPointPassesAnEmptyName)
@@ -139,7 +148,7 @@ TEST_F(FrameExtractTest, ExtractOnAnEntryPointPassesAnEmptyName)
     EXPECT_EQ(seen.title, "Extract Directory");
     EXPECT_TRUE(shows(seen, ""));
     EXPECT_FALSE(shows(seen, "ep"));
-    EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), entry);
+    EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), data);
     EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), data);
 }
 

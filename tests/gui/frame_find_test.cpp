@@ -179,7 +179,7 @@ TEST_F(FrameFindTest, TypingFindsInEveryEntryPointAndEscapeReturns)
     input.Char(WXK_ESCAPE);
     ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
     EXPECT_EQ(model->GetDirectory(), main);
-    EXPECT_EQ(names(), std::vector<wxString>{"top.txt"});
+    EXPECT_EQ(names(), (std::vector<wxString>{"data", "top.txt"}));
     EXPECT_TRUE(frame->GetSearchField()->IsEmpty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(FrameFindTest, ClearingTheFieldReturnsToTheDirectory)
     input.Char(WXK_BACK);
     input.Char(WXK_BACK);
     ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
-    EXPECT_EQ(names(), std::vector<wxString>{"top.txt"});
+    EXPECT_EQ(names(), (std::vector<wxString>{"data", "top.txt"}));
 }
 
 TEST_F(FrameFindTest, EnterAndDoubleClickGoToAResult)

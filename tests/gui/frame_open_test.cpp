@@ -104,7 +104,12 @@ protected:
     const void* Current() const { return frame->GetTreeView()->GetCurrentItem().GetID(); }
     const void* Selected() const { return frame->GetTreeView()->GetSelection().GetID(); }
     const void* Listed() const { return frame->GetFileListModel()->GetDirectory(); }
-    unsigned int Rows() const { return frame->GetFileListModel()->GetCount(); }
+    // The files listed; the list shows the sub-directories above them.
+    unsigned int Rows() const
+    {
+        return frame->GetFileListModel()->GetCount() -
+               frame->GetFileListModel()->GetDirectoryRowCount();
+    }
 };
 
 TEST(MakeTitle, SplitsAtTheLastSeparatorOfEitherKind)
@@ -162,14 +167,24 @@ TEST_F(FrameOpenTest, StopsAtADirectoryWithSeveralSubdirectories)
     EXPECT_EQ(Rows(), 0u);
 }
 
-TEST_F(FrameOpenTest, SelectsNothingWithSeveralEntryPointsOrNone)
+// Of several entry points the first is shown, as for one: never an empty list while the
+// archive holds files. An archive without entry points selects nothing.
+TEST_F(FrameOpenTest, SelectsTheFirstOfSeveralEntryPointsAndNothingWithNone)
 {
-    const ArchiveSpec cases[] = {
+    frame->ShowArchive(open_spec(
         ArchiveSpec{.version = 5,
                     .entry_points = {{.name = "one", .root = dir("", {}, {file("a", 1)})},
-                                     {.name = "two", .root = dir("", {}, {file("b", 1)})}}},
-        ArchiveSpec{.version = 9},
-    };
+                                     {.name = "two", .root = dir("", {}, {file("b", 1)})}}}));
+    settle();
+    const auto archive = frame->GetTreeModel()->GetArchive();
+    const void* one = child_dir(*archive, nullptr, "one");
+    EXPECT_EQ(frame->GetTreeView()->GetCurrentItem().GetID(), one);
+    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), one);
+    EXPECT_EQ(Listed(), one);
+    EXPECT_EQ(Rows(), 1u);
+    EXPECT_FALSE(Expanded(child_dir(*archive, nullptr, "two")));
+
+    const ArchiveSpec cases[] = {ArchiveSpec{.version = 9}};
     for (const ArchiveSpec& recipe : cases) {
         frame->ShowArchive(open_spec(recipe));
         settle();

@@ -72,14 +72,16 @@ TEST_F(FrameStatusTest, SaysWhatIsSelectedAndTheVersion)
     EXPECT_TRUE(settle_until([&] { return Field(0) == directory; })) << Field(0);
     EXPECT_EQ(Field(1), wxString(L"SGA version 5: Status \u00e9t\u00e9"));
 
-    // A file clicked in the list: its path as the command-line tool takes it.
+    // A file clicked in the list: its path as the command-line tool takes it, and its exact
+    // size, which the list rounds.
     wxDataViewCtrl* list = frame->GetFileListView();
-    const void* big2 = frame->GetFileListModel()->GetItem(1).GetID();
+    // Below the sub-directories a and b, and big1.
+    const void* big2 = frame->GetFileListModel()->GetItem(3).GetID();
     wxUIActionSimulator input;
     input.MouseMove(row_point(list, big2));
     settle(20);
     input.MouseClick();
-    EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/big2"; })) << Field(0);
+    EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/big2: 2.8 GB (3 000 000 000 bytes)"; })) << Field(0);
 
     // The selection gone, the directory is what is selected again.
     list->UnselectAll();
@@ -100,7 +102,7 @@ TEST_F(FrameStatusTest, SaysWhatIsSelectedAndTheVersion)
     wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list,
                              frame->GetFileListModel()->GetItem(0));
     list->ProcessWindowEvent(selected);
-    EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/a/x"; })) << Field(0);
+    EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/a/x: 5 bytes"; })) << Field(0);
 }
 
 } // namespace

@@ -114,12 +114,12 @@ TEST_F(FrameTestArchiveTest, ProblemsAreListedAndCopiedAsText)
               "warning: two files of this name: extracting, the second overwrites the first");
     EXPECT_EQ(list->GetItemText(1, 0), "Main/bad.bin");
     EXPECT_EQ(list->GetItemText(1, 1), "the stream's Adler-32 does not match its content");
-    EXPECT_EQ(dialog->GetResultText(), "3 files, 4030 bytes tested: 1 problem, 1 warning");
+    EXPECT_EQ(dialog->GetResultText(), "3 files, 4 030 bytes tested: 1 problem, 1 warning");
 
     const wxString expected =
         "Main/same: warning: two files of this name: extracting, the second overwrites the "
         "first\nMain/bad.bin: the stream's Adler-32 does not match its content\n"
-        "3 files, 4030 bytes tested: 1 problem, 1 warning\n";
+        "3 files, 4 030 bytes tested: 1 problem, 1 warning\n";
     EXPECT_EQ(dialog->GetReportText(), expected);
 
     // The Copy button, then the clipboard read back as another program would.
