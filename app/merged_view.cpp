@@ -48,12 +48,28 @@ MergedView::MergedView(const BrowserParts& parts, wxMenu& fileMenu, wxDataViewCo
 
 MergedView::~MergedView() = default;
 
+wxString MergedView::GetOpenFolderStart() const
+{
+    // Where the last archive or folder came from, while it is still there.
+    const wxString start = m_startFolder ? m_startFolder() : wxString();
+    return wxDirExists(start) ? start : wxString();
+}
+
 void MergedView::ShowOpenFolderDialog()
 {
-    wxDirDialog chooser(&m_parts.window, "Choose a folder of SGA files", wxString(),
-                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (chooser.ShowModal() == wxID_OK)
-        OpenFolder(chooser.GetPath());
+    const wxString start = GetOpenFolderStart();
+    wxString chosen;
+    {
+        wxDirDialog chooser(&m_parts.window, "Choose a folder of SGA files", start,
+                            wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        if (chooser.ShowModal() != wxID_OK)
+            return;
+        chosen = chooser.GetPath();
+    }
+    if (m_open)
+        m_open(chosen);
+    else
+        OpenFolder(chosen);
 }
 
 void MergedView::OpenFolder(const wxString& folder)

@@ -186,6 +186,45 @@ void SelectionCommands::ExtractSelectedFiles()
     m_parts.notifications.ArchiveRead();
 }
 
+void SelectionCommands::ExtractSelectionOrDirectory()
+{
+    if (!m_parts.treeModel.GetArchive())
+        return;
+    if (!SelectedFileRows().empty()) {
+        ExtractSelectedFiles();
+        return;
+    }
+    const wxDataViewItem selected = m_parts.fileListView.GetSelection();
+    if (m_parts.fileListModel.IsDirectoryRow(selected) &&
+        m_parts.fileListView.GetSelectedItemsCount() == 1) {
+        ExtractDirectory(m_parts.fileListModel.GetHandle(selected));
+        return;
+    }
+    // While results are shown the list has no directory of its own.
+    if (!m_parts.fileListModel.IsShowingResults() && m_parts.fileListModel.GetDirectory())
+        ExtractDirectory(m_parts.fileListModel.GetDirectory());
+}
+
+void SelectionCommands::ExtractAll()
+{
+    if (m_parts.treeModel.GetArchive())
+        ExtractDirectory(nullptr);
+}
+
+void SelectionCommands::ExtractDirectory(const void* directory)
+{
+    std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
+    if (!archive || directory == corrupt_item)
+        return;
+    std::string path = ArchiveFileListModel::StoredDirectoryPath(archive.get(), directory);
+    {
+        ExtractDialog dialog(&m_parts.window, std::move(archive), directory, std::move(path),
+                             true);
+        dialog.ShowModal();
+    }
+    m_parts.notifications.ArchiveRead();
+}
+
 void SelectionCommands::OpenDirectoryRow(const wxDataViewItem& item)
 {
     const void* directory = m_parts.fileListModel.GetHandle(item);

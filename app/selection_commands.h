@@ -35,6 +35,11 @@ public:
     // with the window; empty until then.
     const wxString& GetOpenFolder() const { return m_openFolder; }
     void ExtractSelectedFiles();
+    // Archive > Extract…: the selected files, or the selected sub-directory, or else the
+    // directory the list shows.
+    void ExtractSelectionOrDirectory();
+    // Archive > Extract All…: every entry point.
+    void ExtractAll();
     void OpenSelectedFiles();
     void CopySelectedPaths();
     // What a drag out of the window offers: the files of `rows`, or the directory `directory`
@@ -48,6 +53,7 @@ private:
     void ExtractFile(const wxDataViewItem& item);
     // Shows a sub-directory listed in the file list, in the tree and the list.
     void OpenDirectoryRow(const wxDataViewItem& item);
+    void ExtractDirectory(const void* directory);
     std::vector<wxDataViewItem> SelectedFileRows() const;
     std::string NewPrivateFolder();
     void RemoveOpenFolder();

@@ -5,12 +5,15 @@
 #include <iterator>
 
 #include <wx/aboutdlg.h>
+#include <wx/accel.h>
+#include <wx/artprov.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include "app/about_info.h"
 #include "app/archive_opener.h"
@@ -87,6 +90,19 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     });
     m_opener = std::make_unique<ArchiveOpener>(parts, *m_mergedView, *m_settings);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_opener->ShowOpenDialog(); }, wxID_OPEN);
+    m_opener->AttachRecentMenu(*m_recentMenu);
+    m_mergedView->SetStartFolder([this] { return m_opener->GetArchiveFolder(); });
+    m_mergedView->SetOpener([this](const wxString& folder) { m_opener->OpenArchive(folder); });
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_selectionCommands->ExtractSelectionOrDirectory(); },
+         m_extractId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_selectionCommands->ExtractAll(); },
+         m_extractAllId);
+    for (const int id : {m_extractId, m_extractAllId})
+        Bind(
+            wxEVT_UPDATE_UI,
+            [this](wxUpdateUIEvent& event) { event.Enable(m_treeModel->GetArchive() != nullptr); },
+            id);
+    BuildToolBar();
     m_testCommand = std::make_unique<TestArchiveCommand>(parts, m_testArchiveId);
     // Last to hear of a new archive: the others are ready for it when the tree lists it.
     m_directoryTree = std::make_unique<DirectoryTreeController>(parts);
@@ -145,9 +161,14 @@ void TarnwickFrame::BuildMenuBar()
 
     auto* fileMenu = new wxMenu;
     fileMenu->Append(wxID_OPEN, "&Open\tCtrl+O", wxEmptyString, wxITEM_NORMAL);
+    m_recentMenu = new wxMenu;
+    fileMenu->AppendSubMenu(m_recentMenu, "Recent &Archives");
     fileMenu->Append(wxID_EXIT, "&Exit\tAlt+F4", wxEmptyString, wxITEM_NORMAL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(false); }, wxID_EXIT);
     menuBar->Append(fileMenu, "&File");
+    // Where other programs end and close their window.
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'Q', wxID_EXIT}, {wxACCEL_CTRL, 'W', wxID_EXIT}};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 
     auto* editMenu = new wxMenu;
     editMenu->Append(wxID_FIND, "&Find...\tCtrl+F", wxEmptyString, wxITEM_NORMAL);
@@ -155,6 +176,14 @@ void TarnwickFrame::BuildMenuBar()
     menuBar->Append(editMenu, "&Edit");
 
     auto* archiveMenu = new wxMenu;
+    m_extractId = archiveMenu
+                      ->Append(wxID_ANY, L"&Extract\u2026\tCtrl+E",
+                               "Extract the selected files, or the directory shown")
+                      ->GetId();
+    m_extractAllId =
+        archiveMenu->Append(wxID_ANY, L"Extract &All\u2026", "Extract every entry point")
+            ->GetId();
+    archiveMenu->AppendSeparator();
     m_testArchiveId = archiveMenu
                           ->Append(wxID_ANY, "&Test Archive\tCtrl+T",
                                    "Check every file and checksum of the archive", wxITEM_NORMAL)
@@ -175,6 +204,23 @@ void TarnwickFrame::BuildMenuBar()
     menuBar->Append(helpMenu, "&Help");
 
     SetMenuBar(menuBar);
+}
+
+void TarnwickFrame::BuildToolBar()
+{
+    // Text beside the icons: the commands people look for, without a row of their own for the
+    // labels.
+    wxToolBar* tools = CreateToolBar(wxTB_HORIZONTAL | wxTB_HORZ_TEXT | wxTB_FLAT);
+    const auto icon = [](const wxArtID& id) {
+        return wxArtProvider::GetBitmapBundle(id, wxART_TOOLBAR, wxSize(16, 16));
+    };
+    tools->AddTool(wxID_OPEN, "Open", icon(wxART_FILE_OPEN), "Open an archive (Ctrl+O)");
+    tools->AddTool(m_extractId, "Extract", icon(wxART_FILE_SAVE_AS),
+                   "Extract the selected files, or the directory shown (Ctrl+E)");
+    tools->AddTool(m_testArchiveId, "Test", icon(wxART_TICK_MARK),
+                   "Check every file and checksum of the archive (Ctrl+T)");
+    tools->AddTool(wxID_FIND, "Find", icon(wxART_FIND), "Find files by name (Ctrl+F)");
+    tools->Realize();
 }
 
 void TarnwickFrame::BuildTreeView()

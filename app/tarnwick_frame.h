@@ -28,6 +28,7 @@ class SelectionCommands;
 class Settings;
 class StatusSummary;
 class TestArchiveCommand;
+class wxMenu;
 class wxSplitterWindow;
 class wxTextCtrl;
 
@@ -74,6 +75,7 @@ private:
     BrowserParts Parts();
     void BuildMenuBar();
     void BuildTreeView();
+    void BuildToolBar();
     // `listWidth`: the width the list shows its columns in at the window's size.
     wxWindow* BuildFileListPane(int listWidth);
     void BuildFileListColumns(int listWidth);
@@ -89,6 +91,9 @@ private:
     int m_fromWidth = 0;
     int m_togglePreviewId = 0;
     int m_testArchiveId = 0;
+    int m_extractId = 0;
+    int m_extractAllId = 0;
+    wxMenu* m_recentMenu = nullptr;
 
     WindowNotifications m_notifications;
     std::unique_ptr<SearchController> m_search;

@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include "app/tarnwick_frame.h"
@@ -243,6 +244,92 @@ TEST_F(FrameExtractTest, TheMarkerOfADamagedListOffersNoExtract)
     right_click(row_point(frame->GetTreeView(), corrupt_item));
     settle(100);
     EXPECT_EQ(menus, 0);
+}
+
+} // namespace
+
+namespace {
+
+wxMenuItem* archive_menu_item(TarnwickFrame* frame, const wxString& label)
+{
+    wxMenu* menu = frame->GetMenuBar()->GetMenu(frame->GetMenuBar()->FindMenu("Archive"));
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (item->GetItemLabelText() == label)
+            return item;
+    return nullptr;
+}
+
+// Extract is where people look for it: the Archive menu, Ctrl+E and the toolbar, on the selected
+// file, the selected sub-directory or else the directory shown; Extract All takes everything.
+TEST_F(FrameExtractTest, TheArchiveMenuAndTheToolbarExtract)
+{
+    wxMenuItem* extract = archive_menu_item(frame, L"Extract\u2026");
+    wxMenuItem* all = archive_menu_item(frame, L"Extract All\u2026");
+    ASSERT_NE(extract, nullptr);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(extract->GetItemLabel(), L"&Extract\u2026\tCtrl+E");
+    wxToolBar* tools = frame->GetToolBar();
+    ASSERT_NE(tools, nullptr);
+    std::vector<wxString> labels;
+    for (int i = 0; i < static_cast<int>(tools->GetToolsCount()); ++i)
+        labels.push_back(tools->GetToolByPos(i)->GetLabel());
+    EXPECT_EQ(labels, (std::vector<wxString>{"Open", "Extract", "Test", "Find"}));
+    EXPECT_EQ(tools->GetToolByPos(1)->GetId(), extract->GetId());
+
+    // Nothing selected: the directory shown, the entry point.
+    wxDataViewCtrl* list = frame->GetFileListView();
+    ArchiveFileListModel* model = frame->GetFileListModel();
+    ExtractSeen seen;
+    list->SetFocus();
+    settle();
+    wxUIActionSimulator input;
+    wxTEST_DIALOG(
+        {
+            input.Char('E', wxMOD_CONTROL);
+            settle_until([&] { return seen.count > 0; });
+        },
+        ExpectExtractDialog(seen));
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.title, "Extract Directory");
+    EXPECT_TRUE(shows(seen, ""));
+
+    // The selected sub-directory, from the toolbar.
+    ASSERT_TRUE(model->IsDirectoryRow(model->GetItem(0)));
+    list->Select(model->GetItem(0));
+    wxTEST_DIALOG(
+        {
+            wxCommandEvent tool(wxEVT_TOOL, extract->GetId());
+            frame->ProcessWindowEvent(tool);
+        },
+        ExpectExtractDialog(seen));
+    EXPECT_EQ(seen.count, 2);
+    EXPECT_TRUE(shows(seen, "data/")) << "the directory data";
+
+    // A selected file.
+    list->UnselectAll();
+    list->Select(model->FindHandle(file_in(*archive, entry, "top.txt")));
+    wxTEST_DIALOG(
+        {
+            wxCommandEvent menu(wxEVT_MENU, extract->GetId());
+            frame->ProcessWindowEvent(menu);
+        },
+        ExpectExtractDialog(seen));
+    EXPECT_EQ(seen.count, 3);
+    EXPECT_EQ(seen.title, "Extract File");
+    EXPECT_TRUE(shows(seen, "top.txt"));
+
+    // Everything.
+    wxTEST_DIALOG(
+        {
+            wxCommandEvent menu(wxEVT_MENU, all->GetId());
+            frame->ProcessWindowEvent(menu);
+        },
+        ExpectExtractDialog(seen));
+    EXPECT_EQ(seen.count, 4);
+    EXPECT_EQ(seen.title, "Extract Directory");
+    EXPECT_TRUE(shows(seen, ""));
+    // The selection is left as it was.
+    EXPECT_EQ(model->GetDirectory(), entry);
 }
 
 } // namespace

@@ -74,14 +74,17 @@ TEST_F(FrameTestArchiveTest, ArchiveMenuSitsAfterFileAndEditBeforeHelp)
     EXPECT_EQ(bar->GetMenuLabel(2), "&Archive");
     EXPECT_EQ(bar->GetMenuLabel(3), "&View");
     EXPECT_EQ(bar->GetMenuLabel(4), "&Help");
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u); // Open, Open Folder..., Exit
+    // Open, Open Folder..., Recent Archives, Exit.
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 4u);
     const wxMenuItemList& items = bar->GetMenu(2)->GetMenuItems();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items.front()->GetItemLabel(), "&Test Archive\tCtrl+T");
+    // Extract..., Extract All..., a separator, Test Archive.
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items.back()->GetItemLabel(), "&Test Archive\tCtrl+T");
 
-    // Nothing to test before an archive is shown.
+    // Nothing to test or extract before an archive is shown.
     frame->UpdateWindowUI();
-    EXPECT_FALSE(items.front()->IsEnabled());
+    for (const wxMenuItem* item : items)
+        EXPECT_FALSE(item->IsEnabled() && !item->IsSeparator()) << item->GetItemLabel();
 }
 
 TEST_F(FrameTestArchiveTest, ASoundArchiveSaysSoAndTheWindowStaysUsable)
