@@ -3,6 +3,7 @@
 
 #include <wx/textctrl.h>
 
+#include "app/rows_replaced.h"
 #include "merged/merged_archive.h"
 #include "merged/merged_search_worker.h"
 #include "search/search_worker.h"
@@ -65,11 +66,64 @@ SearchController::SearchController(const BrowserParts& parts, wxWindow& parent) 
 
     m_parts.notifications.OnArchiveShown(
         [this](const std::shared_ptr<Archive>& archive, const wxString&) { ArchiveShown(archive); });
+    m_rowsReplaced = std::make_unique<RowsReplacedListener>(m_parts.fileListModel,
+                                                            [this] { FitNameColumn(); });
+    m_parts.fileListView.GetMainWindow()->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        // Where the pointer is on the screen, as a hit test of the control takes it.
+        ShowPathTip(m_parts.fileListView.ScreenToClient(wxGetMousePosition()));
+        event.Skip();
+    });
     m_parts.notifications.OnDirectoryShown(
         [this](const wxDataViewItem& directory) { m_treeDirectory = directory; });
 }
 
 SearchController::~SearchController() = default;
+
+void SearchController::FitNameColumn()
+{
+    wxDataViewCtrl& list = m_parts.fileListView;
+    wxDataViewColumn* name = nullptr;
+    int others = 0;
+    for (unsigned int i = 0; i < list.GetColumnCount(); ++i) {
+        wxDataViewColumn* column = list.GetColumn(i);
+        if (column->GetModelColumn() == 0)
+            name = column;
+        else if (!column->IsHidden())
+            others += column->GetWidth();
+    }
+    if (!name)
+        return;
+    if (m_parts.fileListModel.IsShowingResults()) {
+        const int spare = list.GetClientSize().x - others;
+        if (m_nameWidthBefore == 0 && spare > name->GetWidth()) {
+            m_nameWidthBefore = name->GetWidth();
+            name->SetWidth(spare);
+        }
+    } else if (m_nameWidthBefore > 0) {
+        name->SetWidth(m_nameWidthBefore);
+        m_nameWidthBefore = 0;
+    }
+}
+
+void SearchController::ShowPathTip(const wxPoint& at)
+{
+    wxDataViewCtrl& list = m_parts.fileListView;
+    wxString tip;
+    if (m_parts.fileListModel.IsShowingResults()) {
+        wxDataViewItem item;
+        wxDataViewColumn* column = nullptr;
+        list.HitTest(at, item, column);
+        if (item.IsOk())
+            tip = m_parts.fileListModel.GetShownPath(item);
+    }
+    wxWindow* rows = list.GetMainWindow();
+    if (rows->GetToolTipText() != tip) {
+        if (tip.empty())
+            rows->UnsetToolTip();
+        else
+            rows->SetToolTip(tip);
+    }
+}
 
 void SearchController::FocusField()
 {

@@ -307,4 +307,8 @@ void TarnwickFrame::BuildFileListColumns(int listWidth)
             wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE | wxDATAVIEW_COL_REORDERABLE);
     }
     m_fileListView->AllowMultiColumnSort(true);
+    // A long name, or a result's whole path, keeps its end in view: the file's own name.
+    for (unsigned int i = 0; i < m_fileListView->GetColumnCount(); ++i)
+        if (m_fileListView->GetColumn(i)->GetModelColumn() == 0)
+            m_fileListView->GetColumn(i)->GetRenderer()->EnableEllipsize(wxELLIPSIZE_MIDDLE);
 }

@@ -384,3 +384,50 @@ TEST(FrameFindClose, TheWindowClosesAtOnceWhileASearchRuns)
     EXPECT_LT(watch.Time(), 5000) << "a generous bound; the search stops within 64 KiB of a name";
     settle(5);
 }
+
+namespace {
+
+wxDataViewColumn* name_column(wxDataViewCtrl* list)
+{
+    for (unsigned int i = 0; i < list->GetColumnCount(); ++i)
+        if (list->GetColumn(i)->GetModelColumn() == 0)
+            return list->GetColumn(i);
+    return nullptr;
+}
+
+// Results of one name in several folders read apart: the name column takes the list's spare
+// width while they show, its text keeps its end (the file's name) in view, and a row's whole
+// path is its tooltip; the directory's layout comes back after.
+TEST_F(FrameFindTest, ResultsShowTheNamesWholeAndThePathAsATip)
+{
+    wxDataViewColumn* name = name_column(list);
+    ASSERT_NE(name, nullptr);
+    const int before = name->GetWidth();
+    EXPECT_EQ(name->GetRenderer()->GetEllipsizeMode(), wxELLIPSIZE_MIDDLE);
+    ASSERT_TRUE(find_by_keys("readme", 3));
+    int others = 0;
+    for (unsigned int i = 0; i < list->GetColumnCount(); ++i)
+        if (list->GetColumn(i) != name && !list->GetColumn(i)->IsHidden())
+            others += list->GetColumn(i)->GetWidth();
+    EXPECT_TRUE(settle_until([&] { return name->GetWidth() >= list->GetClientSize().x - others; }))
+        << name->GetWidth() << " of " << list->GetClientSize().x << ", others " << others;
+    EXPECT_GT(name->GetWidth(), before);
+
+    // The pointer over the second result: its path.
+    const wxPoint second = row_point(list, model->GetItem(1).GetID());
+    wxUIActionSimulator input;
+    input.MouseMove(second);
+    EXPECT_TRUE(settle_until([&] {
+        return list->GetMainWindow()->GetToolTipText() == "Main/data/text/readme.txt";
+    })) << list->GetMainWindow()->GetToolTipText() << " rows: " << names()[0] << ", " << names()[1];
+
+    list->SetFocus();
+    frame->GetSearch().StartSearch(wxString());
+    ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
+    // As the toolkit gives it back: within the pixels it adds for the resize grip.
+    EXPECT_NEAR(name->GetWidth(), before, 4);
+    input.MouseMove(second + wxPoint(2, 0));
+    EXPECT_TRUE(settle_until([&] { return list->GetMainWindow()->GetToolTipText().empty(); }));
+}
+
+} // namespace
