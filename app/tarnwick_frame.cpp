@@ -262,6 +262,21 @@ wxWindow* TarnwickFrame::BuildFileListPane(int listWidth)
     return pane;
 }
 
+int TarnwickFrame::RestoredListWidth(int listWidth) const
+{
+    // The window comes back at its remembered size, with its sash where it was: the list gains
+    // or loses what they add to or take from the first window.
+    const int width = m_settings->ReadInt("Window/Width", -1, 1, 32767);
+    const int sash = m_settings->ReadInt("Window/Sash", -1, 1, 32767);
+    const int built = static_cast<int>(GetClientRect().width * 0.25);
+    int restored = listWidth;
+    if (width > 0)
+        restored += width - GetSize().x;
+    if (sash > 0)
+        restored -= sash - built;
+    return restored;
+}
+
 void TarnwickFrame::BuildFileListColumns(int listWidth)
 {
     struct ColumnSpec {
@@ -296,7 +311,7 @@ void TarnwickFrame::BuildFileListColumns(int listWidth)
         othersWidth += width;
     }
     columns[0].width = std::max(listWidth - othersWidth, headerWidth(specs[0].label));
-    RestoreFileListColumns(*m_settings, columns);
+    RestoreFileListColumns(*m_settings, columns, RestoredListWidth(listWidth));
     for (const ListColumn& column : columns) {
         if (column.modelColumn == 4)
             m_fromWidth = column.width;

@@ -79,6 +79,8 @@ private:
     // `listWidth`: the width the list shows its columns in at the window's size.
     wxWindow* BuildFileListPane(int listWidth);
     void BuildFileListColumns(int listWidth);
+    // The width the list will have once the window takes its remembered size and sash.
+    int RestoredListWidth(int listWidth) const;
 
     std::shared_ptr<Settings> m_settings;
     wxObjectDataPtr<ArchiveDirectoryTreeModel> m_treeModel;
