@@ -34,6 +34,9 @@ PreviewController::PreviewController(const BrowserParts& parts, wxSplitterWindow
         m_update.Request();
         event.Skip();
     });
+    // The program's own moves of the selection (into search results, to a result, a typed
+    // name) are shown as the user's clicks are.
+    m_parts.notifications.OnSelectionChanged([this] { m_update.Request(); });
     m_parts.notifications.OnShowFile(
         [this](const std::shared_ptr<Archive>& archive, const void* file, const std::string& path) {
             PreviewFile(archive, file, path);

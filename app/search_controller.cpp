@@ -66,6 +66,14 @@ SearchController::SearchController(const BrowserParts& parts, wxWindow& parent) 
 
     m_parts.notifications.OnArchiveShown(
         [this](const std::shared_ptr<Archive>& archive, const wxString&) { ArchiveShown(archive); });
+    // Escape in the results ends the search, the field's text with it.
+    m_parts.fileListView.Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE &&
+            (m_parts.fileListModel.IsShowingResults() || !m_field->IsEmpty()))
+            EndSearch();
+        else
+            event.Skip();
+    });
     m_rowsReplaced = std::make_unique<RowsReplacedListener>(m_parts.fileListModel,
                                                             [this] { FitNameColumn(); });
     m_parts.fileListView.GetMainWindow()->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {

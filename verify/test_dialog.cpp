@@ -59,6 +59,16 @@ TestDialog::TestDialog(wxWindow* parent, std::shared_ptr<Archive> archive, wxStr
             m_test->stop();
     });
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    // A problem too long for its column reads whole as the row's tooltip.
+    m_list->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        event.Skip();
+        int flags = 0;
+        const long row = m_list->HitTest(event.GetPosition(), flags);
+        const wxString tip =
+            row >= 0 ? m_list->GetItemText(row, 0) + ": " + m_list->GetItemText(row, 1) : wxString();
+        if (m_list->GetToolTipText() != tip)
+            m_list->SetToolTip(tip);
+    });
     Bind(wxEVT_CLOSE_WINDOW, &TestDialog::OnClose, this);
 
     m_test = std::make_unique<background_test>(
@@ -120,10 +130,11 @@ void TestDialog::Apply(background_test::update update)
         Layout();
     }
     if (first_rows) {
-        // The dialog grows to make room for the list it was built without.
+        // The dialog grows to make room for the list it was built without, and stays centred.
         m_list->Show();
         GetSizer()->SetSizeHints(this);
         Fit();
+        CentreOnParent();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "app/selection_commands.h"
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
+#include "preview/preview_pane.h"
 #include "testsupport/hostile_trees.h"
 
 using namespace gui_test;
@@ -201,6 +202,8 @@ TEST_F(FrameFindTest, EnterAndDoubleClickGoToAResult)
     wxUIActionSimulator input;
     input.Char(WXK_RETURN); // into the results
     ASSERT_TRUE(settle_until([&] { return wxWindow::FindFocus() == list; }));
+    // The result selected is previewed, as a clicked one is.
+    EXPECT_TRUE(settle_until([&] { return frame->GetPreviewPane()->GetItem() == story; }));
     input.Char(WXK_RETURN); // to the result
     ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
     EXPECT_EQ(model->GetDirectory(), text);
@@ -428,6 +431,25 @@ TEST_F(FrameFindTest, ResultsShowTheNamesWholeAndThePathAsATip)
     EXPECT_NEAR(name->GetWidth(), before, 4);
     input.MouseMove(second + wxPoint(2, 0));
     EXPECT_TRUE(settle_until([&] { return list->GetMainWindow()->GetToolTipText().empty(); }));
+}
+
+} // namespace
+
+namespace {
+
+// Escape in the list of results ends the search as in the field: the directory comes back and
+// the field is empty, so that the next key press does not search for the old text again.
+TEST_F(FrameFindTest, EscapeInTheResultsEmptiesTheField)
+{
+    ASSERT_TRUE(show(main));
+    ASSERT_TRUE(find_by_keys("readme", 3));
+    list->SetFocus();
+    ASSERT_TRUE(settle_until([&] { return wxWindow::FindFocus() == list; }));
+    wxUIActionSimulator input;
+    input.Char(WXK_ESCAPE);
+    ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
+    EXPECT_EQ(model->GetDirectory(), main);
+    EXPECT_TRUE(frame->GetSearchField()->IsEmpty()) << frame->GetSearchField()->GetValue();
 }
 
 } // namespace

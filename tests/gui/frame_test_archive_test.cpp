@@ -1,6 +1,7 @@
 // Archive > Test Archive: the menu, a modeless dialog whose result is read back from its own
 // controls, the list of problems and its copy, and stopping a long test.
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -116,6 +117,18 @@ TEST_F(FrameTestArchiveTest, ProblemsAreListedAndCopiedAsText)
     EXPECT_EQ(list->GetItemText(0, 1),
               "warning: two files of this name: extracting, the second overwrites the first");
     EXPECT_EQ(list->GetItemText(1, 0), "Main/bad.bin");
+    // Grown for its list, the dialog is still centred on the window.
+    EXPECT_NEAR(dialog->GetScreenRect().GetX() + dialog->GetSize().x / 2,
+                frame->GetScreenRect().GetX() + frame->GetSize().x / 2, 20);
+    // The pointer on a problem: the whole of it as a tooltip.
+    wxRect row;
+    ASSERT_TRUE(list->GetItemRect(1, row));
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(list->ClientToScreen(row.GetPosition() + wxPoint(20, row.height / 2)));
+    EXPECT_TRUE(settle_until([&] {
+        return list->GetToolTipText() ==
+               "Main/bad.bin: the stream's Adler-32 does not match its content";
+    })) << list->GetToolTipText();
     EXPECT_EQ(list->GetItemText(1, 1), "the stream's Adler-32 does not match its content");
     EXPECT_EQ(dialog->GetResultText(), "3 files, 4 030 bytes tested: 1 problem, 1 warning");
 
