@@ -13,6 +13,7 @@
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/tarnwick_frame.h"
+#include "io/descriptor_limit.h"
 
 bool TarnwickApp::Initialize(int& argc, wxChar** argv)
 {
@@ -30,6 +31,7 @@ bool TarnwickApp::Initialize(int& argc, wxChar** argv)
 
 bool TarnwickApp::OnInit()
 {
+    raise_descriptor_limit();
     // Beside a program run from the build tree lie copies of the packaged icons.
     InstallProgramIcon(
         wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/icons");

@@ -1,4 +1,5 @@
-// A pool of blocks sorted by capacity, behind one lock: it is taken once per entry.
+// A pool of blocks sorted by capacity, behind one lock: it is taken once per entry, and held
+// only to pick a block.
 #include "archive/content_buffers.h"
 #include "archive/page_memory.h"
 
@@ -103,19 +104,25 @@ std::uint64_t content_buffers::held_bytes() const
 content_buffers::block content_buffers::take(std::size_t size)
 {
     const std::size_t capacity = capacity_for(size);
+    unsigned char* reused = nullptr;
     {
         std::lock_guard lock(state_->mutex);
         const auto found = state_->idle.find(capacity);
         if (found != state_->idle.end()) {
-            unsigned char* data = found->second.back();
+            reused = found->second.back();
             found->second.pop_back();
             if (found->second.empty())
                 state_->idle.erase(found);
-            populate(data, capacity, size);
-            return block(state_, data, capacity);
+        } else {
+            state_->make_room(capacity);
+            state_->held += capacity;
         }
-        state_->make_room(capacity);
-        state_->held += capacity;
+    }
+    // Faulting pages in is a system call that takes as long as inflating a small entry: never
+    // under the lock that every worker takes for every entry.
+    if (reused) {
+        populate(reused, capacity, size);
+        return block(state_, reused, capacity);
     }
     unsigned char* data = allocate(capacity);
     if (!data) {

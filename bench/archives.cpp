@@ -222,3 +222,47 @@ archive_totals write_one_directory_archive(const std::string& path)
                                               built.layout.file_packed_size);
     return totals;
 }
+
+archive_totals write_scaling_archive(const std::string& path, unsigned directories)
+{
+    constexpr std::uint64_t directory_bytes = 80ull << 20;
+    bench_random random(5);
+    std::vector<FileSpec> files;
+    std::uint64_t bytes = 0;
+    const auto add = [&](content_kind kind, std::size_t size, const char* suffix) {
+        byte_buffer content = make_content(kind, size, random.next());
+        if (kind == content_kind::text) {
+            // One line that a search finds, somewhere in the middle of the file.
+            const std::string line = std::string("\n") + scaling_needle + "\n";
+            const std::size_t at = content.size() / 2;
+            std::copy(line.begin(), line.end(),
+                      content.begin() + static_cast<std::ptrdiff_t>(
+                                            std::min(at, content.size() - line.size())));
+        }
+        bytes += content.size();
+        files.push_back(zlib_file(numbered("file_", files.size(), suffix), content,
+                                  some_time(random)));
+    };
+    add(content_kind::incompressible, 4u << 20, ".bin");
+    while (bytes < directory_bytes) {
+        const std::uint64_t pick = random.between(0, 99);
+        if (pick < 70)
+            add(content_kind::text, static_cast<std::size_t>(random.between(2000, 60000)), ".txt");
+        else
+            add(content_kind::binary, static_cast<std::size_t>(random.between(20000, 1500000)),
+                ".so");
+    }
+    DirSpec root;
+    for (unsigned d = 0; d < directories; ++d) {
+        DirSpec dir{.name = numbered("dir", d, "")};
+        dir.files = files;
+        root.dirs.push_back(std::move(dir));
+    }
+    const BuiltArchive built = build_with_root(std::move(root));
+    write_file(path, built);
+    archive_totals totals{.bytes = bytes * directories, .files = built.files.size()};
+    for (std::size_t i = 0; i < built.files.size(); ++i)
+        totals.packed += field_u32(built, built.in_data_header(built.files[i]) +
+                                              built.layout.file_packed_size);
+    return totals;
+}

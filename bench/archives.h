@@ -53,3 +53,12 @@ struct archive_totals {
     std::size_t files = 0;
 };
 archive_totals write_one_directory_archive(const std::string& path);
+
+// The archive of the scaling curve: `directories` directories "dir000000", "dir000001", ... below the
+// entry point, each holding the same files of about 80 MiB, zlib-compressed: many small text
+// files (documents, headers, scripts), binary ones of up to a few MiB (libraries, programs)
+// and one incompressible file of 4 MiB. The same directory in every place keeps the work of
+// each exactly equal, so that one process per directory measures the machine's ceiling.
+// Every text file holds the word `scaling_needle` on one line; no binary file holds it.
+inline constexpr const char* scaling_needle = "tarnwick-scaling-needle";
+archive_totals write_scaling_archive(const std::string& path, unsigned directories);

@@ -1,4 +1,4 @@
-// The benchmark program for figures 1, 2, 3, 5, 6, 7, 8 and 9, and the child roles of figures 5
+// The benchmark program for figures 1, 2, 3 and 5 to 10, and the child roles of figures 5
 // and 8. Figures named on the command line run alone; with none, all of them run.
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +40,15 @@ int child_role(int argc, char** argv)
     // Figure 3's archive of one directory, kept for profiling an extraction by hand.
     if (role == "write-one-directory" && argc == 4) {
         const archive_totals t = write_one_directory_archive(argv[3]);
+        std::printf("%zu files, %llu bytes from %llu\n", t.files,
+                    static_cast<unsigned long long>(t.bytes),
+                    static_cast<unsigned long long>(t.packed));
+        return 0;
+    }
+    // The scaling curve's archive, kept for profiling by hand.
+    if (role == "write-scaling" && argc == 5) {
+        const archive_totals t =
+            write_scaling_archive(argv[3], static_cast<unsigned>(std::atoi(argv[4])));
         std::printf("%zu files, %llu bytes from %llu\n", t.files,
                     static_cast<unsigned long long>(t.bytes),
                     static_cast<unsigned long long>(t.packed));
@@ -90,6 +99,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (wanted(9))
             figure_folder(scratch);
+        std::fflush(stdout);
+        if (wanted(10))
+            figure_scaling(scratch);
         std::printf("load average at end %.2f\n", load_average());
         return 0;
     } catch (const std::exception& e) {

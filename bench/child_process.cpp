@@ -66,6 +66,17 @@ child_result run_child(const std::vector<std::string>& argv)
     return result;
 }
 
+bool wait_for_all(const std::vector<pid_t>& children)
+{
+    bool failed = false;
+    for (const pid_t pid : children) {
+        int status = 0;
+        failed |= ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+                  WEXITSTATUS(status) != 0;
+    }
+    return !failed;
+}
+
 std::string own_executable()
 {
     return std::filesystem::read_symlink("/proc/self/exe").string();

@@ -1,6 +1,8 @@
 // Running another program (cp, or this benchmark in a child role) and measuring it from outside.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@ struct child_result {
 
 // Throws std::runtime_error when the program cannot be started or does not exit with status 0.
 child_result run_child(const std::vector<std::string>& argv);
+
+// Waits for every process of `children`; true when each exited with status 0.
+bool wait_for_all(const std::vector<pid_t>& children);
 
 // The path of the running executable, for starting it again in a child role.
 std::string own_executable();

@@ -15,6 +15,7 @@
 #include "archive/inflate.h"
 #include "archive/open_archive.h"
 #include "archives.h"
+#include "child_process.h"
 #include "extraction.h"
 #include "figures.h"
 #include "io/mapped_file.h"
@@ -116,12 +117,7 @@ double side_by_side(const std::string& archive, const std::string& output, int c
             throw std::runtime_error("Could not start a process for a side-by-side run");
         children.push_back(pid);
     }
-    bool failed = false;
-    for (const pid_t pid : children) {
-        int status = 0;
-        failed |= ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-                  WEXITSTATUS(status) != 0;
-    }
+    const bool failed = !wait_for_all(children);
     const double seconds = watch.elapsed().wall;
     for (int i = 0; i < count; ++i)
         drop_output(output + std::to_string(i));

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cli/archive_path.h"
+#include "cli/checked_output.h"
 #include "cli/commands.h"
 #include "extract/write_entry.h"
 
@@ -13,7 +14,7 @@ int run_cat(const Archive& archive, const std::string& path, unsigned /*jobs*/)
     const found_item found = find_item(archive, path);
     if (!found.is_file)
         throw std::runtime_error("Not a file in the archive: " + path);
-    std::fflush(stdout); // nothing buffered may land after the content
+    flush_out(); // nothing buffered may land after the content
     write_entry_to_descriptor(archive, found.item, STDOUT_FILENO, "standard output",
                               normalized_path(path));
     return 0;

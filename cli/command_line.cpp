@@ -13,6 +13,7 @@ const char command_line_usage[] =
     "       tarnwick-cli find [--json] ARCHIVE PATTERN\n"
     "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
     "       tarnwick-cli test [-j N] [--json] ARCHIVE [PATH]\n"
+    "       tarnwick-cli grep [-i] [-l] [-j N] ARCHIVE TEXT [PATTERN]...\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "ARCHIVE may be a folder: every .sga file below it, as one hierarchy in which a later\n"
@@ -33,9 +34,14 @@ const char command_line_usage[] =
     "  cat      writes one file's content to standard output\n"
     "  test     checks every file below PATH (and the archive's checksums without PATH);\n"
     "           prints each problem, exits 1 when anything is damaged\n"
+    "  grep     every line holding TEXT in the files PATTERNs select (all without one,\n"
+    "           chosen as find chooses) as PATH:LINE:TEXT, text decoded as the preview\n"
+    "           decodes it (UTF-8, Windows-1252, UTF-16); \"PATH: binary file matches\"\n"
+    "           for other files; -i ignores case, -l prints each matching path once.\n"
+    "           Exit status 1 when nothing matches or a file cannot be read\n"
     "Options, anywhere after the command:\n"
-    "  -j N, --jobs N  extract, cat, test: inflate with N threads (default: one per core;\n"
-    "                  1: no extra thread)\n"
+    "  -j N, --jobs N  extract, cat, test, grep: inflate with N threads (default: one per\n"
+    "                  core; 1: no extra thread)\n"
     "  --json          info, list, find, test: one JSON document on standard output, with\n"
     "                  each file's path, size, packed size, time, storage and CRC-32, or\n"
     "                  each finding's path and kind\n";
@@ -66,7 +72,7 @@ std::optional<unsigned> job_count(const std::string& text)
 // The commands that inflate entries and so take the job count.
 bool takes_jobs(const std::string& command)
 {
-    return command == "extract" || command == "cat" || command == "test";
+    return command == "extract" || command == "cat" || command == "test" || command == "grep";
 }
 
 // The commands that can answer in JSON.
@@ -88,6 +94,8 @@ bool whole_option(const std::string& command, const std::string& word)
     if (command == "list" && word == "-l")
         return true;
     if (takes_json(command) && word == "--json")
+        return true;
+    if (command == "grep" && (word == "-l" || word == "-i"))
         return true;
     return takes_jobs(command) &&
            (word.starts_with("-j") || (word.starts_with("--jobs=") && word.size() > 7));
@@ -121,7 +129,7 @@ command_line wrong(std::string problem)
 
 bool is_command(const std::string& word)
 {
-    for (const char* command : {"info", "list", "extract", "find", "cat", "test"})
+    for (const char* command : {"info", "list", "extract", "find", "cat", "test", "grep"})
         if (word == command)
             return true;
     return false;
@@ -151,10 +159,12 @@ command_line parse_command_line(const std::vector<std::string>& words)
     std::string destination;
     CLI::Option* output = nullptr;
     std::vector<std::string> jobs;
-    if (parsed.command == "list")
+    if (parsed.command == "list" || parsed.command == "grep")
         app.add_flag("-l", parsed.long_format);
     if (takes_json(parsed.command))
         app.add_flag("--json", parsed.json);
+    if (parsed.command == "grep")
+        app.add_flag("-i", parsed.ignore_case);
     if (parsed.command == "extract")
         output = app.add_option("-o", destination); // once: a second one is refused
     if (takes_jobs(parsed.command))

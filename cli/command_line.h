@@ -13,7 +13,8 @@ struct command_line {
     std::string problem{};
     std::string command{};
     std::vector<std::string> positional{};
-    bool long_format = false;                 // list -l
+    bool long_format = false;                 // list -l; grep -l: paths only
+    bool ignore_case = false;                 // grep -i
     bool json = false;                        // --json: info, list, find, test
     std::optional<std::string> destination{}; // extract -o DEST
     unsigned jobs = 0;                        // -j N; 0: one per core

@@ -37,6 +37,16 @@ int run_find(const Archive& archive, const std::string& pattern, bool json);
 int run_find(const std::shared_ptr<const MergedArchive>& archive, const std::string& pattern,
              bool json);
 int run_cat(const Archive& archive, const std::string& path, unsigned jobs);
+struct grep_options {
+    bool ignore_case = false; // -i
+    bool paths_only = false;  // -l
+    unsigned jobs = 0;
+};
+// The lines that hold `text` in every file, or in the files any of `patterns` selects (as find
+// selects them), as PATH:LINE:TEXT; 1 when nothing matches. `prefix` starts every line printed.
+int run_grep(const Archive& archive, const std::string& text,
+             const std::vector<std::string>& patterns, const grep_options& options,
+             const std::string& prefix = std::string());
 // `archive_name` names the archive in problems that concern it as a whole; `prefix` starts
 // every line printed. With `json`, nothing is printed: the result goes to `*json` instead.
 int run_test(const Archive& archive, const std::string& archive_name, const std::string& path,

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "archive/name_text.h"
+#include "cli/checked_output.h"
 #include "cli/commands.h"
 #include "cli/file_facts.h"
 #include "cli/json_output.h"
@@ -18,13 +19,13 @@ int run_find(const Archive& archive, const std::string& pattern, bool json)
     const search_index index(archive);
     const auto hits = search_files(index, search_query(name_text(pattern)));
     if (json) {
-        json_array_document document(stdout, {{"pattern", pattern}}, "files");
+        json_array_document document({{"pattern", pattern}}, "files");
         for (const std::uint32_t file : *hits)
             document.add(file_json(index.path(file), facts_of(archive, index.item(file)), false));
         document.finish();
     } else {
         for (const std::uint32_t file : *hits)
-            std::printf("%s\n", printable(index.path(file)).c_str());
+            print_out("%s\n", printable(index.path(file)).c_str());
     }
     // As grep does: scripts can tell "nothing matched" from a match.
     return hits->empty() ? 1 : 0;
@@ -37,7 +38,7 @@ int run_find(const std::shared_ptr<const MergedArchive>& archive, const std::str
     const auto hits = search_merged(index, search_query(name_text(pattern)));
     if (json) {
         // Every occurrence, with the facts its own archive keeps.
-        json_array_document document(stdout, {{"pattern", pattern}}, "files");
+        json_array_document document({{"pattern", pattern}}, "files");
         for (const merged_hit& hit : *hits) {
             const Archive& holder = *archive->member(hit.archive).archive;
             const void* record = index.member_index(hit.archive).item(hit.position);
@@ -47,7 +48,7 @@ int run_find(const std::shared_ptr<const MergedArchive>& archive, const std::str
         document.finish();
     } else {
         for (const merged_hit& hit : *hits)
-            std::printf("%s\t%s\n", printable(index.path(hit)).c_str(),
+            print_out("%s\t%s\n", printable(index.path(hit)).c_str(),
                         printable(index.from(hit)).c_str());
     }
     return hits->empty() ? 1 : 0;

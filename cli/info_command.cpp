@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/archive_path.h"
+#include "cli/checked_output.h"
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
 #include "extract/tree_walk.h"
@@ -92,29 +93,29 @@ int run_info(const Archive& archive, const std::string& prefix)
     const std::string shown_prefix = printable(prefix);
     const char* p = shown_prefix.c_str();
     const archive_info info = archive.info();
-    std::printf("%sversion: %u.0\n", p, unsigned{info.version});
-    std::printf("%sname: %s\n", p, printable(info.name).c_str());
+    print_out("%sversion: %u.0\n", p, unsigned{info.version});
+    print_out("%sname: %s\n", p, printable(info.name).c_str());
     if (info.platform)
-        std::printf("%splatform: %u\n", p, *info.platform);
-    std::printf("%sdata header: offset %llu, size %u\n", p,
+        print_out("%splatform: %u\n", p, *info.platform);
+    print_out("%sdata header: offset %llu, size %u\n", p,
                 static_cast<unsigned long long>(info.data_header_offset), info.data_header_size);
-    std::printf("%sdata offset: %llu\n", p, static_cast<unsigned long long>(info.data_offset));
-    std::printf("%sentry points: %u\n%sdirectories: %u\n%sfiles: %u\n", p, info.entry_points, p,
+    print_out("%sdata offset: %llu\n", p, static_cast<unsigned long long>(info.data_offset));
+    print_out("%sentry points: %u\n%sdirectories: %u\n%sfiles: %u\n", p, info.entry_points, p,
                 info.directories, p, info.files);
     // Shown as stored; `test` checks them in version 2, where what they cover is known.
     if (const std::optional<stored_digests> digests = read_stored_digests(archive))
-        std::printf("%sarchive checksum (MD5): %s\n%sdata header checksum (MD5): %s\n", p,
+        print_out("%sarchive checksum (MD5): %s\n%sdata header checksum (MD5): %s\n", p,
                     hex_text(digests->data).c_str(), p, hex_text(digests->header).c_str());
 
     const item_range entry_points = archive.directories(nullptr);
     for (std::uint32_t i = 0; i < entry_points.count; ++i) {
         const void* entry = entry_points.at(i);
-        std::printf("%sentry point \"%s\": ", p, printable(shown_name(archive, entry)).c_str());
+        print_out("%sentry point \"%s\": ", p, printable(shown_name(archive, entry)).c_str());
         const entry_counts counts = count_entry(archive, entry);
         if (counts.damage)
-            std::printf("damaged: %s\n", printable(*counts.damage).c_str());
+            print_out("damaged: %s\n", printable(*counts.damage).c_str());
         else
-            std::printf("%s, %s\n", counted(counts.directories, "directory", "directories").c_str(),
+            print_out("%s, %s\n", counted(counts.directories, "directory", "directories").c_str(),
                         counted(counts.files, "file", "files").c_str());
     }
     return 0;

@@ -1,7 +1,6 @@
 // tarnwick-cli's JSON output: one document on standard output, written with nlohmann-json.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,12 +14,11 @@ std::string json_text(const nlohmann::ordered_json& value, int indent = 2);
 // one element per line.
 class json_array_document {
 public:
-    json_array_document(std::FILE* out, const nlohmann::ordered_json& head, const std::string& key);
+    json_array_document(const nlohmann::ordered_json& head, const std::string& key);
     void add(const nlohmann::ordered_json& element);
     // Ends the array and the document.
     void finish();
 
 private:
-    std::FILE* out_;
     bool first_ = true;
 };

@@ -8,6 +8,7 @@
 
 #include "archive/name_text.h"
 #include "cli/archive_path.h"
+#include "cli/checked_output.h"
 #include "cli/commands.h"
 #include "cli/file_facts.h"
 #include "cli/json_output.h"
@@ -33,7 +34,7 @@ public:
           options_(options)
     {
         if (options_.json)
-            json_.emplace(stdout, nlohmann::ordered_json::object(), "files");
+            json_.emplace(nlohmann::ordered_json::object(), "files");
     }
 
     // Paths of what is visited next begin with `prefix`; `start` is where the walk starts, and
@@ -96,12 +97,12 @@ public:
             return;
         }
         if (options_.long_format)
-            std::printf("%s", long_fields(facts_of(archive_, item), folder_).c_str());
-        std::printf("%s", printable(shown).c_str());
+            print_out("%s", long_fields(facts_of(archive_, item), folder_).c_str());
+        print_out("%s", printable(shown).c_str());
         if (refused)
-            std::printf("\t(extract refuses the name '%s': it is not a usable file name)",
+            print_out("\t(extract refuses the name '%s': it is not a usable file name)",
                         printable(native_path_text(*refused)).c_str());
-        std::printf("\n");
+        print_out("\n");
     }
 
     void finish()

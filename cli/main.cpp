@@ -8,14 +8,15 @@
 
 #include "archive/open_archive.h"
 #include "cli/archive_path.h"
+#include "cli/checked_output.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/json_output.h"
-#include "cli/open_failure.h"
 #include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
 #include "cli/utf8_arguments.h"
 #include "extract/signal_cleanup.h"
+#include "io/descriptor_limit.h"
 #include "io/mapped_file.h"
 #include "merged/archive_set.h"
 #include "merged/merged_archive.h"
@@ -35,6 +36,11 @@ usage_error wrong_arguments(const command_line& args)
     return {"wrong number of arguments for " + args.command};
 }
 
+grep_options grep_of(const command_line& args)
+{
+    return {.ignore_case = args.ignore_case, .paths_only = args.long_format, .jobs = args.jobs};
+}
+
 // The archive file being read, so that any outcome can be checked against a change on disk.
 struct loaded {
     std::string path;
@@ -43,9 +49,10 @@ struct loaded {
 
 std::shared_ptr<Archive> load(const std::string& path, loaded& into)
 {
-    std::shared_ptr<File> file = open_mapped_file(path.c_str());
+    std::string reason;
+    std::shared_ptr<File> file = open_mapped_file(path.c_str(), reason);
     if (!file)
-        throw std::runtime_error("Could not open " + path + ": " + open_failure_reason(path));
+        throw std::runtime_error("Could not open " + path + ": " + reason);
     into = {path, file};
     return open_archive(std::move(file));
 }
@@ -58,29 +65,30 @@ bool is_folder(const std::string& path)
 
 int print_json(const nlohmann::ordered_json& document)
 {
-    std::printf("%s\n", json_text(document).c_str());
+    print_out("%s\n", json_text(document).c_str());
     return 0;
 }
 
-// The archives below a folder; those that cannot be opened are left out, and reported here,
-// once, unless `quiet` (test reports them as its own findings). False when any could not be.
-bool open_members(const std::string& folder, archive_set& set, bool quiet)
+// The archives below a folder; those that cannot be opened or read are reported here, once,
+// and left out. False when any could not be.
+bool open_members(const std::string& folder, archive_set& set)
 {
     set = open_folder(folder);
     for (const archive_failure& failure : set.failures)
-        if (!quiet)
-            std::fprintf(stderr, "tarnwick-cli: %s\n", printable(failure_text(failure)).c_str());
+        std::fprintf(stderr, "tarnwick-cli: %s\n", printable(failure_text(failure)).c_str());
     if (set.archives.empty() && set.failures.empty())
         throw std::runtime_error("No SGA archive in " + folder);
     return set.failures.empty();
 }
 
-int dispatch_folder(const command_line& args)
+// `opened` gets the archives read, for the check after the command.
+int run_folder_command(const command_line& args, std::vector<member_archive>& opened)
 {
     const auto& p = args.positional;
     const std::string path = p.size() > 1 ? p[1] : std::string();
     archive_set set;
-    const bool all_opened = open_members(p[0], set, args.command == "test");
+    const bool all_opened = open_members(p[0], set);
+    opened = set.archives;
     // info and test go over each archive on its own.
     if (args.command == "info" && p.size() == 1) {
         if (args.json) {
@@ -98,18 +106,18 @@ int dispatch_folder(const command_line& args)
         }
         for (const member_archive& member : set.archives)
             run_info(*member.archive, member.relative_path + ": ");
-        return 0;
+        return all_opened ? 0 : 1;
     }
     if (args.command == "test" && (p.size() == 1 || p.size() == 2)) {
         int status = all_opened ? 0 : 1;
-        // An archive the test could not read is a problem of the test, on its output.
+        // An archive the test could not read is also a problem the test found, on its output.
         nlohmann::ordered_json unopened = nlohmann::ordered_json::array();
         for (const archive_failure& failure : set.failures) {
             const finding f = unopened_finding(failure);
             if (args.json)
                 unopened.push_back(finding_json(f.path, f.problem, false));
             else
-                std::printf("%s: %s\n", printable(f.path).c_str(), printable(f.problem).c_str());
+                print_out("%s: %s\n", printable(f.path).c_str(), printable(f.problem).c_str());
         }
         nlohmann::ordered_json archives = nlohmann::ordered_json::array();
         bool tested = false;
@@ -136,21 +144,81 @@ int dispatch_folder(const command_line& args)
                         {"sound", status == 0}});
         return status;
     }
+    // grep too: every file of every archive holds its own content.
+    if (args.command == "grep" && p.size() >= 2) {
+        int status = all_opened ? 0 : 1;
+        bool matched = false;
+        for (const member_archive& member : set.archives) {
+            try {
+                if (run_grep(*member.archive, p[1], {p.begin() + 2, p.end()}, grep_of(args),
+                             member.relative_path + ": ") == 0)
+                    matched = true;
+                else
+                    status = 1;
+            } catch (const std::runtime_error& error) {
+                // A pattern that selects nothing in one archive may select files in another.
+                const std::string message = error.what();
+                if (!message.starts_with("No file matches "))
+                    throw;
+            }
+        }
+        return matched ? status : 1;
+    }
     if (set.archives.empty())
         throw std::runtime_error("No archive in " + p[0] + " could be opened");
     const auto merged = std::make_shared<const MergedArchive>(std::move(set.archives),
                                                               std::move(set.failures));
+    // An archive left out may hold a newer copy of any file: what is listed is told as
+    // incomplete (exit 1), and no content is taken from an older copy in its place.
+    const auto incomplete = [&](int status) { return all_opened ? status : 1; };
+    const auto only_if_complete = [&] {
+        if (!all_opened)
+            throw std::runtime_error("Not every archive in " + p[0] +
+                                     " could be read: nothing was taken out, since one of them "
+                                     "may hold a newer copy");
+    };
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
-        return run_list(*merged, path, {args.long_format, args.json});
+        return incomplete(run_list(*merged, path, {args.long_format, args.json}));
     if (args.command == "extract" && !p.empty() && args.destination &&
-        !args.destination->empty())
+        !args.destination->empty()) {
+        only_if_complete();
         return run_extract(*merged, std::vector<std::string>(p.begin() + 1, p.end()),
                            *args.destination, args.jobs);
+    }
     if (args.command == "find" && p.size() == 2)
-        return run_find(merged, p[1], args.json);
-    if (args.command == "cat" && p.size() == 2)
+        return incomplete(run_find(merged, p[1], args.json));
+    if (args.command == "cat" && p.size() == 2) {
+        only_if_complete();
         return run_cat(*merged, path, args.jobs);
+    }
     throw wrong_arguments(args);
+}
+
+// A member rewritten or truncated while the command read it, as for a single archive: what was
+// shown may be neither its old bytes nor its new ones.
+void refuse_changed_members(const std::string& folder, const std::vector<member_archive>& read)
+{
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/')
+        base.push_back('/');
+    for (const member_archive& member : read)
+        if (archive_changed_on_disk(*member.archive))
+            throw std::runtime_error("The archive " + base + member.relative_path +
+                                     " changed on disk while it was read");
+}
+
+int dispatch_folder(const command_line& args)
+{
+    std::vector<member_archive> read;
+    int status = 0;
+    try {
+        status = run_folder_command(args, read);
+    } catch (const std::runtime_error&) {
+        refuse_changed_members(args.positional[0], read); // the change is the cause to tell
+        throw;
+    }
+    refuse_changed_members(args.positional[0], read);
+    return status;
 }
 
 int dispatch(const command_line& args, loaded& archive_file)
@@ -181,6 +249,8 @@ int dispatch(const command_line& args, loaded& archive_file)
         print_json(report);
         return status;
     }
+    if (args.command == "grep" && p.size() >= 2)
+        return run_grep(*load(p[0], archive_file), p[1], {p.begin() + 2, p.end()}, grep_of(args));
     throw wrong_arguments(args);
 }
 
@@ -194,7 +264,7 @@ int usage_failure(const std::string& problem)
 
 int fail(const std::string& message)
 {
-    std::fflush(stdout);
+    flush_out_quietly();
     std::fprintf(stderr, "tarnwick-cli: %s\n", printable(message).c_str());
     return 1;
 }
@@ -211,6 +281,7 @@ std::string changed_message(const loaded& archive_file)
 int main(int argc, char** argv)
 {
     prepare_standard_streams();
+    raise_descriptor_limit();
     command_line args;
     try {
         const std::vector<std::string> words = utf8_arguments(argc, argv);
@@ -221,12 +292,16 @@ int main(int argc, char** argv)
     }
     if (args.wants == command_line::request::wrong)
         return usage_failure(args.problem);
-    if (args.wants == command_line::request::help) {
-        std::fputs(command_line_usage, stdout);
-        return 0;
-    }
-    if (args.wants == command_line::request::version) {
-        std::printf("tarnwick-cli %s\n", TARNWICK_VERSION);
+    if (args.wants != command_line::request::run) {
+        try {
+            if (args.wants == command_line::request::help)
+                print_out("%s", command_line_usage);
+            else
+                print_out("tarnwick-cli %s\n", TARNWICK_VERSION);
+            finish_out();
+        } catch (const std::exception& error) {
+            return fail(error.what());
+        }
         return 0;
     }
     // A run that is told to end leaves no temporary behind; a file-size limit is a failed write.
@@ -237,6 +312,8 @@ int main(int argc, char** argv)
         const int status = dispatch(args, archive_file);
         if (changed())
             return fail(changed_message(archive_file));
+        // What was printed counts only once it reached its destination.
+        finish_out();
         return status;
     } catch (const usage_error& wrong) {
         return usage_failure(wrong.problem);

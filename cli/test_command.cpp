@@ -11,6 +11,7 @@
 
 #include "archive/name_text.h"
 #include "cli/archive_path.h"
+#include "cli/checked_output.h"
 #include "cli/commands.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
@@ -45,9 +46,9 @@ int run_test(const Archive& archive, const std::string& archive_name, const std:
             std::fputs("\r\033[K", stderr);
         // Paths and problems quote archive names: never let their bytes drive the terminal.
         const std::string where = printable(where_raw);
-        std::printf("%s%s: %s%s\n", shown_prefix.c_str(), where.c_str(), f.level == severity::warning ? "warning: " : "",
+        print_out("%s%s: %s%s\n", shown_prefix.c_str(), where.c_str(), f.level == severity::warning ? "warning: " : "",
                     printable(f.problem).c_str());
-        std::fflush(stdout);
+        flush_out();
     };
     std::uint64_t bytes_shown = 0;
     options.progress = [&](const test_progress& p) {
@@ -73,6 +74,6 @@ int run_test(const Archive& archive, const std::string& archive_name, const std:
                  {"summary", summary_text(report)},
                  {"findings", std::move(findings)}};
     else
-        std::printf("%s%s\n", shown_prefix.c_str(), summary_text(report).c_str());
+        print_out("%s%s\n", shown_prefix.c_str(), summary_text(report).c_str());
     return report.sound() ? 0 : 1;
 }

@@ -23,6 +23,10 @@ int read_memory(GifFileType* gif, GifByteType* out, int wanted)
     auto* source = static_cast<memory_source*>(gif->UserData);
     const std::size_t left = source->bytes.size() - source->position;
     const std::size_t count = std::min<std::size_t>(left, wanted < 0 ? 0 : std::size_t(wanted));
+    // An empty image has no data pointer at all, and memcpy may not be handed a null one even
+    // for no bytes.
+    if (count == 0)
+        return 0;
     std::memcpy(out, source->bytes.data() + source->position, count);
     source->position += count;
     return static_cast<int>(count);

@@ -2,6 +2,7 @@
 #include "extract/disk_output.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "extract/native_path.h"
 
@@ -25,4 +26,12 @@ std::vector<std::string> missing_directories(std::string path)
 
     std::reverse(chain.begin(), chain.end());
     return chain;
+}
+
+std::string directory_failure_text(const std::string& path, int error)
+{
+    std::string text = "Could not create directory " + path;
+    if (error != 0)
+        text += std::string(": ") + std::strerror(error);
+    return text;
 }

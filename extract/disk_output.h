@@ -8,8 +8,12 @@
 bool directory_exists(const std::string& path);
 
 // Creates the one directory `path`, not its parents; an existing directory counts as made.
-// Throws std::runtime_error "Could not create directory " + path otherwise.
+// Throws std::runtime_error with directory_failure_text otherwise.
 void make_directory(const std::string& path);
+
+// "Could not create directory PATH: REASON", the reason the system's text for `error` (an errno
+// value; none when 0).
+std::string directory_failure_text(const std::string& path, int error);
 
 // The directories to create, outermost first, so that the missing directory `path` exists
 // afterwards. Walks up at the platform's separators ('/'; on Windows '\' as well, elsewhere a

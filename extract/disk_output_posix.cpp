@@ -18,7 +18,8 @@ void make_directory(const std::string& path)
         return;
     // A directory listed twice under one parent, or a path given with a doubled separator,
     // names a directory that is already there: that is what was asked for.
-    if (errno == EEXIST && directory_exists(path))
+    const int error = errno;
+    if (error == EEXIST && directory_exists(path))
         return;
-    throw std::runtime_error("Could not create directory " + path);
+    throw std::runtime_error(directory_failure_text(path, error));
 }

@@ -2,6 +2,8 @@
 #include "extract/extract_directory.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -22,17 +24,38 @@ struct run_stopped {};
 
 // The files of the run in the order the writer will reach them, up to the first failure of
 // the walk (the writer's own walk meets it again at the same place).
+// An output path longer than the system takes, met while planning: the run refuses it before
+// it writes anything, and no path beyond the limit is ever put together or kept.
+struct path_too_long {
+    std::string message;
+};
+
+// The files of the run in the order the writer will reach them, up to the first failure of
+// the walk (the writer's own walk meets it again at the same place); with `keep` false only
+// the lengths of the output paths are checked.
 class planning_visitor final : public tree_visitor {
 public:
-    explicit planning_visitor(const std::string& prefix) : prefix_(prefix) {}
+    planning_visitor(const std::string& destination, const std::string& prefix, bool keep)
+        : destination_(destination), prefix_(prefix), keep_(keep)
+    {
+    }
 
     void directory(const void*, const std::string& path, const std::wstring&, const item_range&,
                    const item_range&) override
     {
-        directories.paths.push_back(prefix_ + path);
+        if (too_long(path))
+            throw path_too_long{
+                directory_failure_text(destination_ + prefix_ + path, ENAMETOOLONG)};
+        if (keep_)
+            directories.paths.push_back(prefix_ + path);
     }
-    void file(const void* item, const std::string&, const std::wstring&) override
+    void file(const void* item, const std::string& path, const std::wstring&) override
     {
+        if (too_long(path))
+            throw path_too_long{"Could not open " + destination_ + prefix_ + path +
+                                " for writing: " + std::strerror(ENAMETOOLONG)};
+        if (!keep_)
+            return;
         files.push_back(item);
         directories.of_file.push_back(static_cast<std::uint32_t>(directories.paths.size() - 1));
     }
@@ -41,7 +64,14 @@ public:
     output_directories directories;
 
 private:
+    bool too_long(const std::string& path) const
+    {
+        return destination_.size() + prefix_.size() + path.size() > longest_output_path();
+    }
+
+    const std::string& destination_;
     const std::string& prefix_;
+    bool keep_;
 };
 
 // Recreates each directory as the walk reaches it and writes its files, reporting each step.
@@ -115,7 +145,7 @@ private:
                 make_directory(destination_);
                 root_ = output_directory::open(destination_);
                 if (!root_)
-                    throw std::runtime_error("Could not create directory " + destination_);
+                    throw std::runtime_error(directory_failure_text(destination_, errno));
             }
         }
         return root_;
@@ -148,15 +178,17 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
         jobs = default_job_count();
     content_buffers buffers(run_buffer_limit(jobs));
     std::unique_ptr<inflate_ahead> ahead;
-    if (jobs >= 2) {
+    {
         // The files up to the first failure of the walk; the writer's own walk meets it again.
-        planning_visitor plan(prefix);
+        planning_visitor plan(destination, prefix, jobs >= 2);
         try {
             walk_tree(archive, item, plan);
+        } catch (const path_too_long& refused) {
+            throw std::runtime_error(refused.message);
         } catch (const std::runtime_error&) {
         }
         // A run of stored entries has nothing to decode: no thread is started for it.
-        if (std::any_of(plan.files.begin(), plan.files.end(), [&](const void* file) {
+        if (jobs >= 2 && std::any_of(plan.files.begin(), plan.files.end(), [&](const void* file) {
                 return worth_inflating_ahead(archive, file);
             })) {
             plan.directories.root = destination;

@@ -59,7 +59,14 @@ prepared_content inflate_ahead::prepare(std::size_t index)
         return {};
     }
     if (index < directories_.of_file.size()) {
-        if (const auto directory = output_directory_of(directories_.of_file[index]))
+        // Workers run ahead of the writer, which makes each directory only when it reaches it:
+        // a file of a directory not made yet is written in the destination itself, which is
+        // on the same file system as a rule, and linked from there into its own directory. Where
+        // that link fails the writer inflates the entry once more and writes it itself.
+        auto directory = output_directory_of(directories_.of_file[index]);
+        if (!directory)
+            directory = root_directory();
+        if (directory)
             prepared.written = unnamed_file::write_in(*directory, *prepared.bytes);
         if (prepared.written)
             prepared.bytes.reset(); // its block goes back to the pool
@@ -83,6 +90,20 @@ std::shared_ptr<const output_directory> inflate_ahead::output_directory_of(std::
     open_index_ = index;
     open_directory_ = opened;
     return opened;
+}
+
+std::shared_ptr<const output_directory> inflate_ahead::root_directory()
+{
+    const std::lock_guard lock(directory_mutex_);
+    if (!root_directory_) {
+        auto opened = std::make_shared<const output_directory>(
+            output_directory::open_below(directories_.root, std::string()));
+        // Not kept while missing: the writer makes it with the first directory.
+        if (!*opened)
+            return nullptr;
+        root_directory_ = std::move(opened);
+    }
+    return root_directory_;
 }
 
 prepared_content inflate_ahead::take(const void* item)

@@ -75,6 +75,8 @@ private:
     prepared_content prepare(std::size_t index);
     // The output directory of the directory index `index`, open; null when it is not there yet.
     std::shared_ptr<const output_directory> output_directory_of(std::uint32_t index);
+    // The run's destination, open; null when it is not there yet.
+    std::shared_ptr<const output_directory> root_directory();
 
     const Archive& archive_;
     std::vector<const void*> files_;
@@ -86,6 +88,7 @@ private:
     std::mutex directory_mutex_;
     std::uint32_t open_index_ = 0;
     std::shared_ptr<const output_directory> open_directory_;
+    std::shared_ptr<const output_directory> root_directory_; // once it exists
     std::optional<ordered_results<prepared_content>> results_; // empty once abandoned
     bool off_plan_ = false;
 };

@@ -38,3 +38,10 @@ std::size_t path_root_length(std::string_view path)
         return separator_at(2) ? 3 : 2;
     return separator_at(0) ? 1 : 0;
 }
+
+std::size_t longest_output_path()
+{
+    // Long paths take 32767 UTF-16 units, and no unit takes more than three bytes of UTF-8: a
+    // longer path surely does not fit; below that the system has the last word.
+    return std::size_t{32767} * 3;
+}

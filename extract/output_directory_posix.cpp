@@ -1,6 +1,7 @@
 // Linux: openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS where the kernel has it, a walk of
 // O_NOFOLLOW opens, one name at a time, where it does not.
 #include "extract/output_directory.h"
+#include "extract/disk_output.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -115,11 +116,13 @@ output_directory output_directory::open(const std::string& path)
 output_directory output_directory::make_below(const std::string& relative) const
 {
     const std::string shown = path_ + relative + '/';
+    int made_error = 0; // why mkdirat failed, which says more than the open after it
     const auto fail = [&]() -> output_directory {
+        const int error = made_error != 0 ? made_error : errno;
         if (const std::optional<std::string> link = first_link(fd_, relative))
             throw std::runtime_error("Could not write below " + path_ + *link +
                                      ": it is a symbolic link");
-        throw std::runtime_error("Could not create directory " + shown);
+        throw std::runtime_error(directory_failure_text(shown, error));
     };
     const std::size_t cut = relative.rfind('/');
     const std::string name = cut == std::string::npos ? relative : relative.substr(cut + 1);
@@ -132,10 +135,12 @@ output_directory output_directory::make_below(const std::string& relative) const
     if (name.empty() || name == "." || name == "..") {
         if (parent != fd_)
             ::close(parent);
+        made_error = EINVAL;
         return fail();
     }
     // An existing name, a link among them, is never replaced or entered: the open says what it is.
-    ::mkdirat(parent, name.c_str(), 0777);
+    if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST)
+        made_error = errno;
     const int fd = ::openat(parent, name.c_str(), directory_flags | O_NOFOLLOW);
     if (parent != fd_)
         ::close(parent);

@@ -137,8 +137,8 @@ void walk_tree(const Archive& archive, const void* start, tree_visitor& visitor,
                                 std::to_string(limit) + " items");
             return;
         }
-        visitor.directory(item, visitor.wants_directory_paths() ? current_path() : std::string(),
-                          directory, dirs, files);
+        const bool wanted = visitor.wants_path_of(item, dirs, files);
+        visitor.directory(item, wanted ? current_path() : std::string(), directory, dirs, files);
         // Sub-directories and files share the directory's names on disk.
         names_on_disk names_here(rules);
 

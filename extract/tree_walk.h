@@ -28,6 +28,13 @@ public:
     // a path together only for a directory that holds files, and its cost follows what the
     // visitor is given rather than the square of the depth.
     virtual bool wants_directory_paths() const { return true; }
+    // Asked of each directory before directory() with its lists: a visitor that needs the path
+    // only now and then (to name a finding) says so here, and the walk's cost stays linear.
+    virtual bool wants_path_of(const void* /*item*/, const item_range& /*dirs*/,
+                               const item_range& /*files*/)
+    {
+        return wants_directory_paths();
+    }
     // One file of the directory last announced; `path` and `shown` end with its name.
     virtual void file(const void* item, const std::string& path, const std::wstring& shown) = 0;
     // Damage met on the way. `path` is walk-relative like file()'s: the item itself for an

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -24,8 +25,10 @@ bool write_all(int fd, const unsigned char* bytes, std::size_t length)
                 continue;
             return false;
         }
-        if (written == 0)
+        if (written == 0) {
+            errno = 0; // no reason given
             return false;
+        }
         bytes += written;
         length -= static_cast<std::size_t>(written);
     }
@@ -70,6 +73,17 @@ struct chunk_failure {
         throw std::runtime_error(std::string(what) + std::to_string(length) + " bytes at " +
                                  std::to_string(offset) + preposition + name);
     }
+
+    // A write the system refused, with its reason (`error`, taken right after the write).
+    [[noreturn]] void write(int error, std::uint32_t length, std::uint64_t offset,
+                            const std::string& name) const
+    {
+        if (archive_changed_on_disk(archive))
+            throw_changed(item_path);
+        throw std::runtime_error("Could not write " + std::to_string(length) + " bytes at " +
+                                 std::to_string(offset) + " for " + name +
+                                 (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+    }
 };
 
 std::uint64_t copy_content(const Archive& archive, File& content, int out,
@@ -90,7 +104,7 @@ std::uint64_t copy_content(const Archive& archive, File& content, int out,
             case File::copy_result::source_unavailable:
                 fail("Could not map ", length, offset, " of ", item_path);
             case File::copy_result::write_failed:
-                fail("Could not write ", length, offset, " for ", output_name);
+                fail.write(errno, length, offset, output_name);
             case File::copy_result::not_supported:
                 kernel_copy = false;
                 break;
@@ -100,7 +114,7 @@ std::uint64_t copy_content(const Archive& archive, File& content, int out,
         if (!chunk || chunk->length() != length)
             fail("Could not map ", length, offset, " of ", item_path);
         if (!write_all(out, chunk->begin, length))
-            fail("Could not write ", length, offset, " for ", output_name);
+            fail.write(errno, length, offset, output_name);
         chunk.reset(); // one chunk mapped at a time
         offset += length;
     }
@@ -124,6 +138,7 @@ bool stream_content(const Archive& archive, const void* item, int out,
     struct write_failed {
         std::size_t length;
         std::uint64_t offset;
+        int error;
     };
     std::uint64_t offset = 0;
     bool streamed = false;
@@ -132,13 +147,13 @@ bool stream_content(const Archive& archive, const void* item, int out,
             file, where->offset, where->packed_size, where->size, where->storage(),
             [&](const unsigned char* bytes, std::size_t length) {
                 if (!write_all(out, bytes, length))
-                    throw write_failed{length, offset};
+                    throw write_failed{length, offset, errno};
                 offset += length;
             });
     } catch (const write_failed& failure) {
-        chunk_failure{archive, item_path}("Could not write ",
-                                          static_cast<std::uint32_t>(failure.length),
-                                          failure.offset, " for ", output_name);
+        chunk_failure{archive, item_path}.write(failure.error,
+                                                static_cast<std::uint32_t>(failure.length),
+                                                failure.offset, output_name);
     } catch (const std::runtime_error& error) {
         if (archive_changed_on_disk(archive))
             throw_changed(item_path);
@@ -219,10 +234,9 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
     staged_file output(directory, name, output_path, archive_identities(archive), false);
     prepared_content prepared = prepare();
     if (prepared.written) {
-        // Its bytes were all read from the archive before it was handed over; once linked it
-        // may be in place already.
-        if (archive_changed_on_disk(archive))
-            throw_changed(item_path);
+        // Its bytes were all read from the archive, and the archive found unchanged after
+        // that (open_entry), before it was handed over: a change since cannot be in them, and
+        // the run looks once more when it ends.
         const std::uint64_t size = prepared.written.size();
         if (output.adopt(prepared.written)) {
             output.commit();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testsupport/dds_writer.h"
 #include "testsupport/sga_writer.h"
@@ -187,5 +188,31 @@ int main(int argc, char** argv)
             save(root / target / name, seed);
         }
     }
+    // Merged seeds: archives each after its u32 length, the last one whatever is left. Two
+    // versions whose trees meet (one spelt in upper case), and a member with a looping list.
+    std::filesystem::create_directories(root / "merged");
+    const auto parts = [](const std::vector<byte_buffer>& archives) {
+        byte_buffer seed;
+        for (std::size_t i = 0; i < archives.size(); ++i) {
+            const auto length = static_cast<std::uint32_t>(archives[i].size());
+            if (i + 1 < archives.size())
+                for (int shift = 0; shift < 32; shift += 8)
+                    seed.push_back(static_cast<unsigned char>(length >> shift));
+            seed.insert(seed.end(), archives[i].begin(), archives[i].end());
+        }
+        return seed;
+    };
+    ArchiveSpec upper = sample_tree(5, false);
+    upper.entry_points[0].name = "MAIN";
+    upper.entry_points[0].root.dirs[0].name = "DATA";
+    BuiltArchive looping = build_archive(sample_tree(7, false));
+    // The first sub-directory of the root lists the root as its one sub-directory.
+    looping.put_u32(looping.in_data_header(looping.directories[1] + 4), 0);
+    looping.put_u32(looping.in_data_header(looping.directories[1] + 8), 1);
+    save(root / "merged" / "two-versions",
+         parts({build_archive(sample_tree(9, false)).bytes, build_archive(upper).bytes}));
+    save(root / "merged" / "three-with-loop",
+         parts({build_archive(sample_tree(2, false)).bytes, looping.bytes,
+                build_archive(sample_tree(10, false)).bytes}));
     return 0;
 }

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "io/view_guard.h"
 
@@ -58,11 +60,35 @@ timespec_pair modification_time(const struct stat& st)
     return {static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
 }
 
+// A descriptor for one operation: the file's own, or one opened for it and closed after.
+class descriptor {
+public:
+    descriptor(int fd, bool owned) : fd_(fd), owned_(owned) {}
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    ~descriptor()
+    {
+        if (owned_ && fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+    bool owned_;
+};
+
+constexpr int open_flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
 class PosixFile final : public File {
 public:
-    PosixFile(int fd, const struct stat& at_open)
-        : fd_(fd), identity_{static_cast<std::uint64_t>(at_open.st_dev),
-                             static_cast<std::uint64_t>(at_open.st_ino)},
+    // `path` empty: `fd` is held for the file's life. Otherwise `fd` is closed by the caller
+    // and every operation opens `path` again.
+    PosixFile(int fd, const struct stat& at_open, std::string path)
+        : fd_(path.empty() ? fd : -1), path_(std::move(path)),
+          identity_{static_cast<std::uint64_t>(at_open.st_dev),
+                    static_cast<std::uint64_t>(at_open.st_ino)},
           size_at_open_(static_cast<std::uint64_t>(at_open.st_size)),
           modified_at_open_(modification_time(at_open)),
           changed_(std::make_shared<std::atomic<bool>>(false))
@@ -70,7 +96,11 @@ public:
     }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
-    ~PosixFile() override { ::close(fd_); }
+    ~PosixFile() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
 
     shared_bytes map(std::uint64_t offset, std::uint32_t length) override
     {
@@ -81,9 +111,12 @@ public:
         if (length == 0)
             return std::make_shared<byte_range>(byte_range{no_bytes, no_bytes});
 
+        const descriptor fd = borrow();
+        if (!fd)
+            return {};
         const std::uint64_t delta = offset % view_granularity;
         const std::size_t view_length = static_cast<std::size_t>(length + delta);
-        void* view = ::mmap(nullptr, view_length, PROT_READ, MAP_SHARED, fd_,
+        void* view = ::mmap(nullptr, view_length, PROT_READ, MAP_SHARED, fd.get(),
                             static_cast<off_t>(offset - delta));
         if (view == MAP_FAILED)
             return {};
@@ -105,9 +138,12 @@ public:
     {
         if (!range_inside(offset, length, size_at_open_))
             return false;
+        const descriptor fd = borrow();
+        if (!fd)
+            return false;
         std::size_t done = 0;
         while (done < length) {
-            const ssize_t got = ::pread(fd_, out + done, length - done,
+            const ssize_t got = ::pread(fd.get(), out + done, length - done,
                                         static_cast<off_t>(offset + done));
             if (got > 0) {
                 done += static_cast<std::size_t>(got);
@@ -129,10 +165,13 @@ public:
     {
         if (!range_inside(offset, length, size_at_open_) || !still_inside(offset, length))
             return copy_result::source_unavailable;
+        const descriptor fd = borrow();
+        if (!fd)
+            return copy_result::source_unavailable;
         auto from = static_cast<off_t>(offset);
         std::size_t left = length;
         while (left > 0) {
-            const ssize_t copied = ::copy_file_range(fd_, &from, out, nullptr, left, 0);
+            const ssize_t copied = ::copy_file_range(fd.get(), &from, out, nullptr, left, 0);
             if (copied > 0) {
                 left -= static_cast<std::size_t>(copied);
                 continue;
@@ -156,7 +195,8 @@ public:
     std::uint64_t size() override
     {
         struct stat st{};
-        if (::fstat(fd_, &st) != 0)
+        const descriptor fd = borrow();
+        if (!fd || ::fstat(fd.get(), &st) != 0)
             throw std::runtime_error("fstat failed");
         return static_cast<std::uint64_t>(st.st_size);
     }
@@ -168,7 +208,11 @@ public:
         if (changed_->load(std::memory_order_acquire))
             return true;
         struct stat st{};
-        if (::fstat(fd_, &st) == 0 && static_cast<std::uint64_t>(st.st_size) == size_at_open_ &&
+        const descriptor fd = borrow();
+        if (!fd && !changed_->load()) // no descriptor to look with: nothing seen either way
+            return false;
+        if (fd && ::fstat(fd.get(), &st) == 0 &&
+            static_cast<std::uint64_t>(st.st_size) == size_at_open_ &&
             modification_time(st) == modified_at_open_)
             return false;
         changed_->store(true);
@@ -183,7 +227,8 @@ private:
     bool still_inside(std::uint64_t offset, std::uint64_t length) const
     {
         struct stat st{};
-        if (::fstat(fd_, &st) != 0)
+        const descriptor fd = borrow();
+        if (!fd || ::fstat(fd.get(), &st) != 0)
             return false;
         if (range_inside(offset, length, static_cast<std::uint64_t>(st.st_size)))
             return true;
@@ -191,7 +236,30 @@ private:
         return false;
     }
 
+    // The held descriptor, or one opened for this operation from the path. A path that now
+    // names another file (the archive was replaced) marks the file changed.
+    descriptor borrow() const
+    {
+        if (fd_ >= 0)
+            return {fd_, false};
+        const int fd = ::open(path_.c_str(), open_flags);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                changed_->store(true);
+            return {-1, false};
+        }
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != identity_.device ||
+            static_cast<std::uint64_t>(st.st_ino) != identity_.inode) {
+            ::close(fd);
+            changed_->store(true);
+            return {-1, false};
+        }
+        return {fd, true};
+    }
+
     int fd_;
+    std::string path_;
     file_identity identity_;
     std::uint64_t size_at_open_;
     timespec_pair modified_at_open_;
@@ -200,26 +268,45 @@ private:
 
 } // namespace
 
-std::shared_ptr<File> open_mapped_file(const char* native_path)
+std::shared_ptr<File> open_mapped_file(const char* native_path, std::string& reason,
+                                       descriptor_use use)
 {
+    const auto failed = [&](std::string why) -> std::shared_ptr<File> {
+        reason = std::move(why);
+        return {};
+    };
     // A named pipe would block the open and a device node may act on being opened, so the type
     // is looked at first. Should the path change in between, the flags keep the open from
     // blocking or taking a terminal, and the second look refuses it.
     struct stat st{};
-    if (::stat(native_path, &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    const int fd = ::open(native_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (::stat(native_path, &st) != 0)
+        return failed(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return failed("not a regular file");
+    const int fd = ::open(native_path, open_flags);
     if (fd < 0)
-        return {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-        ::close(fd);
-        return {};
+        return failed(std::strerror(errno));
+    const char* wrong = nullptr;
+    if (::fstat(fd, &st) != 0)
+        wrong = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        wrong = "not a regular file";
+    else if (st.st_size <= 0)
+        wrong = "the file is empty";
+    if (wrong || use == descriptor_use::on_demand) {
+        const descriptor closed_here(fd, true);
+        return wrong ? failed(wrong) : std::make_shared<PosixFile>(-1, st, native_path);
     }
-
     try {
-        return std::make_shared<PosixFile>(fd, st);
+        return std::make_shared<PosixFile>(fd, st, std::string());
     } catch (...) {
         ::close(fd);
         throw;
     }
+}
+
+std::shared_ptr<File> open_mapped_file(const char* native_path)
+{
+    std::string ignored;
+    return open_mapped_file(native_path, ignored);
 }

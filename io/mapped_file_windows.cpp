@@ -162,3 +162,13 @@ std::shared_ptr<File> open_mapped_file(const char* native_path)
         throw;
     }
 }
+
+std::shared_ptr<File> open_mapped_file(const char* native_path, std::string& reason,
+                                       descriptor_use)
+{
+    // A mapping without its file handle cannot be remapped: the handle is kept either way.
+    std::shared_ptr<File> file = open_mapped_file(native_path);
+    if (!file)
+        reason = "it could not be opened as a disk file";
+    return file;
+}

@@ -22,13 +22,23 @@ struct archive_set {
     std::vector<archive_failure> failures;
 };
 
+struct folder_scan {
+    std::vector<std::string> archives;
+    // Sub-folders that could not be read (their relative path ending in '/'), with the system's
+    // reason: they may hold archives too.
+    std::vector<archive_failure> unreadable;
+};
+
 // Every file below `folder` whose name ends in ".sga" (any case), however deep, ordered by its
-// path relative to the folder byte by byte. Unreadable sub-folders are passed over. Throws
+// path relative to the folder byte by byte, and every sub-folder that could not be read. Throws
 // std::runtime_error only when `folder` itself cannot be read.
+folder_scan scan_folder(const std::string& folder);
+// scan_folder's archives.
 std::vector<std::string> find_archives(const std::string& folder);
 
-// Opens the archives of `folder` (find_archives); those that cannot be opened are listed in
-// failures and left out.
+// Opens the archives of `folder` (scan_folder); those that cannot be opened, or whose
+// hierarchy holds a corrupt list (which could hide a file that overrides another), are listed
+// in failures and left out, and so is every sub-folder that could not be read.
 archive_set open_folder(const std::string& folder);
 
 // Opens `paths` in the order given. Each is named by its file name when all lie in one folder,

@@ -62,7 +62,6 @@ struct MergedArchive::directory_node {
     node_kind kind = node_kind::directory;
     const directory_node* parent = nullptr;
     std::vector<source> sources;
-    std::string path; // as an archive stores it: '\' between components, "" for an entry point
 
     // Filled once, by merge, under the mutex; never changed after.
     bool merged = false;
@@ -118,7 +117,6 @@ const MergedArchive::directory_node& MergedArchive::merged(const directory_node&
 void MergedArchive::merge(directory_node& node) const
 {
     const bool is_root = &node == root_.get();
-    const bool is_entry_point = !is_root && node.parent == root_.get();
 
     std::vector<directory_node> directories;
     std::unordered_map<std::string, std::uint32_t> directory_slots;
@@ -152,13 +150,8 @@ void MergedArchive::merge(directory_node& node) const
             const range<const char*> name = member.name(child);
             const auto [slot, fresh] = directory_slots.try_emplace(
                 folded_key(name), static_cast<std::uint32_t>(directories.size()));
-            if (fresh) {
-                directory_node& made = directories.emplace_back();
-                made.parent = &node;
-                if (!is_root)
-                    made.path = is_entry_point ? std::string(name.begin, name.end)
-                                               : node.path + '\\' + std::string(name.begin, name.end);
-            }
+            if (fresh)
+                directories.emplace_back().parent = &node;
             directories[slot->second].sources.push_back({source.archive, child});
         }
         const item_range files = member.files(source.item);
@@ -235,10 +228,15 @@ range<const char*> MergedArchive::name(const void* item) const
     return members_[first.archive].archive->name(first.item);
 }
 
+// As the first archive that holds the directory stores it: no path is kept per node, which
+// would cost the square of the depth.
 const char* MergedArchive::directory_path(const void* item) const
 {
     const directory_node* directory = as_directory(item);
-    return directory && directory != root_.get() ? directory->path.c_str() : nullptr;
+    if (directory == nullptr || directory == root_.get() || directory->sources.empty())
+        return nullptr;
+    const auto& first = directory->sources.front();
+    return members_[first.archive].archive->directory_path(first.item);
 }
 
 item_range MergedArchive::directories(const void* item) const

@@ -75,17 +75,27 @@ public:
             // than wait.
             const std::size_t index = started_++;
             ++taken_;
+            const bool wake = worker_wanted();
             lock.unlock();
-            wake_workers_.notify_all();
+            if (wake)
+                wake_workers_.notify_one();
             return work_(index);
         }
-        result_ready_.wait(lock, [this] { return slots_.front().done; });
+        if (!slots_.front().done) {
+            consumer_waiting_ = true;
+            result_ready_.wait(lock, [this] { return slots_.front().done; });
+            consumer_waiting_ = false;
+        }
         slot front = std::move(slots_.front());
         slots_.pop_front();
         cost_in_flight_ -= front.cost;
         ++taken_;
+        // One result taken makes room for one more start; a worker that starts passes the
+        // wake on while there is room, so that no hand-over wakes every sleeping worker.
+        const bool wake = worker_wanted();
         lock.unlock();
-        wake_workers_.notify_all();
+        if (wake)
+            wake_workers_.notify_one();
         if (front.error)
             std::rethrow_exception(front.error);
         return std::move(*front.value);
@@ -118,23 +128,46 @@ private:
         return slots_.empty() || cost_in_flight_ + cost <= limits_.cost;
     }
 
+    // The cost of the next index to start, asked once however often it is looked at.
+    std::uint64_t next_cost()
+    {
+        if (!cost_)
+            return 0;
+        if (costed_index_ != started_) {
+            costed_index_ = started_;
+            costed_value_ = cost_(started_);
+        }
+        return costed_value_;
+    }
+
+    // A sleeping worker could start the next index now.
+    bool worker_wanted()
+    {
+        return idle_workers_ > 0 && !stopping_ && started_ < count_ && may_start(next_cost());
+    }
+
     void run_worker()
     {
         std::unique_lock lock(mutex_);
         for (;;) {
             std::uint64_t cost = 0;
-            wake_workers_.wait(lock, [&] {
+            for (;;) {
                 if (stopping_ || started_ >= count_)
-                    return true;
-                cost = cost_ ? cost_(started_) : 0;
-                return may_start(cost);
-            });
-            if (stopping_ || started_ >= count_)
-                return;
+                    return;
+                cost = next_cost();
+                if (may_start(cost))
+                    break;
+                ++idle_workers_;
+                wake_workers_.wait(lock);
+                --idle_workers_;
+            }
             const std::size_t index = started_++;
             slots_.push_back(slot{cost, false, std::nullopt, nullptr});
             cost_in_flight_ += cost;
+            const bool wake = worker_wanted();
             lock.unlock();
+            if (wake)
+                wake_workers_.notify_one();
 
             std::optional<Result> value;
             std::exception_ptr error;
@@ -150,7 +183,12 @@ private:
             mine.value = std::move(value);
             mine.error = error;
             mine.done = true;
-            result_ready_.notify_all();
+            // Only the result the caller waits for is worth waking it.
+            if (consumer_waiting_ && index == taken_) {
+                lock.unlock();
+                result_ready_.notify_one();
+                lock.lock();
+            }
         }
     }
 
@@ -175,6 +213,10 @@ private:
     std::size_t started_ = 0;
     std::size_t taken_ = 0;
     std::uint64_t cost_in_flight_ = 0;
+    std::size_t costed_index_ = static_cast<std::size_t>(-1);
+    std::uint64_t costed_value_ = 0;
+    std::size_t idle_workers_ = 0;      // waiting for room to start
+    bool consumer_waiting_ = false;     // next() waits for the front slot
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

@@ -28,4 +28,10 @@ void set_image_decoder_path(std::string path)
     chosen_path = std::move(path);
 }
 
+std::string expected_image_decoder_path()
+{
+    const std::string path = image_decoder_path();
+    return path.empty() ? expected_image_decoder() : path;
+}
+
 } // namespace preview

@@ -11,4 +11,8 @@ namespace preview {
 std::string image_decoder_path();
 void set_image_decoder_path(std::string path);
 
+// Where the decoder should be, for the message that says it is not installed: the path set or
+// found, or else where an installed one would be.
+std::string expected_image_decoder_path();
+
 } // namespace preview

@@ -33,15 +33,21 @@ std::wstring own_path()
 
 } // namespace
 
-std::string find_image_decoder()
+std::string expected_image_decoder()
 {
     const std::wstring self = own_path();
     const std::size_t slash = self.find_last_of(L"\\/");
     // Never a bare name, which the current directory or PATH could answer.
     if (slash == std::wstring::npos)
         return std::string();
-    const std::string candidate = utf8_from_wide(self.substr(0, slash + 1)) +
-                                  image_decoder_program + ".exe";
+    return utf8_from_wide(self.substr(0, slash + 1)) + image_decoder_program + ".exe";
+}
+
+std::string find_image_decoder()
+{
+    const std::string candidate = expected_image_decoder();
+    if (candidate.empty())
+        return std::string();
     const DWORD attributes = GetFileAttributesW(windows_path(candidate).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return std::string();

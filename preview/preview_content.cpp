@@ -1,11 +1,15 @@
 // Choosing the view for an entry and preparing its content.
 #include "preview/preview_content.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "archive/name_text.h"
 #include "preview/content_sniff.h"
 #include "preview/entry_prefix.h"
+#include "preview/image_decoder_path.h"
 #include "preview/text_decode.h"
 
 namespace preview {
@@ -88,6 +92,18 @@ preview_content make_preview(const Archive& archive, const void* item,
     }
 }
 
+namespace {
+
+bool decoder_installed(const std::string& decoder)
+{
+    // The path is UTF-8 on every platform.
+    const std::filesystem::path path(std::u8string(decoder.begin(), decoder.end()));
+    std::error_code error;
+    return !decoder.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+} // namespace
+
 void decode_image_content(preview_content& content, const std::string& decoder,
                           std::stop_token stop, const image_decoder_limits& limits)
 {
@@ -105,6 +121,9 @@ void decode_image_content(preview_content& content, const std::string& decoder,
         break;
     case decode_outcome::failed:
         content.message = "This image could not be decoded";
+        if (!decoder_installed(decoder))
+            content.message += ": the image decoder is not installed (expected at " +
+                               (decoder.empty() ? expected_image_decoder_path() : decoder) + ")";
         break;
     }
     content.what = preview_content::kind::message;

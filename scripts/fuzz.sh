@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 targets=(archive inflate extract_plan search inflate_ahead archive_test dds sniff image_decode
-  image_process)
+  image_process merged)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARNWICK_FUZZ=ON -DTARNWICK_GUI=OFF >/dev/null

@@ -2,6 +2,7 @@
 // checked on every core and their findings merged back into that order.
 #include "verify/archive_test.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 
 #include "archive/content_decoder.h"
+#include "archive/entry_facts.h"
 #include "archive/number_text.h"
 #include "archive/name_text.h"
 #include "extract/path_component.h"
@@ -18,6 +20,8 @@
 #include "verify/archive_digest.h"
 
 namespace {
+
+constexpr std::size_t test_items_ahead_per_job = 64;
 
 struct file_job {
     std::string path;
@@ -48,33 +52,43 @@ public:
     {
     }
 
-    void directory(const void*, const std::string& path, const std::wstring&,
-                   const item_range& dirs, const item_range& files) override
+    // The lists are looked at here, before the walk puts the directory's path together: only a
+    // directory with names that meet needs it, so a deep chain costs no path per level.
+    bool wants_path_of(const void*, const item_range& dirs, const item_range& files) override
     {
+        meetings_.clear();
         // What extraction would make of each name on disk, and whether a directory made it.
         std::unordered_map<std::wstring, bool> seen;
         const auto note = [&](const void* item, bool is_directory) {
             if (item == corrupt_item)
                 return; // the walk reports the list
-            const std::wstring name = safe_path_component(name_text(archive_.name(item)));
+            std::wstring name = safe_path_component(name_text(archive_.name(item)));
             const auto [at, fresh] = seen.emplace(name, is_directory);
-            if (fresh)
-                return;
-            const std::string where = joined(prefix_, path + native_path_text(name));
-            if (at->second != is_directory)
-                add(where, "a file and a directory of this name: they cannot both be extracted",
-                    severity::damage);
-            else if (is_directory)
-                add(where, "two directories of this name: extracting merges their contents",
-                    severity::warning);
-            else
-                add(where, "two files of this name: extracting, the second overwrites the first",
-                    severity::warning);
+            if (!fresh)
+                meetings_.push_back({std::move(name), at->second, is_directory});
         };
         for (std::uint32_t i = 0; i < dirs.count; ++i)
             note(dirs.at(i), true);
         for (std::uint32_t i = 0; i < files.count; ++i)
             note(files.at(i), false);
+        return !meetings_.empty();
+    }
+
+    void directory(const void*, const std::string& path, const std::wstring&, const item_range&,
+                   const item_range&) override
+    {
+        for (const meeting& m : meetings_) {
+            const std::string where = joined(prefix_, path + native_path_text(m.name));
+            if (m.first_is_directory != m.is_directory)
+                add(where, "a file and a directory of this name: they cannot both be extracted",
+                    severity::damage);
+            else if (m.is_directory)
+                add(where, "two directories of this name: extracting merges their contents",
+                    severity::warning);
+            else
+                add(where, "two files of this name: extracting, the second overwrites the first",
+                    severity::warning);
+        }
     }
 
     void file(const void* item, const std::string& path, const std::wstring&) override
@@ -115,15 +129,25 @@ private:
         events_.push_back({finding{std::move(path), std::move(problem), level}, 0});
     }
 
+    // A name met again in the directory being announced, and what each of the two was.
+    struct meeting {
+        std::wstring name;
+        bool first_is_directory;
+        bool is_directory;
+    };
+
     const Archive& archive_;
     const std::string& prefix_;
     std::vector<file_job>& files_;
     std::vector<event>& events_;
+    std::vector<meeting> meetings_;
 };
 
 // Checkers handed to whichever thread runs a check: one buffer per running check at most.
 class checker_pool {
 public:
+    explicit checker_pool(std::size_t whole_limit) : whole_limit_(whole_limit) {}
+
     template <class Work>
     auto with_checker(Work work)
     {
@@ -136,7 +160,7 @@ public:
             }
         }
         if (!checker)
-            checker = std::make_unique<entry_checker>();
+            checker = std::make_unique<entry_checker>(whole_limit_);
         struct give_back {
             checker_pool& pool;
             std::unique_ptr<entry_checker>& checker;
@@ -150,6 +174,7 @@ public:
     }
 
 private:
+    std::size_t whole_limit_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<entry_checker>> free_;
 };
@@ -166,18 +191,21 @@ std::string crc_text(std::uint32_t crc)
     return text;
 }
 
-// Per-file CRC-32s are read where the format is believed to keep them; an archive written
-// without them, or by other rules, matches none. They are the archive's own only once one of
-// them matches: mismatches before that wait, and if none ever does, one warning stands for all.
+// Per-file CRC-32s are read where the format is believed to keep them. Where they are evidently
+// the archive's own (the record says so, or the header before the data names the file), a
+// mismatch is damage at once. Elsewhere an archive written without them, or by other rules,
+// matches none: they count as its own once one of them matches, mismatches before that wait,
+// and if none ever does, one warning stands for all.
 class crc_judge {
 public:
     explicit crc_judge(std::function<void(finding)> record) : record_(std::move(record)) {}
 
-    void add(const std::string& path, const entry_verdict& verdict)
+    // `evident` is asked only of a mismatch.
+    template <class Evident>
+    void add(const std::string& path, const entry_verdict& verdict, Evident evident)
     {
         if (verdict.crc == crc_result::not_checked)
             return;
-        ++checked_;
         if (verdict.crc == crc_result::match) {
             if (!trusted_) {
                 trusted_ = true;
@@ -191,7 +219,7 @@ public:
                   "CRC-32 does not match: stored " + crc_text(verdict.stored_crc) +
                       ", computed " + crc_text(verdict.computed_crc),
                   severity::damage};
-        if (trusted_)
+        if (trusted_ || evident())
             record_(std::move(f));
         else
             pending_.push_back(std::move(f));
@@ -199,7 +227,7 @@ public:
 
     void finish()
     {
-        if (checked_ > 0 && !trusted_)
+        if (!pending_.empty())
             record_({std::string(),
                      "the per-file CRC-32s could not be used: not one file matches its CRC-32",
                      severity::warning});
@@ -208,11 +236,17 @@ public:
 private:
     std::function<void(finding)> record_;
     std::vector<finding> pending_;
-    std::uint64_t checked_ = 0;
     bool trusted_ = false;
 };
 
 } // namespace
+
+std::size_t test_whole_limit(unsigned jobs)
+{
+    constexpr std::uint64_t most = 16u << 20, least = 256u << 10;
+    const std::uint64_t share = test_buffer_budget / (2 * std::max(jobs, 1u));
+    return static_cast<std::size_t>(std::clamp(share, least, most));
+}
 
 std::size_t test_report::damage_count() const
 {
@@ -243,6 +277,7 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
         progress.bytes_total += f.location.size;
 
     const std::shared_ptr<File> file = archive.archive_file();
+    const std::uint64_t archive_size = file->size();
     const unsigned jobs = options.jobs ? options.jobs : default_job_count();
     std::atomic<bool> halt{false};
     const auto cancelled = [&] {
@@ -284,15 +319,19 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
     };
 
     crc_judge crcs(record);
-    checker_pool pool;
+    checker_pool pool(test_whole_limit(jobs));
     ordered_results<entry_verdict> results(
         jobs, files.size(), [&](std::size_t i) -> entry_verdict {
             if (cancelled())
                 return {};
             return pool.with_checker([&](entry_checker& checker) {
-                return checker.verify(*file, files[i].location, options.cancel);
+                return checker.verify(*file, files[i].location, options.cancel, archive_size);
             });
-        });
+        },
+        {},
+        // A verdict waiting to be taken holds no buffer: workers may run far ahead, so that
+        // none waits while this thread is off the core or records a finding.
+        ordered_limits{.items = test_items_ahead_per_job * std::size_t{std::max(jobs, 1u)}});
 
     for (event& e : events) {
         if (e.found) {
@@ -317,7 +356,9 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
                 unknown_storage_message(archive.name(job.item), *job.location.storage_kind);
         if (outcome.found)
             record({job.path, std::move(outcome.found->text), outcome.found->level});
-        crcs.add(job.path, outcome);
+        crcs.add(job.path, outcome, [&] {
+            return crc_evidently_kept(*file, job.location, archive.name(job.item));
+        });
         if (options.progress) {
             progress.files_done = report.files;
             progress.bytes_done = report.bytes;

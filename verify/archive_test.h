@@ -50,6 +50,13 @@ struct test_report {
     bool sound() const { return damage_count() == 0 && !stopped; }
 };
 
+// The test's buffers for entries checked whole, across all its workers: each of J workers
+// takes whole only entries of up to test_buffer_budget / (2 J) bytes (it holds their packed
+// bytes and their content both), at most 16 MiB and at least 256 KiB; larger entries stream
+// through a 256 KiB window instead, plus for Brotli the stream's own window.
+inline constexpr std::uint64_t test_buffer_budget = 128ull << 20;
+std::size_t test_whole_limit(unsigned jobs);
+
 // `start` is null (the whole archive: header checksums included), a directory, an entry point
 // or a file; `start_path` is how the user names it ("" for the whole archive). Throws
 // std::runtime_error when the archive changed on disk meanwhile, and passes on what `found` or

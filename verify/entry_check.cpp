@@ -140,8 +140,10 @@ std::optional<problem> entry_checker::check(File& archive_file, const entry_loca
 }
 
 entry_verdict entry_checker::verify(File& archive_file, const entry_location& entry,
-                                    const std::atomic<bool>* cancel)
+                                    const std::atomic<bool>* cancel,
+                                    std::optional<std::uint64_t> archive_size)
 {
+    archive_size_ = archive_size ? *archive_size : archive_file.size();
     entry_verdict verdict;
     if (entry.encrypted) {
         verdict.found = problem{"encrypted: not tested", severity::warning};
@@ -164,7 +166,10 @@ entry_verdict entry_checker::verify(File& archive_file, const entry_location& en
     } else {
         verdict.found = check_stream(archive_file, entry, packed_crc, content_crc, cancel);
     }
-    if (archive_file.changed_on_disk())
+    // A problem may be the file's change rather than the entry's. Only a verdict that will be
+    // reported costs the look at the file: a test looks once more when it ends, before it calls
+    // anything sound.
+    if (verdict.found && archive_file.changed_on_disk())
         throw std::runtime_error(archive_changed_message);
     if (cancel && cancel->load(std::memory_order_relaxed))
         return verdict; // the CRC-32 may cover part of the bytes
@@ -177,6 +182,8 @@ entry_verdict entry_checker::verify(File& archive_file, const entry_location& en
         verdict.computed_crc = packed_crc.wanted ? packed_crc.value : content_crc.value;
         verdict.crc = verdict.stored_crc == verdict.computed_crc ? crc_result::match
                                                                   : crc_result::mismatch;
+        if (verdict.crc == crc_result::mismatch && archive_file.changed_on_disk())
+            throw std::runtime_error(archive_changed_message);
     }
     return verdict;
 }
@@ -195,7 +202,7 @@ std::optional<problem> entry_checker::check_stored(File& archive_file, const ent
                                                    crc_tally& crc, const std::atomic<bool>* cancel)
 {
     // Stored bytes only have to exist; where a CRC-32 covers them they are read for it.
-    if (!range_inside(entry.offset, entry.size, archive_file.size()))
+    if (!range_inside(entry.offset, entry.size, archive_size_))
         return damage("Could not map its stored bytes: they lie outside the archive");
     if (!crc.wanted || entry.size == 0)
         return std::nullopt;
@@ -258,7 +265,7 @@ std::optional<problem> entry_checker::check_stream(File& archive_file, const ent
     const std::uint64_t offset = entry.offset;
     const std::uint32_t packed = entry.packed_size;
     const std::uint32_t size = entry.size;
-    if (!range_inside(offset, packed, archive_file.size()))
+    if (!range_inside(offset, packed, archive_size_))
         return short_stream("its packed bytes lie outside the archive");
 
     if (packed == 0)

@@ -43,15 +43,20 @@ public:
 
     // Nothing for a sound entry. Encrypted entries are not tested (a warning). Stops early,
     // giving nothing, once `cancel` turns true. Throws std::runtime_error with
-    // archive_changed_message when the file changed on disk while it was read.
+    // archive_changed_message when the file changed on disk while it was read and the entry
+    // seemed to have a problem.
     std::optional<problem> check(File& archive_file, const entry_location& entry,
                                  const std::atomic<bool>* cancel = nullptr);
 
     // The same, and where the entry carries a CRC-32 and its bytes are otherwise sound, the
     // CRC-32 compared with what it covers. Whether a mismatch is damage is the archive's
-    // question: see test_archive.
+    // question: see test_archive. Only a verdict with a problem or a mismatch is checked against
+    // a change on disk: a caller that counts sound verdicts asks changed_on_disk() itself before
+    // it reports them. `archive_size`, when given, is the file's size as the caller found it
+    // once for many entries.
     entry_verdict verify(File& archive_file, const entry_location& entry,
-                         const std::atomic<bool>* cancel = nullptr);
+                         const std::atomic<bool>* cancel = nullptr,
+                         std::optional<std::uint64_t> archive_size = std::nullopt);
 
 private:
     // The running CRC-32 of the bytes the entry's CRC covers.
@@ -78,6 +83,7 @@ private:
     bool finish_packed_crc(File& archive_file, const entry_location& entry, crc_tally& crc);
 
     std::size_t whole_limit_;
+    std::uint64_t archive_size_ = 0; // of the file being read by verify()
     std::vector<unsigned char> buffer_;
     // Packed bytes of entries up to whole_limit_, read rather than mapped: no view is mapped,
     // faulted in and unmapped per entry.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -84,7 +85,8 @@ TEST(CliSignals, AFileSizeLimitIsAFailedWriteWithAMessage)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(read_file(scratch / "err.txt"),
-              "tarnwick-cli: Could not write 70000 bytes at 0 for " + dest + "/data/packed.bin\n");
+              "tarnwick-cli: Could not write 70000 bytes at 0 for " + dest +
+                  "/data/packed.bin: " + std::strerror(EFBIG) + "\n");
     EXPECT_EQ(temporaries(dest), std::vector<std::string>{});
 }
 

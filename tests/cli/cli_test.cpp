@@ -414,7 +414,7 @@ TEST(CliUsage, SpellingsAcceptedAndRefused)
     const run_result help = run_cli({"--help"}, scratch);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: tarnwick-cli info [--json] ARCHIVE\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("\n  -j N, --jobs N  extract, cat, test: inflate with N threads"),
+    EXPECT_NE(help.out.find("\n  -j N, --jobs N  extract, cat, test, grep: inflate with N"),
               std::string::npos);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(run_cli({"-h"}, scratch).out, help.out);
@@ -608,8 +608,6 @@ TEST(CliErrors, OneLineMessagesAndExitCodes)
 {
     scratch_dir scratch;
     write_text_file(scratch / "not.sga", std::string(300, 'x'));
-    write_text_file(scratch / "empty.sga", "");
-    ASSERT_EQ(::mkfifo((scratch / "fifo.sga").c_str(), 0600), 0);
     const std::string archive = write_archive(scratch, sga_test::build_archive(sample_archive(7)));
 
     struct error_case {
@@ -620,14 +618,8 @@ TEST(CliErrors, OneLineMessagesAndExitCodes)
     const error_case cases[] = {
         {{"list", scratch / "not.sga"}, 1, "tarnwick-cli: File is not an SGA archive\n"},
         {{"info", scratch / "missing.sga"}, 1,
-         "tarnwick-cli: Could not open " + (scratch / "missing.sga") + ": no such file\n"},
-        {{"info", scratch / "empty.sga"}, 1,
-         "tarnwick-cli: Could not open " + (scratch / "empty.sga") + ": it is empty\n"},
-        {{"list", scratch / "fifo.sga"}, 1,
-         "tarnwick-cli: Could not open " + (scratch / "fifo.sga") +
-             ": it is not a regular file\n"},
-        {{"list", scratch / "not.sga/inner.sga"}, 1,
-         "tarnwick-cli: Could not open " + (scratch / "not.sga/inner.sga") + ": no such file\n"},
+         "tarnwick-cli: Could not open " + (scratch / "missing.sga") +
+             ": No such file or directory\n"},
         {{"cat", archive, "data/nothing"}, 1,
          "tarnwick-cli: No such directory or file in the archive: data/nothing\n"},
         {{"cat", archive, "data/art"}, 1, "tarnwick-cli: Not a file in the archive: data/art\n"},
@@ -644,7 +636,7 @@ TEST(CliErrors, OneLineMessagesAndExitCodes)
         write_text_file(locked, std::string(300, 'x'));
         fs::permissions(locked, fs::perms::none);
         EXPECT_EQ(run_cli({"info", locked}, scratch).err,
-                  "tarnwick-cli: Could not open " + locked + ": permission denied\n");
+                  "tarnwick-cli: Could not open " + locked + ": Permission denied\n");
     }
     EXPECT_EQ(run_cli({"--help"}, scratch).status, 0);
     EXPECT_EQ(run_cli({"--version"}, scratch).out, "tarnwick-cli " TARNWICK_VERSION "\n");
@@ -1156,9 +1148,10 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
     const std::string folder = make_folder(scratch);
     const std::string damaged = "tarnwick-cli: damaged.sga: ";
 
-    // Each path once, from the archive that provides it.
+    // Each path once, from the archive that provides it; the archive that could not be opened
+    // might have held a newer copy of any, so the listing is told as incomplete.
     const run_result list = run_cli({"list", folder}, scratch);
-    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.status, 1) << list.err;
     EXPECT_EQ(list.out, "data/README.TXT\ndata/new.txt\ndata/art/red.txt\n");
     EXPECT_EQ(list.err.rfind(damaged, 0), 0u) << list.err;
     EXPECT_EQ(std::count(list.err.begin(), list.err.end(), '\n'), 1);
@@ -1177,10 +1170,45 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
 
     // Every occurrence, each with its archive.
     const run_result find = run_cli({"find", folder, "readme"}, scratch);
-    EXPECT_EQ(find.status, 0) << find.err;
+    EXPECT_EQ(find.status, 1) << find.err;
     EXPECT_EQ(find.out, "data/readme.txt\tbase.sga\nData/README.TXT\tpatch/fix.SGA\n");
     EXPECT_EQ(run_cli({"find", folder, "zzz"}, scratch).status, 1);
 
+    // No content is taken from a folder that might hold a newer copy than the one at hand.
+    const run_result refused_cat = run_cli({"cat", folder, "data/README.TXT"}, scratch);
+    EXPECT_EQ(refused_cat.status, 1);
+    EXPECT_EQ(refused_cat.out, "");
+    EXPECT_NE(refused_cat.err.find("Not every archive in " + folder + " could be read"),
+              std::string::npos)
+        << refused_cat.err;
+    EXPECT_EQ(run_cli({"extract", folder, "-o", scratch / "refused"}, scratch).status, 1);
+    EXPECT_FALSE(fs::exists(scratch / "refused"));
+
+    // info and test go over every archive, each line naming it.
+    const run_result info = run_cli({"info", folder}, scratch);
+    EXPECT_EQ(info.status, 1) << "an archive could not be opened";
+    EXPECT_NE(info.out.find("base.sga: version: 7.0\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("patch/fix.SGA: version: 10.0\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("patch/fix.SGA: entry point \"Data\": 0 directories, 2 files\n"),
+              std::string::npos)
+        << info.out;
+    for (const std::string& line : lines_of(info.out))
+        EXPECT_TRUE(line.rfind("base.sga: ", 0) == 0 || line.rfind("patch/fix.SGA: ", 0) == 0)
+            << line;
+
+    // An archive that could not be opened is a problem the test found, with its reason.
+    const run_result test = run_cli({"test", folder}, scratch);
+    EXPECT_EQ(test.status, 1) << "an archive could not be opened";
+    EXPECT_EQ(test.err.rfind(damaged, 0), 0u) << "reported as every command reports it";
+    const std::vector<std::string> lines = lines_of(test.out);
+    ASSERT_EQ(lines.size(), 3u) << test.out;
+    EXPECT_EQ(lines[0], "damaged.sga: the archive could not be opened: File is not an SGA archive");
+    EXPECT_EQ(lines[1].rfind("base.sga: 2 files, ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("patch/fix.SGA: 2 files, ", 0), 0u) << lines[2];
+
+    fs::remove(folder + "/damaged.sga");
+    EXPECT_EQ(run_cli({"list", folder}, scratch).status, 0);
+    EXPECT_EQ(run_cli({"info", folder}, scratch).status, 0);
     // Paths ignore ASCII case, as the merged view does: either spelling is the provider's file.
     const run_result cat = run_cli({"cat", folder, "data/readme.txt"}, scratch);
     EXPECT_EQ(cat.status, 0) << cat.err;
@@ -1199,29 +1227,6 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
     EXPECT_EQ(run_cli({"extract", folder, "*.txt", "-o", few}, scratch).status, 0);
     EXPECT_EQ(read_file(few + "/README.TXT"), "fixed");
 
-    // info and test go over every archive, each line naming it.
-    const run_result info = run_cli({"info", folder}, scratch);
-    EXPECT_EQ(info.status, 0) << info.err;
-    EXPECT_NE(info.out.find("base.sga: version: 7.0\n"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("patch/fix.SGA: version: 10.0\n"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("patch/fix.SGA: entry point \"Data\": 0 directories, 2 files\n"),
-              std::string::npos)
-        << info.out;
-    for (const std::string& line : lines_of(info.out))
-        EXPECT_TRUE(line.rfind("base.sga: ", 0) == 0 || line.rfind("patch/fix.SGA: ", 0) == 0)
-            << line;
-
-    // An archive that could not be opened is a problem the test found, with its reason.
-    const run_result test = run_cli({"test", folder}, scratch);
-    EXPECT_EQ(test.status, 1) << "an archive could not be opened";
-    EXPECT_EQ(test.err, "");
-    const std::vector<std::string> lines = lines_of(test.out);
-    ASSERT_EQ(lines.size(), 3u) << test.out;
-    EXPECT_EQ(lines[0], "damaged.sga: the archive could not be opened: File is not an SGA archive");
-    EXPECT_EQ(lines[1].rfind("base.sga: 2 files, ", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind("patch/fix.SGA: 2 files, ", 0), 0u) << lines[2];
-
-    fs::remove(folder + "/damaged.sga");
     const run_result sound = run_cli({"test", folder, "data/art"}, scratch);
     EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
     EXPECT_EQ(sound.out.rfind("base.sga: 1 file, ", 0), 0u) << sound.out;
@@ -1481,4 +1486,104 @@ TEST(CliReadme, ExamplesOnTheSampleHold)
         const std::string target = std::string(program).substr(std::string(program).rfind('/') + 1);
         EXPECT_NE(run_script.find(" " + target), std::string::npos) << target;
     }
+}
+
+TEST(CliGrep, LinesInArchiveOrderWithTheirOptionsAndExitStatus)
+{
+    scratch_dir scratch;
+    const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("w\0i\0d\0e\0\n\0", 10);
+    const std::string archive = write_archive(
+        scratch,
+        sga_test::build_archive(
+            {7,
+             0,
+             {{"data",
+               {"",
+                {text_file("notes.txt", "first\nthe Needle here\r\nnone\nneedle\tand a tab\n"),
+                 text_file("latin.txt", "caf\xE9 needle\n"),
+                 text_file("wide.txt", utf16),
+                 text_file("model.bin", std::string("\0\0needle\0", 9))},
+                {{"sub", {text_file("deep.txt", "no match\nneedle \x1B[31m red\n")}}}}}}}));
+
+    const run_result all = run_cli({"grep", archive, "needle"}, scratch);
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "data/notes.txt:4:needle\tand a tab\n"
+                       "data/latin.txt:1:caf\xC3\xA9 needle\n"
+                       "data/model.bin: binary file matches\n"
+                       "data/sub/deep.txt:2:needle \\x1B[31m red\n");
+    EXPECT_EQ(all.err, "");
+    // The same on one job and on many, wherever the options stand.
+    EXPECT_EQ(run_cli({"grep", "-j", "1", archive, "needle"}, scratch).out, all.out);
+    EXPECT_EQ(run_cli({"grep", archive, "needle", "--jobs=8"}, scratch).out, all.out);
+
+    const run_result ignoring = run_cli({"grep", "-i", archive, "NEEDLE", "*.txt"}, scratch);
+    EXPECT_EQ(ignoring.out, "data/notes.txt:2:the Needle here\n"
+                            "data/notes.txt:4:needle\tand a tab\n"
+                            "data/latin.txt:1:caf\xC3\xA9 needle\n"
+                            "data/sub/deep.txt:2:needle \\x1B[31m red\n");
+    const run_result paths = run_cli({"grep", "-l", "-i", archive, "needle"}, scratch);
+    EXPECT_EQ(paths.out, "data/notes.txt\ndata/latin.txt\ndata/model.bin\ndata/sub/deep.txt\n");
+    EXPECT_EQ(run_cli({"grep", archive, "wide", "wide.txt"}, scratch).out,
+              "data/wide.txt:1:wide\n");
+    EXPECT_EQ(run_cli({"grep", archive, "caf\xC3\xA9", "sub/*", "latin.txt"}, scratch).out,
+              "data/latin.txt:1:caf\xC3\xA9 needle\n");
+
+    const run_result none = run_cli({"grep", archive, "absent"}, scratch);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out + none.err, "");
+    const run_result no_file = run_cli({"grep", archive, "needle", "*.none"}, scratch);
+    EXPECT_EQ(no_file.status, 1);
+    EXPECT_EQ(no_file.err, "tarnwick-cli: No file matches *.none\n");
+    EXPECT_EQ(run_cli({"grep", archive, ""}, scratch).err,
+              "tarnwick-cli: The text to search for is empty\n");
+    EXPECT_EQ(run_cli({"grep", archive}, scratch).status, 2);
+    EXPECT_EQ(run_cli({"grep", "-x", archive, "needle"}, scratch).status, 2);
+}
+
+TEST(CliGrep, ADamagedFileIsNamedAndTheSearchIsNoSuccess)
+{
+    scratch_dir scratch;
+    sga_test::FileSpec damaged = text_file("damaged.txt", "needle");
+    damaged.size = 5000; // more than its stream holds
+    const std::string archive = write_archive(
+        scratch, sga_test::build_archive(
+                     {7, 0, {{"data", {"", {damaged, text_file("good.txt", "a needle")}}}}}));
+    const run_result r = run_cli({"grep", archive, "needle"}, scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "data/good.txt:1:a needle\n");
+    EXPECT_EQ(r.err, "tarnwick-cli: Could not fully decompress data of data/damaged.txt\n");
+}
+
+TEST(CliGrep, AFolderIsSearchedArchiveByArchive)
+{
+    scratch_dir scratch;
+    const std::string folder = make_folder(scratch);
+    const run_result r = run_cli({"grep", "-i", folder, "e"}, scratch);
+    EXPECT_EQ(r.status, 1) << "an archive of the folder could not be opened";
+    EXPECT_EQ(r.out, "base.sga: data/readme.txt:1:base\nbase.sga: data/art/red.txt:1:red\n"
+                     "patch/fix.SGA: Data/README.TXT:1:fixed\npatch/fix.SGA: Data/new.txt:1:new\n");
+    EXPECT_EQ(r.err.rfind("tarnwick-cli: damaged.sga: ", 0), 0u) << r.err;
+}
+
+TEST(CliGrep, AnEntryLargerThanMemoryAllowsIsSearchedAWindowAtATime)
+{
+    scratch_dir scratch;
+    const std::uint64_t real = 256ull << 20;
+    const sga_test::byte_buffer bomb = zeros_stream(real);
+    sga_test::ArchiveSpec recipe{
+        .version = 7,
+        .entry_points = {{"data", sga_test::DirSpec{.files = {
+            {.name = "bomb.bin", .size = static_cast<std::uint32_t>(real), .packed = bomb},
+            text_file("after.txt", "found after it"),
+        }}}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const measured_run run = run_cli_measured({"grep", archive, "found"}, scratch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out_bytes, std::string("data/after.txt:1:found after it\n").size());
+    // Against the same search where the large entry is left out: a forked child counts what
+    // this process holds until it runs the tool, which a sanitizer makes large.
+    const measured_run without = run_cli_measured({"grep", archive, "found", "*.txt"}, scratch);
+    EXPECT_EQ(without.status, 0) << without.err;
+    EXPECT_LT(run.peak_kib - without.peak_kib, 96 << 10)
+        << run.peak_kib / 1024 << " MiB against " << without.peak_kib / 1024 << " MiB";
 }

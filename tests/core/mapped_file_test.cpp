@@ -2,14 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "core_test_util.h"
+#include "io/descriptor_limit.h"
 #include "io/mapped_file.h"
 #include "io/memory_file.h"
 
@@ -239,4 +245,97 @@ TEST(MappedFile, CopiesRangesIntoAnOpenFile)
     EXPECT_EQ(file->copy_to(pipe_ends[1], 0, 10), File::copy_result::not_supported);
     ::close(pipe_ends[0]);
     ::close(pipe_ends[1]);
+}
+
+namespace {
+
+std::size_t open_descriptors()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(MappedFile, WhyItCannotBeOpenedIsTold)
+{
+    TempDir dir;
+    sga_test::write_file(dir.path("empty"), byte_buffer{});
+    ASSERT_EQ(::mkdir(dir.path("sub").c_str(), 0755), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.path("missing"), std::strerror(ENOENT)},
+        {dir.path("missing/deeper"), std::strerror(ENOENT)},
+        {dir.path("sub"), "not a regular file"},
+        {dir.path("empty"), "the file is empty"},
+    };
+    for (const auto& [path, reason] : cases) {
+        std::string told;
+        EXPECT_EQ(open_mapped_file(path.c_str(), told), nullptr) << path;
+        EXPECT_EQ(told, reason) << path;
+    }
+    // The system's own reason when the process may open no more files.
+    sga_test::write_file(dir.path("some"), numbered(100));
+    const std::string some = dir.path("some");
+    const auto refused_for_emfile = [&some] {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_NOFILE, &none);
+        std::string told;
+        const bool refused = open_mapped_file(some.c_str(), told) == nullptr;
+        std::_Exit(refused && told == std::strerror(EMFILE) ? 0 : 1);
+    };
+    EXPECT_EXIT(refused_for_emfile(), ::testing::ExitedWithCode(0), "");
+}
+
+// Opened on demand, a file holds no descriptor between reads, reads as a held one does, and
+// sees its path taken by another file as a change.
+TEST(MappedFile, OnDemandHoldsNoDescriptorBetweenReads)
+{
+    TempDir dir;
+    const byte_buffer bytes = numbered(200000);
+    std::vector<std::shared_ptr<File>> files;
+    const std::size_t before = open_descriptors();
+    for (int i = 0; i < 50; ++i) {
+        const std::string path = dir.path("f" + std::to_string(i));
+        sga_test::write_file(path, bytes);
+        std::string reason;
+        files.push_back(open_mapped_file(path.c_str(), reason, descriptor_use::on_demand));
+        ASSERT_NE(files.back(), nullptr) << reason;
+    }
+    EXPECT_EQ(open_descriptors(), before);
+
+    File& file = *files[7];
+    EXPECT_EQ(file.size(), bytes.size());
+    const shared_bytes view = file.map(70000, 1000);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(std::equal(view->begin, view->end, bytes.begin() + 70000));
+    unsigned char read[300];
+    ASSERT_TRUE(file.read(131000, sizeof read, read));
+    EXPECT_TRUE(std::equal(read, read + sizeof read, bytes.begin() + 131000));
+    EXPECT_FALSE(file.changed_on_disk());
+    EXPECT_EQ(open_descriptors(), before) << "nothing kept after the reads";
+
+    // The archive replaced under its name: what is read now would not be its bytes.
+    sga_test::write_file(dir.path("other"), bytes);
+    ASSERT_EQ(std::rename(dir.path("other").c_str(), dir.path("f7").c_str()), 0);
+    EXPECT_EQ(file.map(0, 10), nullptr);
+    EXPECT_TRUE(file.changed_on_disk());
+    EXPECT_TRUE(std::equal(view->begin, view->end, bytes.begin() + 70000))
+        << "a view taken before stays readable";
+}
+
+TEST(DescriptorLimit, TheSoftLimitIsRaisedToTheHardOne)
+{
+    const auto raised = [] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        const rlim_t hard = std::min<rlim_t>(limit.rlim_max, 4096);
+        const rlimit low{64, hard};
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        raise_descriptor_limit();
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        std::_Exit(limit.rlim_cur == hard ? 0 : 1);
+    };
+    EXPECT_EXIT(raised(), ::testing::ExitedWithCode(0), "");
 }

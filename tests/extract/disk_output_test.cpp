@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -23,7 +25,8 @@ TEST(MakeDirectory, CreatesOneLevelOnly)
         make_directory(s / "x/y");
         ADD_FAILURE() << "made a directory without its parent";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "Could not create directory " + s / "x/y");
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not create directory " + s / "x/y" + ": " + std::strerror(ENOENT));
     }
     EXPECT_FALSE(fs::exists(s / "x"));
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <wx/button.h>
@@ -334,7 +336,9 @@ TEST_F(ExtractDialogTest, FileWithoutDirectoryPartLeadsToTheEmptyDirectoryError)
     const int result = RunModal(dialog, [&] {
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
                       ExpectCreatePrompt("", "Extract File", wxOK),
-                      ExpectMessage("Could not create directory ", "Extract File", wxICON_ERROR));
+                      ExpectMessage(std::string("Could not create directory : ") +
+                                        std::strerror(ENOENT),
+                                    "Extract File", wxICON_ERROR));
         dialog.Close();
     });
 
@@ -399,21 +403,27 @@ INSTANTIATE_TEST_SUITE_P(
                       write_text_file(s / "art", "in the way");
                       return s.path();
                   },
-                  [](const scratch_dir& s) { return "Could not create directory " + s / "art/"; },
+                  [](const scratch_dir& s) {
+                      return "Could not create directory " + s / "art/: " + std::strerror(ENOTDIR);
+                  },
                   false, true, Leave::closeBox, {"readme.txt", "packed.bin"}},
         ErrorCase{"DirectoryRunStoppedByAFileInTheWayThenEscape", true,
                   [](const scratch_dir& s) {
                       write_text_file(s / "art", "in the way");
                       return s.path();
                   },
-                  [](const scratch_dir& s) { return "Could not create directory " + s / "art/"; },
+                  [](const scratch_dir& s) {
+                      return "Could not create directory " + s / "art/: " + std::strerror(ENOTDIR);
+                  },
                   false, true, Leave::escape, {"readme.txt", "packed.bin"}},
         ErrorCase{"DestinationBelowAFile", true,
                   [](const scratch_dir& s) {
                       write_text_file(s / "file", "x");
                       return s / "file/out";
                   },
-                  [](const scratch_dir& s) { return "Could not create directory " + s / "file"; },
+                  [](const scratch_dir& s) {
+                      return "Could not create directory " + s / "file: " + std::strerror(EEXIST);
+                  },
                   true, false, Leave::escape, {}},
         ErrorCase{"FileThatCannotBeOpened", false,
                   [](const scratch_dir& s) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -346,7 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
                       write_text_file(s / "file", "x");
                       return s / "file/out";
                   },
-                  [](const scratch_dir& s) { return "Could not create directory " + s / "file/out/"; },
+                  [](const scratch_dir& s) {
+                      return "Could not create directory " + s / "file/out/: " +
+                             std::strerror(ENOTDIR);
+                  },
                   {}},
         ErrorCase{"SubDirectoryWhereAFileIs", nullptr,
                   [](const scratch_dir& s) {
@@ -354,7 +359,10 @@ INSTANTIATE_TEST_SUITE_P(
                       write_text_file(s / "out/art", "in the way");
                       return s / "out";
                   },
-                  [](const scratch_dir& s) { return "Could not create directory " + s / "out/art/"; },
+                  [](const scratch_dir& s) {
+                      return "Could not create directory " + s / "out/art/: " +
+                             std::strerror(ENOTDIR);
+                  },
                   {"out/readme.txt", "out/packed.bin", "out/caf\xC3\xA9.txt"}},
         ErrorCase{"FileThatCannotBeOpened", nullptr,
                   [](const scratch_dir& s) {

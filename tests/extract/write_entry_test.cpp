@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -237,7 +239,9 @@ TEST_P(FailedWrites, KeepTheOldFileAndNameTheItem)
         message = write_error(f, out / "f.bin");
     }
 
-    EXPECT_EQ(message, c.message == "write" ? "Could not write 1048576 bytes at 0 for " + out / "f.bin"
+    // A file-size limit is the full disk here: the system's reason is its own.
+    EXPECT_EQ(message, c.message == "write" ? "Could not write 1048576 bytes at 0 for " +
+                                                  out / "f.bin" + ": " + std::strerror(EFBIG)
                                             : c.message);
     EXPECT_EQ(read_file(out / "f.bin"), "the old content");
     EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"f.bin"});

@@ -1,5 +1,7 @@
 // Extraction end to end in the main window: the command, the dialog typed into, its prompts
 // answered, and what lands on disk.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -404,7 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
                       extract_test::write_text_file(s / "art", "in the way");
                       return s.path();
                   },
-                  [](const scratch_dir& s) { return "Could not create directory " + s / "art/"; },
+                  [](const scratch_dir& s) {
+                      return "Could not create directory " + s / "art/: " + std::strerror(ENOTDIR);
+                  },
                   Leave::escapeKey, {"readme.txt", "packed.bin"}},
         ErrorCase{"FileOverADeviceNode", false,
                   [](const scratch_dir&) { return std::string("/dev/full"); },

@@ -110,7 +110,13 @@ TEST(ImageDecoder, CraftedImagesAreRefusedWithoutHarm)
         {"gif frame beyond its screen", "GIF", gif_frame_larger_than_screen(),
          decode_outcome::failed},
         {"tiff width given twice", "TIFF", tiff_width_given_twice(), decode_outcome::failed},
+        // An empty image reaches each decoder with no data pointer at all.
         {"empty png", "PNG", {}, decode_outcome::damaged},
+        {"empty jpeg", "JPEG", {}, decode_outcome::damaged},
+        {"empty gif", "GIF", {}, decode_outcome::damaged},
+        {"empty tiff", "TIFF", {}, decode_outcome::damaged},
+        {"empty bmp", "BMP", {}, decode_outcome::damaged},
+        {"empty tga", "TGA", {}, decode_outcome::damaged},
         {"unknown format", "XYZ", png_of(1, 1, reference_rgba(1, 1, false)),
          decode_outcome::failed},
     };
@@ -343,6 +349,18 @@ TEST(ImageDecoder, PreviewContentShowsPixelsOrSaysWhy)
     decode_image_content(content, real_decoder());
     EXPECT_EQ(content.what, preview_content::kind::message);
     EXPECT_EQ(content.message, "This image could not be decoded");
+
+    // Where there is no decoder at all, the message says so and where it should be.
+    const std::string missing = utf8(std::filesystem::absolute(TARNWICK_DECODER).parent_path() /
+                                     "no-such-decoder");
+    content = {};
+    content.what = preview_content::kind::image;
+    content.format = "PNG";
+    content.bytes = png_of(width, height, reference_rgba(width, height, true));
+    decode_image_content(content, missing);
+    EXPECT_EQ(content.what, preview_content::kind::message);
+    EXPECT_EQ(content.message, "This image could not be decoded: the image decoder is not "
+                               "installed (expected at " + missing + ")");
 }
 
 } // namespace

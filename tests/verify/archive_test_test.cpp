@@ -128,10 +128,12 @@ TEST_P(PerFileCrcs, AnArchiveWithoutThemIsWarnedOfOnce)
 INSTANTIATE_TEST_SUITE_P(AllVersions, PerFileCrcs, ::testing::ValuesIn(core_test::all_versions),
                          core_test::version_name);
 
-// Records that claim CRC-32s by some other rule than ours: none matches, and that is a warning.
-TEST(PerFileCrcs, RecordsWhoseCrcsFollowAnotherRuleAreWarnedOfOnce)
+// A record that says it keeps a CRC-32 (verification kind 1) is believed: CRC-32s that follow
+// some other rule are damage in every file, not a sign that the archive was written otherwise.
+TEST(PerFileCrcs, RecordsThatClaimACrcAreBelievedEvenWhenNoneMatches)
 {
     for (unsigned version : {6u, 7u, 9u, 10u}) {
+        SCOPED_TRACE(version);
         sga_test::ArchiveSpec recipe = core_test::sample_spec(version);
         std::vector<sga_test::DirSpec*> dirs{&recipe.entry_points[0].root};
         for (std::size_t i = 0; i < dirs.size(); ++i) {
@@ -141,8 +143,53 @@ TEST(PerFileCrcs, RecordsWhoseCrcsFollowAnotherRuleAreWarnedOfOnce)
                 dirs.push_back(&d);
         }
         const test_report report = run(*core_test::open_built(sga_test::build_archive(recipe)), 2);
-        EXPECT_EQ(texts(report), std::vector<std::string>{std::string(crcs_unusable) + " (warning)"})
-            << version;
+        EXPECT_EQ(report.damage_count(), 5u);
+        EXPECT_EQ(report.warning_count(), 0u);
+        EXPECT_FALSE(report.sound());
+    }
+}
+
+// What a failing disk leaves, in archives whose only CRC-32s cannot match one another: one file
+// with one byte changed, and twenty files whose data area reads as zeros. Where the CRC-32 is
+// evidently the archive's own (a record's verification kind, a header naming its file) that is
+// damage; zeroed headers name nothing, and there the warning stays.
+TEST(PerFileCrcs, DamageIsFoundWhereNoFileIsLeftToMatch)
+{
+    for (unsigned version : core_test::all_versions) {
+        SCOPED_TRACE(version);
+        sga_test::ArchiveSpec one;
+        one.version = version;
+        one.entry_points.push_back({"Main", {}});
+        one.entry_points[0].root.files.push_back(
+            {.name = "only.txt", .content = sga_test::to_bytes("the one file here")});
+        sga_test::BuiltArchive built = sga_test::build_archive(one);
+        built.bytes.at(built.file_data[0] + 3) ^= 0x20;
+        sga_test::sign_version2(built);
+        const test_report changed = run(*core_test::open_built(built), 2);
+        ASSERT_EQ(changed.findings.size(), 1u);
+        EXPECT_EQ(changed.findings[0].path, "Main/only.txt");
+        EXPECT_EQ(changed.findings[0].level, severity::damage);
+        EXPECT_EQ(changed.findings[0].problem.substr(0, 22), "CRC-32 does not match:");
+        EXPECT_EQ(summary_text(changed).substr(summary_text(changed).find(':')), ": 1 problem");
+
+        sga_test::ArchiveSpec twenty = one;
+        twenty.entry_points[0].root.files.clear();
+        for (int i = 0; i < 20; ++i)
+            twenty.entry_points[0].root.files.push_back(
+                {.name = "file" + std::to_string(i) + ".bin",
+                 .content = sga_test::byte_buffer(100 + i, static_cast<unsigned char>(i + 1))});
+        built = sga_test::build_archive(twenty);
+        std::fill(built.bytes.begin() + static_cast<std::ptrdiff_t>(built.data_offset),
+                  built.bytes.end(), 0);
+        sga_test::sign_version2(built);
+        const test_report zeroed = run(*core_test::open_built(built), 3);
+        if (version >= 6) {
+            EXPECT_EQ(zeroed.damage_count(), 20u);
+            EXPECT_EQ(zeroed.warning_count(), 0u);
+        } else {
+            EXPECT_EQ(texts(zeroed), std::vector<std::string>{std::string(crcs_unusable) +
+                                                              " (warning)"});
+        }
     }
 }
 
