@@ -50,7 +50,9 @@ TEST(Screenshot, WindowWithTheSampleOpen)
     frame->GetTreeView()->Expand(item_of(data));
     settle();
     frame->GetTreeView()->Select(item_of(art));
-    frame->GetFileListModel()->SetDirectory(archive, art);
+    // As a click on it tells the window: the list and the path above it follow.
+    wxDataViewEvent chosen(wxEVT_DATAVIEW_SELECTION_CHANGED, frame->GetTreeView(), item_of(art));
+    frame->GetTreeView()->ProcessWindowEvent(chosen);
     settle();
     wxDataViewCtrl* list = frame->GetFileListView();
     const wxDataViewItem crest =
