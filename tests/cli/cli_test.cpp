@@ -41,12 +41,12 @@ std::string quoted(const std::string& arg)
 
 // `locale`, when given, is what the command sees in LC_ALL. The command runs in the scratch
 // directory, so that a relative destination lands there.
-run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scratch,
-                   const std::string& locale = std::string())
+run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                       const scratch_dir& scratch, const std::string& locale = std::string())
 {
     std::string command = "cd " + quoted(scratch.path()) + " && ";
     command += locale.empty() ? std::string() : "env " + quoted("LC_ALL=" + locale) + " ";
-    command += quoted(TARNWICK_CLI);
+    command += quoted(program);
     for (const auto& arg : args)
         command += " " + quoted(arg);
     const std::string err_path = scratch / "stderr.txt";
@@ -63,6 +63,12 @@ run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scra
     result.err = read_file(err_path);
     fs::remove(err_path);
     return result;
+}
+
+run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scratch,
+                   const std::string& locale = std::string())
+{
+    return run_program(TARNWICK_CLI, args, scratch, locale);
 }
 
 // A run whose standard output is only counted, and whose peak resident memory is measured.
@@ -528,30 +534,19 @@ TEST(CliUsage, SaysWhatIsWrongBeforeTheUsage)
 TEST(CliSampleWriter, HelpAndWrongOptionsWriteNothing)
 {
     scratch_dir scratch;
-    const auto run = [&](const std::string& args) {
-        run_result r{};
-        const std::string command = "cd " + quoted(scratch.path()) + " && " +
-                                    quoted(TARNWICK_MAKE_SAMPLE) + " " + args + " 2>" +
-                                    quoted(scratch / "err.txt");
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            r.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = read_file(scratch / "err.txt");
-        fs::remove(scratch / "err.txt");
-        return r;
+    const auto run = [&](const std::vector<std::string>& args) {
+        return run_program(TARNWICK_MAKE_SAMPLE, args, scratch);
     };
-    const run_result help = run("--help");
+    const run_result help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: tarnwick_make_sample [--version ", 0), 0u) << help.out;
-    EXPECT_EQ(run("-h").out, help.out);
-    for (const char* wrong : {"--hlep", "-v", "--version", "--version 3 x.sga", "a.sga b.sga"}) {
+    EXPECT_EQ(run({"-h"}).out, help.out);
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--hlep"}, {"-v"}, {"--version"}, {"--version", "3", "x.sga"},
+          {"a.sga", "b.sga"}}) {
         const run_result r = run(wrong);
-        EXPECT_EQ(r.status, 2) << wrong;
-        EXPECT_EQ(r.err.rfind("tarnwick_make_sample: ", 0), 0u) << wrong << ": " << r.err;
+        EXPECT_EQ(r.status, 2) << wrong[0];
+        EXPECT_EQ(r.err.rfind("tarnwick_make_sample: ", 0), 0u) << wrong[0] << ": " << r.err;
         EXPECT_NE(r.err.find("\nusage: tarnwick_make_sample"), std::string::npos) << r.err;
     }
     std::vector<std::string> left;
@@ -559,7 +554,7 @@ TEST(CliSampleWriter, HelpAndWrongOptionsWriteNothing)
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{}) << "nothing written";
 
-    const run_result made = run("--version 10 -- -x.sga");
+    const run_result made = run({"--version", "10", "--", "-x.sga"});
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(run_cli({"info", scratch / "-x.sga"}, scratch).out.rfind("version: 10.0\n", 0), 0u);
 }

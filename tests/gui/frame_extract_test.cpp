@@ -296,35 +296,29 @@ TEST_F(FrameExtractTest, TheArchiveMenuAndTheToolbarExtract)
     // The selected sub-directory, from the toolbar.
     ASSERT_TRUE(model->IsDirectoryRow(model->GetItem(0)));
     list->Select(model->GetItem(0));
-    wxTEST_DIALOG(
-        {
-            wxCommandEvent tool(wxEVT_TOOL, extract->GetId());
-            frame->ProcessWindowEvent(tool);
-        },
-        ExpectExtractDialog(seen));
+    // A command from the toolbar or the menu, answered by cancelling the dialog it opens.
+    const auto command = [&](wxEventType type, int id) {
+        wxTEST_DIALOG(
+            {
+                wxCommandEvent event(type, id);
+                frame->ProcessWindowEvent(event);
+            },
+            ExpectExtractDialog(seen));
+    };
+    command(wxEVT_TOOL, extract->GetId());
     EXPECT_EQ(seen.count, 2);
     EXPECT_TRUE(shows(seen, "data/")) << "the directory data";
 
     // A selected file.
     list->UnselectAll();
     list->Select(model->FindHandle(file_in(*archive, entry, "top.txt")));
-    wxTEST_DIALOG(
-        {
-            wxCommandEvent menu(wxEVT_MENU, extract->GetId());
-            frame->ProcessWindowEvent(menu);
-        },
-        ExpectExtractDialog(seen));
+    command(wxEVT_MENU, extract->GetId());
     EXPECT_EQ(seen.count, 3);
     EXPECT_EQ(seen.title, "Extract File");
     EXPECT_TRUE(shows(seen, "top.txt"));
 
     // Everything.
-    wxTEST_DIALOG(
-        {
-            wxCommandEvent menu(wxEVT_MENU, all->GetId());
-            frame->ProcessWindowEvent(menu);
-        },
-        ExpectExtractDialog(seen));
+    command(wxEVT_MENU, all->GetId());
     EXPECT_EQ(seen.count, 4);
     EXPECT_EQ(seen.title, "Extract Directory");
     EXPECT_TRUE(shows(seen, ""));
