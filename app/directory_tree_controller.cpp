@@ -7,7 +7,6 @@
 #include <wx/menu.h>
 
 #include "app/right_button_press.h"
-#include "extract/extract_dialog.h"
 
 namespace {
 
@@ -139,10 +138,6 @@ void DirectoryTreeController::ExtractContextItem()
     // The tree's selection and the list stay as they were: the right-clicked directory is only
     // what is extracted, so the two never disagree about what is shown.
     std::string path = ArchiveFileListModel::StoredDirectoryPath(archive.get(), directory);
-    {
-        ExtractDialog dialog(&m_parts.window, std::move(archive), directory, std::move(path),
-                             true);
-        dialog.ShowModal();
-    }
-    m_parts.notifications.ArchiveRead();
+    if (m_showExtractDialog)
+        m_showExtractDialog(std::move(archive), directory, std::move(path), true);
 }

@@ -2,13 +2,22 @@
 // showing when an archive is shown, expanding on activation, and the context menu's Extract.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/browser_parts.h"
 
 class DirectoryTreeController {
 public:
     explicit DirectoryTreeController(const BrowserParts& parts);
+
+    // How the context menu's Extract opens the extract dialog for a directory: the window's
+    // one way to do it (SelectionCommands::ShowExtractDialog).
+    using ExtractDialogShower = std::function<void(std::shared_ptr<Archive> archive,
+                                                   const void* item, std::string path,
+                                                   bool isDirectory)>;
+    void SetExtractDialogShower(ExtractDialogShower show) { m_showExtractDialog = std::move(show); }
 
 private:
     // Hands the archive to the tree and walks down through a single entry point and directories
@@ -23,6 +32,7 @@ private:
     void ExtractContextItem();
 
     BrowserParts m_parts;
+    ExtractDialogShower m_showExtractDialog;
     // The directory selected in the tree, whose files the list shows.
     wxDataViewItem m_selectedItem;
     wxDataViewItem m_contextItem;

@@ -3,6 +3,7 @@
 
 #include <wx/time.h>
 
+#include "app/view_key_window.h"
 #include "archive/name_text.h"
 
 namespace {
@@ -26,24 +27,27 @@ ListNavigation::ListNavigation(const BrowserParts& parts) : m_parts(parts)
     wxDataViewCtrl& tree = m_parts.treeView;
     wxDataViewCtrl& list = m_parts.fileListView;
     // The toolkit's own focus chain passes through the list's column headers on the way back.
-    const auto isTab = [](const wxKeyEvent& event) {
-        const int modifiers = event.GetModifiers();
-        return event.GetKeyCode() == WXK_TAB &&
-               (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT);
+    // Tab is taken where it first arrives: wxWidgets' own view (Windows) uses it in the hook
+    // before any key-down, to move between cells or open a folder.
+    const auto tabTo = [](wxDataViewCtrl* other) {
+        return [other](wxKeyEvent& event) {
+            const int modifiers = event.GetModifiers();
+            if (event.GetKeyCode() == WXK_TAB &&
+                (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT))
+                other->SetFocus();
+            else
+                event.Skip();
+        };
     };
-    tree.Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
-        if (isTab(event))
-            m_parts.fileListView.SetFocus();
-        else
-            event.Skip();
-    });
-    list.Bind(wxEVT_KEY_DOWN, [this, isTab](wxKeyEvent& event) {
+    KeyWindow(tree).Bind(wxEVT_CHAR_HOOK, tabTo(&list));
+    KeyWindow(tree).Bind(wxEVT_KEY_DOWN, tabTo(&list));
+    KeyWindow(list).Bind(wxEVT_CHAR_HOOK, tabTo(&tree));
+    KeyWindow(list).Bind(wxEVT_KEY_DOWN, tabTo(&tree));
+    KeyWindow(list).Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         const int modifiers = event.GetModifiers();
-        if (isTab(event)) {
-            m_parts.treeView.SetFocus();
-        } else if ((key == WXK_BACK && modifiers == wxMOD_NONE) ||
-                   (key == WXK_UP && modifiers == wxMOD_ALT)) {
+        if ((key == WXK_BACK && modifiers == wxMOD_NONE) ||
+            (key == WXK_UP && modifiers == wxMOD_ALT)) {
             ShowParentDirectory();
         } else {
             event.Skip();

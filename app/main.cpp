@@ -8,6 +8,7 @@
 #include <wx/init.h>
 
 #include "app/command_line.h"
+#include "app/parent_console.h"
 #include "app/tarnwick_app.h"
 #include "cli/utf8_arguments.h"
 #include "extract/signal_cleanup.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
     const launch_request request =
         parse_command_line(static_cast<int>(words.size()), words.data(),
                            std::string(directory.begin(), directory.end()));
+    if (request.what != launch_request::action::run)
+        use_parent_console();
     switch (request.what) {
     case launch_request::action::help:
         std::fputs(launch_usage, stdout);

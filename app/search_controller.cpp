@@ -4,6 +4,7 @@
 #include <wx/textctrl.h>
 
 #include "app/rows_replaced.h"
+#include "app/go_to_file.h"
 #include "merged/merged_archive.h"
 #include "merged/merged_search_worker.h"
 #include "search/search_worker.h"
@@ -83,6 +84,11 @@ SearchController::SearchController(const BrowserParts& parts, wxWindow& parent) 
     });
     m_parts.notifications.OnDirectoryShown(
         [this](const wxDataViewItem& directory) { m_treeDirectory = directory; });
+    // The list is to show a directory: whatever it showed of a search is over.
+    m_parts.notifications.OnShowDirectory([this](const wxDataViewItem&) {
+        CancelWorkers();
+        m_field->ChangeValue(wxString());
+    });
 }
 
 SearchController::~SearchController() = default;
@@ -225,7 +231,6 @@ void SearchController::EndSearch()
 void SearchController::GoToResult(const wxDataViewItem& item)
 {
     ArchiveFileListModel& model = m_parts.fileListModel;
-    wxDataViewCtrl& list = m_parts.fileListView;
     const search_index* index = model.GetIndex();
     const std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
     const void* file = model.GetHandle(item);
@@ -241,24 +246,7 @@ void SearchController::GoToResult(const wxDataViewItem& item)
         if (!holders.empty())
             file = holders.back();
     }
-    if (chain.empty())
-        return;
-    // The tree learns each directory's parent as it lists the children: open the way down.
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
-        m_parts.treeView.Expand(wxDataViewItem(const_cast<void*>(chain[i])));
-    const wxDataViewItem directory(const_cast<void*>(chain.back()));
-
-    CancelWorkers();
-    m_field->ChangeValue(wxString());
-    m_parts.notifications.ShowDirectory(directory);
-
-    const wxDataViewItem row = model.FindHandle(file);
-    list.UnselectAll();
-    if (row.IsOk()) {
-        list.Select(row);
-        list.SetCurrentItem(row);
-        list.EnsureVisible(row);
-    }
-    list.SetFocus();
-    m_parts.notifications.SelectionChanged();
+    // Showing the directory ends the search.
+    if (GoToFile(m_parts, chain, file))
+        m_parts.fileListView.SetFocus();
 }

@@ -16,6 +16,7 @@
 #include "app/archive_paths.h"
 #include "app/open_refusal.h"
 #include "app/private_folder.h"
+#include "app/view_key_window.h"
 #include "archive/name_text.h"
 #include "archive/number_text.h"
 #include "extract/destination_choice.h"
@@ -69,7 +70,7 @@ SelectionCommands::SelectionCommands(const BrowserParts& parts) : m_parts(parts)
     list.Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSelectedFiles(); }, ID_OPEN_SELECTED);
     BindDragOut();
     list.Bind(wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedPaths(); }, wxID_COPY);
-    list.Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    KeyWindow(list).Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if (event.GetModifiers() == wxMOD_CONTROL && key == 'A') {
             m_parts.fileListView.SelectAll();
@@ -243,9 +244,17 @@ void SelectionCommands::ExtractFile(const wxDataViewItem& item)
     const void* file = m_parts.fileListModel.GetHandle(item);
     if (!archive || file == nullptr || file == corrupt_item)
         return;
-    std::string path = m_parts.fileListModel.GetFileArchivePath(item);
+    ShowExtractDialog(std::move(archive), file, m_parts.fileListModel.GetFileArchivePath(item),
+                      false);
+}
+
+void SelectionCommands::ShowExtractDialog(std::shared_ptr<Archive> archive, const void* item,
+                                          std::string path, bool isDirectory)
+{
     {
-        ExtractDialog dialog(&m_parts.window, std::move(archive), file, std::move(path), false);
+        ExtractDialog dialog(&m_parts.window, std::move(archive), item, std::move(path),
+                             isDirectory);
+        dialog.SetFolderOpener(m_launcher);
         dialog.ShowModal();
     }
     m_parts.notifications.ArchiveRead();

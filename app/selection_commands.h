@@ -34,6 +34,10 @@ public:
     // The program's private folder for opened files (mode 0700), made on first use and removed
     // with the window; empty until then.
     const wxString& GetOpenFolder() const { return m_openFolder; }
+    // The extract dialog for `item` (its archive path `path`), modal; its Open Folder goes
+    // through the launcher. For every command of the window that extracts one item.
+    void ShowExtractDialog(std::shared_ptr<Archive> archive, const void* item, std::string path,
+                           bool isDirectory);
     void ExtractSelectedFiles();
     // Archive > Extract…: the selected files, or the selected sub-directory, or else the
     // directory the list shows.

@@ -1,6 +1,8 @@
 // The status bar's two fields and when they are brought up to date.
 #include "app/status_summary.h"
 
+#include <wx/datetime.h>
+
 #include "app/archive_paths.h"
 #include "archive/number_text.h"
 #include "merged/merged_archive.h"
@@ -20,6 +22,14 @@ wxString SizeText(const Archive& archive, const void* file)
     if (*size >= 1024)
         text += " (" + format_exact_bytes(*size) + ")";
     return text;
+}
+
+// A selected file's path, and its time where the archive keeps one, as the list shows it.
+wxString WithModifiedTime(wxString path, const Archive& archive, const void* file)
+{
+    if (const auto time = archive.property(file, file_property::modification_time))
+        path += ", modified " + wxDateTime(static_cast<time_t>(*time)).FormatISOCombined(' ');
+    return path;
 }
 
 } // namespace
@@ -59,7 +69,9 @@ void StatusSummary::Update()
         if (model.IsShowingResults()) {
             const int selected = list.GetSelectedItemsCount();
             if (file != nullptr)
-                selection = ShownFilePath(m_parts, list.GetSelection()) + SizeText(*archive, file);
+                selection = WithModifiedTime(
+                    ShownFilePath(m_parts, list.GetSelection()) + SizeText(*archive, file), *archive,
+                    file);
             else if (selected > 1)
                 selection = format_count(static_cast<std::uint64_t>(selected)) + " files selected";
             else
@@ -67,7 +79,8 @@ void StatusSummary::Update()
         } else if (file != nullptr && model.IsDirectoryRow(list.GetSelection()))
             selection = ListedFilePath(m_parts, *archive, file) + "/";
         else if (file != nullptr)
-            selection = ListedFilePath(m_parts, *archive, file) + SizeText(*archive, file);
+            selection = WithModifiedTime(
+                ListedFilePath(m_parts, *archive, file) + SizeText(*archive, file), *archive, file);
         else if (list.GetSelectedItemsCount() > 1)
             selection = format_count(static_cast<std::uint64_t>(list.GetSelectedItemsCount())) +
                         " items selected";

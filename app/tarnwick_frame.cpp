@@ -18,6 +18,7 @@
 #include "app/about_info.h"
 #include "app/archive_opener.h"
 #include "app/browser_parts.h"
+#include "app/content_search_controller.h"
 #include "app/directory_tree_controller.h"
 #include "app/list_navigation.h"
 #include "app/make_title.h"
@@ -42,8 +43,10 @@ constexpr int list_border = 3;
 TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     : m_settings(settings ? std::move(settings) : std::make_shared<Settings>())
 {
-    Create(nullptr, wxID_ANY, MakeTitle(wxString()), wxDefaultPosition, wxSize(800, 600),
-           wxDEFAULT_FRAME_STYLE);
+    // In pixels of the usual 96 per inch: where the display is scaled up (Windows), the window
+    // grows with its text, so that the columns that share its width still hold their values.
+    Create(nullptr, wxID_ANY, MakeTitle(wxString()), wxDefaultPosition,
+           wxWindow::FromDIP(wxSize(800, 600), nullptr), wxDEFAULT_FRAME_STYLE);
 
     m_treeModel = wxObjectDataPtr<ArchiveDirectoryTreeModel>(new ArchiveDirectoryTreeModel);
     m_fileListModel = wxObjectDataPtr<ArchiveFileListModel>(new ArchiveFileListModel);
@@ -104,8 +107,15 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
             id);
     BuildToolBar();
     m_testCommand = std::make_unique<TestArchiveCommand>(parts, m_testArchiveId);
+    m_contentSearch = std::make_unique<ContentSearchController>(parts, m_findInFilesId);
     // Last to hear of a new archive: the others are ready for it when the tree lists it.
     m_directoryTree = std::make_unique<DirectoryTreeController>(parts);
+    m_directoryTree->SetExtractDialogShower(
+        [this](std::shared_ptr<Archive> archive, const void* item, std::string path,
+               bool isDirectory) {
+            m_selectionCommands->ShowExtractDialog(std::move(archive), item, std::move(path),
+                                                   isDirectory);
+        });
     m_layout = std::make_unique<RememberedLayout>(parts, *m_splitter, *m_settings,
                                                   [this] { return m_mergedView->GetFromWidth(); });
 }
@@ -113,6 +123,7 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
 TarnwickFrame::~TarnwickFrame()
 {
     // Results are handed over from the search threads: they end before the window does.
+    m_contentSearch.reset();
     m_search.reset();
     m_pathBar.reset();
     m_layout.reset();
@@ -173,6 +184,9 @@ void TarnwickFrame::BuildMenuBar()
     auto* editMenu = new wxMenu;
     editMenu->Append(wxID_FIND, "&Find...\tCtrl+F", wxEmptyString, wxITEM_NORMAL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_search->FocusField(); }, wxID_FIND);
+    m_findInFilesId =
+        editMenu->Append(wxID_ANY, "Find in &Files...\tCtrl+Shift+F",
+                         "Search the content of the archive's files for a text")->GetId();
     menuBar->Append(editMenu, "&Edit");
 
     auto* archiveMenu = new wxMenu;

@@ -15,6 +15,7 @@
 #include "models/file_list_model.h"
 
 class ArchiveOpener;
+class ContentSearchController;
 struct BrowserParts;
 class DirectoryTreeController;
 class ListNavigation;
@@ -48,6 +49,7 @@ public:
     // The window's capabilities, for tests and tools that drive them.
     ArchiveOpener& GetOpener() const { return *m_opener; }
     SearchController& GetSearch() const { return *m_search; }
+    ContentSearchController& GetContentSearch() const { return *m_contentSearch; }
     SelectionCommands& GetSelectionCommands() const { return *m_selectionCommands; }
     PreviewController& GetPreview() const { return *m_preview; }
     TestArchiveCommand& GetTestCommand() const { return *m_testCommand; }
@@ -96,6 +98,7 @@ private:
     int m_extractId = 0;
     int m_extractAllId = 0;
     wxMenu* m_recentMenu = nullptr;
+    int m_findInFilesId = 0;
 
     WindowNotifications m_notifications;
     std::unique_ptr<SearchController> m_search;
@@ -109,4 +112,5 @@ private:
     std::unique_ptr<TestArchiveCommand> m_testCommand;
     std::unique_ptr<DirectoryTreeController> m_directoryTree;
     std::unique_ptr<RememberedLayout> m_layout;
+    std::unique_ptr<ContentSearchController> m_contentSearch;
 };

@@ -87,6 +87,9 @@ struct entry_location {
 // Where a version 2, 4 or 5 entry's CRC-32 lies: the last four bytes of the 264-byte header
 // (name, modification time, CRC-32) before its packed bytes.
 inline constexpr std::uint32_t per_file_header_size = 264;
+// Where in that header the modification time lies (four bytes, little-endian): the only place
+// version 2 keeps one.
+inline constexpr std::uint32_t per_file_header_time_at = 256;
 
 // Every operation but open_file answers from the mapped tables, allocates nothing and never
 // throws: damage shows as placeholder names and empty or corrupt lists.

@@ -257,10 +257,31 @@ std::optional<std::uint32_t> SgaArchive<V>::property(const void* item, file_prop
         return entry->size.value();
     case file_property::packed_size:
         return entry->packed_size.value();
-    case file_property::modification_time:
-        return traits::modification_time(*entry);
+    case file_property::modification_time: {
+        std::optional<std::uint32_t> time = traits::modification_time(*entry);
+        if (!time && traits::crc_before_data)
+            time = header_time(*entry);
+        // An archive that kept no time wrote 0: there is no time to show or to give a file.
+        if (time && *time == 0)
+            return std::nullopt;
+        return time;
+    }
     }
     return std::nullopt;
+}
+
+// Version 2 keeps a file's time only in the header before its data, just before the CRC-32,
+// read by the same rule: nothing when there is no room for that header or it cannot be read.
+template <unsigned V>
+std::optional<std::uint32_t> SgaArchive<V>::header_time(const file_record& entry) const
+{
+    const std::uint64_t offset = traits::entry_offset(header, entry);
+    unsigned char bytes[4];
+    if (offset < per_file_header_size ||
+        !file->read(offset - per_file_header_size + per_file_header_time_at, 4, bytes))
+        return std::nullopt;
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+           std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
 }
 
 template <unsigned V>

@@ -39,6 +39,7 @@ private:
     const file_record* as_file(const void* item) const;
     const directory_record* root_of(const entry_point_record& entry) const;
     range<const char*> stored_name(std::uint32_t name_offset) const;
+    std::optional<std::uint32_t> header_time(const file_record& entry) const;
 
     std::shared_ptr<File> file;
     shared_bytes data_header;

@@ -105,6 +105,30 @@ byte_buffer flat_directory_archive(std::uint32_t count)
     return build_with_root(std::move(root)).bytes;
 }
 
+std::uint64_t write_small_files_archive(const std::string& path, std::uint32_t count)
+{
+    bench_random random(11);
+    DirSpec small{.name = "small"};
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto size = static_cast<std::size_t>(random.between(500, 4000));
+        total += size;
+        if (i % 2 == 0) {
+            small.files.push_back(zlib_file(numbered("script_", i, ".lua"),
+                                            make_content(content_kind::text, size, i),
+                                            some_time(random)));
+        } else {
+            small.files.push_back(FileSpec{.name = numbered("asset_", i, ".bin"),
+                                           .content = make_content(content_kind::binary, size, i),
+                                           .modification_time = some_time(random)});
+        }
+    }
+    DirSpec root;
+    root.dirs.push_back(std::move(small));
+    write(path, std::move(root));
+    return total;
+}
+
 std::uint64_t write_stored_tree_archive(const std::string& path, std::uint32_t count,
                                         std::uint32_t mean_size)
 {

@@ -25,6 +25,11 @@ sga_test::byte_buffer flat_directory_archive(std::uint32_t count);
 std::uint64_t write_stored_tree_archive(const std::string& path, std::uint32_t count,
                                         std::uint32_t mean_size);
 
+// `count` small files (0.5 to 4 KB) in one directory "small" below the entry point, every
+// other one zlib-compressed text and the rest stored binary records, as a folder of scripts and
+// small assets; times kept. Returns the total content bytes.
+std::uint64_t write_small_files_archive(const std::string& path, std::uint32_t count);
+
 // One file "content.bin" in the root: stored, zlib-compressed at the default level, or as the
 // writer encodes the other storages.
 void write_single_file_archive(const std::string& path, sga_test::byte_buffer content,

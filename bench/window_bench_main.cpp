@@ -1,6 +1,7 @@
 // Figure 4: the main window showing and sorting directories of 10k, 100k and 1M files.
 // Times run until the window has settled, against the same control listing fixed texts; the
-// program needs a display (Xvfb will do).
+// program needs a display (Xvfb will do). Figure 11: extraction through the window's dialog.
+// Arguments: the sizes of figure 4, or "extract" and a number of files for figure 11 alone.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +18,7 @@
 #include "figures.h"
 #include "io/memory_file.h"
 #include "timing.h"
+#include "window_extract_figure.h"
 #include "window_settle.h"
 
 namespace {
@@ -58,12 +60,20 @@ struct size_result {
 
 class WindowBench {
 public:
-    explicit WindowBench(std::vector<unsigned int> sizes) : m_sizes(std::move(sizes)) {}
+    WindowBench(std::vector<unsigned int> sizes, unsigned int extractFiles)
+        : m_sizes(std::move(sizes)), m_extractFiles(extractFiles)
+    {
+    }
 
     void Run()
     {
         m_frame = new TarnwickFrame;
         m_frame->Show();
+        if (m_sizes.empty()) {
+            RunWindowExtractFigure(m_frame, m_extractFiles);
+            m_frame->Destroy();
+            return;
+        }
         m_bare = new BareListFrame;
         SettleEvents();
         m_small = flat_archive(1);
@@ -87,6 +97,8 @@ public:
             }
         }
         Print(results);
+        if (m_extractFiles > 0)
+            RunWindowExtractFigure(m_frame, m_extractFiles);
 
         m_frame->Destroy();
         m_bare->Destroy();
@@ -185,6 +197,7 @@ private:
     }
 
     std::vector<unsigned int> m_sizes;
+    unsigned int m_extractFiles;
     TarnwickFrame* m_frame = nullptr;
     BareListFrame* m_bare = nullptr;
     std::shared_ptr<Archive> m_small;
@@ -197,14 +210,22 @@ public:
     bool OnInit() override
     {
         std::vector<unsigned int> sizes;
-        for (int i = 1; i < argc; ++i)
-            sizes.push_back(static_cast<unsigned int>(std::strtoul(argv[i].c_str(), nullptr, 10)));
-        if (sizes.empty())
-            sizes = {10000, 100000, 1000000};
+        unsigned int extractFiles = 30000;
+        if (argc >= 2 && argv[1] == "extract") {
+            if (argc >= 3)
+                extractFiles =
+                    static_cast<unsigned int>(std::strtoul(argv[2].c_str(), nullptr, 10));
+        } else {
+            for (int i = 1; i < argc; ++i)
+                sizes.push_back(
+                    static_cast<unsigned int>(std::strtoul(argv[i].c_str(), nullptr, 10)));
+            if (sizes.empty())
+                sizes = {10000, 100000, 1000000};
+        }
         // Inside the main loop, so that there is an active loop to settle.
-        CallAfter([this, sizes] {
+        CallAfter([this, sizes, extractFiles] {
             try {
-                WindowBench(sizes).Run();
+                WindowBench(sizes, extractFiles).Run();
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "window benchmark failed: %s\n", e.what());
                 m_failed = true;

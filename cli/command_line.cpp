@@ -9,7 +9,8 @@
 const char command_line_usage[] =
     "usage: tarnwick-cli info [--json] ARCHIVE\n"
     "       tarnwick-cli list [-l] [--json] ARCHIVE [PATH]\n"
-    "       tarnwick-cli extract [-j N] ARCHIVE [PATH|PATTERN]... -o DEST\n"
+    "       tarnwick-cli extract [-j N] [--existing replace|skip|rename] ARCHIVE\n"
+    "                            [PATH|PATTERN]... -o DEST\n"
     "       tarnwick-cli find [--json] ARCHIVE PATTERN\n"
     "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
     "       tarnwick-cli test [-j N] [--json] ARCHIVE [PATH]\n"
@@ -44,9 +45,24 @@ const char command_line_usage[] =
     "                  core; 1: no extra thread)\n"
     "  --json          info, list, find, test: one JSON document on standard output, with\n"
     "                  each file's path, size, packed size, time, storage and CRC-32, or\n"
-    "                  each finding's path and kind\n";
+    "                  each finding's path and kind\n"
+    "Options of extract:\n"
+    "  --existing replace|skip|rename  a file that exists in DEST already is replaced\n"
+    "           (the default), kept with the new one not written, or kept with the new\n"
+    "           one written as NAME (2).EXT, NAME (3).EXT...\n";
 
 namespace {
+
+std::optional<existing_files> existing_policy(const std::string& text)
+{
+    if (text == "replace")
+        return existing_files::replace;
+    if (text == "skip")
+        return existing_files::skip;
+    if (text == "rename")
+        return existing_files::keep_both;
+    return std::nullopt;
+}
 
 // More threads than this would only queue behind one another.
 constexpr unsigned max_jobs = 256;
@@ -84,7 +100,7 @@ bool takes_json(const std::string& command)
 // The options whose value is the next word, whatever it looks like (CLI11 takes it so too).
 bool takes_next_word(const std::string& command, const std::string& word)
 {
-    return (command == "extract" && word == "-o") ||
+    return (command == "extract" && (word == "-o" || word == "--existing")) ||
            (takes_jobs(command) && (word == "-j" || word == "--jobs"));
 }
 
@@ -94,6 +110,8 @@ bool whole_option(const std::string& command, const std::string& word)
     if (command == "list" && word == "-l")
         return true;
     if (takes_json(command) && word == "--json")
+        return true;
+    if (command == "extract" && word.starts_with("--existing=") && word.size() > 11)
         return true;
     if (command == "grep" && (word == "-l" || word == "-i"))
         return true;
@@ -159,14 +177,20 @@ command_line parse_command_line(const std::vector<std::string>& words)
     std::string destination;
     CLI::Option* output = nullptr;
     std::vector<std::string> jobs;
+    std::vector<std::string> existing;
     if (parsed.command == "list" || parsed.command == "grep")
         app.add_flag("-l", parsed.long_format);
     if (takes_json(parsed.command))
         app.add_flag("--json", parsed.json);
     if (parsed.command == "grep")
         app.add_flag("-i", parsed.ignore_case);
-    if (parsed.command == "extract")
+    if (parsed.command == "extract") {
         output = app.add_option("-o", destination); // once: a second one is refused
+        app.add_option("--existing", existing)
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
     if (takes_jobs(parsed.command))
         app.add_option("-j,--jobs", jobs)
             ->expected(1)
@@ -194,6 +218,13 @@ command_line parse_command_line(const std::vector<std::string>& words)
             return wrong("the number of jobs must be 1 to " + std::to_string(max_jobs) +
                          ", not '" + text + "'");
         parsed.jobs = *count;
+    }
+    // Likewise each answer given is checked; the last one holds.
+    for (const std::string& text : existing) {
+        const std::optional<existing_files> policy = existing_policy(text);
+        if (!policy)
+            return wrong("--existing takes replace, skip or rename, not '" + text + "'");
+        parsed.existing = *policy;
     }
     return parsed;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "extract/existing_files.h"
+
 struct command_line {
     // wrong: words this tool does not take; `problem` says what is wrong with them.
     enum class request { run, help, version, wrong };
@@ -18,6 +20,7 @@ struct command_line {
     bool json = false;                        // --json: info, list, find, test
     std::optional<std::string> destination{}; // extract -o DEST
     unsigned jobs = 0;                        // -j N; 0: one per core
+    existing_files existing = existing_files::replace; // extract --existing WHAT
 };
 
 // `words`: the arguments after the program's name, in UTF-8. Words that are no command line this

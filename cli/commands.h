@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "archive/archive.h"
+#include "extract/existing_files.h"
 
 class MergedArchive;
 
@@ -23,13 +24,16 @@ struct list_options {
 };
 // With -l over a folder, each file's line names the archive it comes from.
 int run_list(const Archive& archive, const std::string& path, const list_options& options);
-// `jobs`: threads that inflate (0: one per core).
+// `jobs`: threads that inflate (0: one per core); `existing`: what becomes of a file of the same
+// name in the destination. Directories made for DEST are taken away again when the run fails
+// before writing into them.
 int run_extract(const Archive& archive, const std::string& path, const std::string& destination,
-                unsigned jobs);
+                unsigned jobs, existing_files existing = existing_files::replace);
 // Several PATHs and patterns (text holding '*' or '?', matched as find matches): every matching
 // or named file goes straight into DEST, side by side; every named directory into DEST/NAME/.
 int run_extract(const Archive& archive, const std::vector<std::string>& arguments,
-                const std::string& destination, unsigned jobs);
+                const std::string& destination, unsigned jobs,
+                existing_files existing = existing_files::replace);
 // Prints the archive path of every file matching `pattern`; 1 when none does. `json`: one
 // document with each file's facts.
 int run_find(const Archive& archive, const std::string& pattern, bool json);

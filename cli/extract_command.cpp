@@ -8,6 +8,7 @@
 #include "cli/archive_path.h"
 #include "cli/commands.h"
 #include "cli/terminal_progress.h"
+#include "extract/created_directories.h"
 #include "extract/disk_output.h"
 #include "extract/extract_directory.h"
 #include "extract/extract_files.h"
@@ -18,12 +19,20 @@
 
 namespace {
 
-void ensure_directory(const std::string& destination)
+// Runs `write` into `destination`, made first where it is missing; what was made for it goes
+// again, where the run left it empty, when the run fails.
+template <class Write>
+int into_destination(const std::string& destination, Write write)
 {
-    if (directory_exists(destination))
-        return;
-    for (const std::string& missing : missing_directories(destination))
-        make_directory(missing);
+    created_directories made = created_directories::make(destination);
+    try {
+        write();
+    } catch (...) {
+        made.remove_empty();
+        throw;
+    }
+    made.keep();
+    return 0;
 }
 
 std::unique_ptr<extract_progress> make_progress()
@@ -42,11 +51,11 @@ bool is_pattern(const std::string& argument)
 } // namespace
 
 int run_extract(const Archive& archive, const std::vector<std::string>& arguments,
-                const std::string& destination, unsigned jobs)
+                const std::string& destination, unsigned jobs, existing_files existing)
 {
     if (arguments.size() <= 1 && (arguments.empty() || !is_pattern(arguments[0])))
         return run_extract(archive, arguments.empty() ? std::string() : arguments[0],
-                           destination, jobs);
+                           destination, jobs, existing);
 
     // Everything is looked up before anything is written: a typing mistake in the last
     // argument leaves the disk as it was.
@@ -78,44 +87,51 @@ int run_extract(const Archive& archive, const std::vector<std::string>& argument
             directories.emplace_back(found.item, normalized_path(argument));
         }
     }
-    ensure_directory(destination);
     std::string base = destination;
     if (base.back() != '/')
         base.push_back('/');
-
-    const std::unique_ptr<extract_progress> progress = make_progress();
-    extract_files(archive, files, base, *progress, jobs);
-    // Several directories each keep their own name, so their trees do not merge into one.
-    for (const auto& [item, path] : directories) {
-        const std::wstring name =
-            item ? safe_path_component(name_text(archive.name(item))) : std::wstring();
-        extract_directory(archive, item, base, *progress, jobs, native_path_text(name));
-    }
-    return 0;
+    return into_destination(destination, [&] {
+        const std::unique_ptr<extract_progress> progress = make_progress();
+        extract_files(archive, files, base, *progress, jobs, existing);
+        // Several directories each keep their own name, so their trees do not merge into one.
+        for (const auto& [item, path] : directories) {
+            const std::wstring name =
+                item ? safe_path_component(name_text(archive.name(item))) : std::wstring();
+            extract_directory(archive, item, base, *progress, jobs, native_path_text(name),
+                              existing);
+        }
+    });
 }
 
 int run_extract(const Archive& archive, const std::string& path, const std::string& destination,
-                unsigned jobs)
+                unsigned jobs, existing_files existing)
 {
     const found_item found = find_item(archive, path);
     // Nothing is made for a file whose content cannot be read.
     if (found.is_file)
         require_file_content(archive, found.item, path);
-    ensure_directory(destination);
-
-    const std::unique_ptr<extract_progress> progress = make_progress();
-
-    if (found.is_file) {
+    return into_destination(destination, [&] {
+        const std::unique_ptr<extract_progress> progress = make_progress();
+        if (!found.is_file) {
+            extract_directory(archive, found.item, destination, *progress, jobs, std::string(),
+                              existing);
+            return;
+        }
         // The output name is chosen for the user, like the window's proposal: from the same rule.
         const std::wstring name = safe_path_component(name_text(archive.name(found.item)));
-        std::string output = destination;
-        if (output.back() != '/')
-            output.push_back('/');
-        output += native_path_text(name);
+        std::string directory = destination;
+        if (directory.back() != '/')
+            directory.push_back('/');
+        const output_directory into = output_directory::open(directory);
+        const std::optional<std::string> target =
+            into ? name_for_new_file(into, native_path_text(name), existing)
+                 : native_path_text(name);
         progress->status(name);
-        progress->written(write_entry_to_file(archive, found.item, output, normalized_path(path)));
-        return 0;
-    }
-    extract_directory(archive, found.item, destination, *progress, jobs);
-    return 0;
+        if (!target) {
+            progress->skipped(archive.property(found.item, file_property::size).value_or(0));
+            return;
+        }
+        progress->written(write_entry_to_file(archive, found.item, directory + *target,
+                                              normalized_path(path)));
+    });
 }

@@ -1,14 +1,12 @@
 // tarnwick-cli grep: the lines of the archive's files that hold a text, in archive order.
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
-#include "archive/name_text.h"
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
 #include "search/content_search.h"
+#include "search/content_targets.h"
 #include "search/search_index.h"
-#include "search/search_match.h"
 
 namespace {
 
@@ -26,31 +24,6 @@ std::string shown_line(std::string_view text)
     }
 }
 
-// Every file, or those that any of `patterns` selects (as find selects them), in archive order.
-std::vector<content_target> chosen_files(const search_index& index,
-                                         const std::vector<std::string>& patterns)
-{
-    std::vector<std::uint32_t> chosen;
-    if (patterns.empty()) {
-        chosen.resize(index.size());
-        for (std::uint32_t i = 0; i < chosen.size(); ++i)
-            chosen[i] = i;
-    }
-    for (const std::string& pattern : patterns) {
-        const auto hits = search_files(index, search_query(name_text(pattern)));
-        if (!hits || hits->empty())
-            throw std::runtime_error("No file matches " + pattern);
-        chosen.insert(chosen.end(), hits->begin(), hits->end());
-    }
-    std::sort(chosen.begin(), chosen.end());
-    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-    std::vector<content_target> targets;
-    targets.reserve(chosen.size());
-    for (const std::uint32_t i : chosen)
-        targets.push_back({index.item(i), index.path(i)});
-    return targets;
-}
-
 } // namespace
 
 int run_grep(const Archive& archive, const std::string& text,
@@ -63,7 +36,10 @@ int run_grep(const Archive& archive, const std::string& text,
         throw std::runtime_error("The text to search for holds a line break: lines are "
                                  "searched one at a time");
     const search_index index(archive);
-    const std::vector<content_target> targets = chosen_files(index, patterns);
+    const content_selection selection = select_content(index, patterns);
+    if (selection.unmatched)
+        throw std::runtime_error("No file matches " + *selection.unmatched);
+    const std::vector<content_target>& targets = selection.targets;
     const std::string shown_prefix = printable(prefix);
 
     content_search_options options;

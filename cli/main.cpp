@@ -183,7 +183,7 @@ int run_folder_command(const command_line& args, std::vector<member_archive>& op
         !args.destination->empty()) {
         only_if_complete();
         return run_extract(*merged, std::vector<std::string>(p.begin() + 1, p.end()),
-                           *args.destination, args.jobs);
+                           *args.destination, args.jobs, args.existing);
     }
     if (args.command == "find" && p.size() == 2)
         return incomplete(run_find(merged, p[1], args.json));
@@ -236,7 +236,7 @@ int dispatch(const command_line& args, loaded& archive_file)
         !args.destination->empty())
         return run_extract(*load(p[0], archive_file),
                            std::vector<std::string>(p.begin() + 1, p.end()), *args.destination,
-                           args.jobs);
+                           args.jobs, args.existing);
     if (args.command == "find" && p.size() == 2)
         return run_find(*load(p[0], archive_file), p[1], args.json);
     if (args.command == "cat" && p.size() == 2)

@@ -39,3 +39,17 @@ void close_descriptor(int fd)
 {
     ::_close(fd);
 }
+
+bool set_modification_time(int fd, std::uint32_t seconds)
+{
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    // File times count 100-nanosecond steps from 1601-01-01 UTC.
+    constexpr std::uint64_t from_1601 = 11644473600ull;
+    const std::uint64_t ticks = (std::uint64_t{seconds} + from_1601) * 10000000ull;
+    FILETIME written;
+    written.dwLowDateTime = static_cast<DWORD>(ticks);
+    written.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return ::SetFileTime(handle, nullptr, nullptr, &written) != 0;
+}

@@ -15,6 +15,10 @@ void make_directory(const std::string& path);
 // value; none when 0).
 std::string directory_failure_text(const std::string& path, int error);
 
+// Removes the directory `path` if it is empty; false when it is not there, not empty or cannot
+// be removed. Never removes anything inside it.
+bool remove_empty_directory(const std::string& path);
+
 // The directories to create, outermost first, so that the missing directory `path` exists
 // afterwards. Walks up at the platform's separators ('/'; on Windows '\' as well, elsewhere a
 // '\' is part of a name), drops one trailing separator, and stops at the first existing

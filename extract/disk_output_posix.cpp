@@ -2,6 +2,7 @@
 #include "extract/disk_output.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -22,4 +23,9 @@ void make_directory(const std::string& path)
     if (error == EEXIST && directory_exists(path))
         return;
     throw std::runtime_error(directory_failure_text(path, error));
+}
+
+bool remove_empty_directory(const std::string& path)
+{
+    return !path.empty() && ::rmdir(path.c_str()) == 0;
 }

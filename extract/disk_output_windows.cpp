@@ -4,9 +4,44 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "extract/relative_names.h"
+
+namespace {
+
+// The C library's number for the reasons a directory cannot be made, so that the message names
+// them as on Linux; 0 (no reason given) for the rest.
+int reason_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return EEXIST;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+        return EINVAL;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
 
 bool directory_exists(const std::string& path)
 {
@@ -29,11 +64,21 @@ bool directory_exists(const std::string& path)
 void make_directory(const std::string& path)
 {
     const std::wstring wide = windows_path(path);
-    if (!wide.empty() && ::CreateDirectoryW(wide.c_str(), nullptr))
+    if (wide.empty())
+        throw std::runtime_error(directory_failure_text(path, EINVAL));
+    if (::CreateDirectoryW(wide.c_str(), nullptr))
         return;
+    const DWORD error = ::GetLastError();
     // A directory listed twice under one parent, or a path given with a doubled separator,
     // names a directory that is already there: that is what was asked for.
-    if (!wide.empty() && ::GetLastError() == ERROR_ALREADY_EXISTS && directory_exists(path))
+    if (error == ERROR_ALREADY_EXISTS && directory_exists(path))
         return;
-    throw std::runtime_error("Could not create directory " + path);
+    throw std::runtime_error(directory_failure_text(path, reason_of(error)));
+}
+
+bool remove_empty_directory(const std::string& path)
+{
+    // The system removes a directory only when nothing is in it.
+    const std::wstring wide = windows_path(path);
+    return !wide.empty() && ::RemoveDirectoryW(wide.c_str());
 }

@@ -78,9 +78,10 @@ private:
 class extraction_visitor final : public tree_visitor {
 public:
     extraction_visitor(const Archive& archive, std::string destination, std::string prefix,
-                       extract_progress& progress, content_buffers& buffers, inflate_ahead* ahead)
+                       extract_progress& progress, content_buffers& buffers, inflate_ahead* ahead,
+                       existing_files existing)
         : archive_(archive), destination_(std::move(destination)), prefix_(std::move(prefix)),
-          progress_(progress), buffers_(buffers), ahead_(ahead)
+          progress_(progress), buffers_(buffers), ahead_(ahead), existing_(existing)
     {
         progress_.range(static_cast<int>(total_));
     }
@@ -121,10 +122,22 @@ public:
             throw run_stopped{};
 
         const std::string item_path = native_path_text(shown);
-        const std::uint64_t bytes =
-            write_planned_entry(archive_, ahead_, buffers_, item, *writing_,
-                                path.substr(path.rfind('/') + 1), destination_ + prefix_ + path,
-                                item_path);
+        const std::size_t cut = path.rfind('/') + 1;
+        const std::string name = path.substr(cut);
+        const std::optional<std::string> target = name_for_new_file(*writing_, name, existing_);
+        if (!target) {
+            // What was prepared for it goes, so the next file takes its own.
+            if (ahead_)
+                ahead_->take(item);
+            ++counts.skipped;
+            progress_.skipped(archive_.property(item, file_property::size).value_or(0));
+            return;
+        }
+        if (*target != name)
+            ++counts.renamed;
+        const std::uint64_t bytes = write_planned_entry(
+            archive_, ahead_, buffers_, item, *writing_, *target,
+            destination_ + prefix_ + path.substr(0, cut) + *target, item_path);
         counts.bytes += bytes;
         ++counts.files;
         progress_.written(bytes);
@@ -160,6 +173,7 @@ private:
     extract_progress& progress_;
     content_buffers& buffers_;
     inflate_ahead* ahead_; // null when each entry is inflated as it is reached
+    existing_files existing_;
     std::int64_t total_ = 1;
     int done_ = 0;
     std::wstring current_ = L"<root>";
@@ -169,7 +183,7 @@ private:
 
 extract_counts extract_directory(const Archive& archive, const void* item, std::string destination,
                                  extract_progress& progress, unsigned jobs,
-                                 const std::string& inside)
+                                 const std::string& inside, existing_files existing)
 {
     if (!destination.empty() && !is_path_separator(destination.back()))
         destination.push_back('/');
@@ -197,7 +211,7 @@ extract_counts extract_directory(const Archive& archive, const void* item, std::
         }
     }
     extraction_visitor visitor(archive, std::move(destination), prefix, progress, buffers,
-                               ahead.get());
+                               ahead.get(), existing);
     // Tables read from pages that vanished read as zeros: whatever the walk made of them (an
     // odd name, an empty list, an early end), the archive's change is what went wrong.
     try {

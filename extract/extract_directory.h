@@ -5,12 +5,15 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "extract/existing_files.h"
 #include "extract/extract_progress.h"
 
 struct extract_counts {
     std::uint64_t directories = 0;
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t skipped = 0; // files not written: one of the name existed (existing_files::skip)
+    std::uint64_t renamed = 0; // files written under a numbered name (existing_files::keep_both)
     bool stopped = false; // the progress asked for the run to end before its last item
 };
 
@@ -35,6 +38,11 @@ struct extract_counts {
 // and nothing is written through it; a link where a file goes is replaced by the file. With
 // `inside` (one name), the tree goes into that directory below `destination`, made like the
 // tree's own directories.
+//
+// A file whose name exists already in its directory is treated by `existing` (see
+// name_for_new_file): replaced, skipped (progress.skipped) or written under a numbered name.
+// Each file keeps the modification time the archive gives it.
 extract_counts extract_directory(const Archive& archive, const void* item, std::string destination,
                                  extract_progress& progress, unsigned jobs = 0,
-                                 const std::string& inside = std::string());
+                                 const std::string& inside = std::string(),
+                                 existing_files existing = existing_files::replace);

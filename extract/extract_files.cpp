@@ -48,7 +48,8 @@ std::vector<std::wstring> side_by_side_names(const Archive& archive,
 }
 
 extract_counts extract_files(const Archive& archive, const std::vector<chosen_file>& files,
-                             std::string destination, extract_progress& progress, unsigned jobs)
+                             std::string destination, extract_progress& progress, unsigned jobs,
+                             existing_files existing)
 {
     if (!destination.empty() && !is_path_separator(destination.back()))
         destination.push_back('/');
@@ -87,8 +88,20 @@ extract_counts extract_files(const Archive& archive, const std::vector<chosen_fi
             }
             const chosen_file& file = files[i];
             const std::string name = native_path_text(names[i]);
-            const std::uint64_t bytes = write_planned_entry(archive, ahead.get(), buffers, file.item,
-                                                            into, name, destination + name, current);
+            const std::optional<std::string> target =
+                into ? name_for_new_file(into, name, existing) : name;
+            if (!target) {
+                if (ahead)
+                    ahead->take(file.item);
+                ++counts.skipped;
+                progress.skipped(archive.property(file.item, file_property::size).value_or(0));
+                continue;
+            }
+            if (*target != name)
+                ++counts.renamed;
+            const std::uint64_t bytes =
+                write_planned_entry(archive, ahead.get(), buffers, file.item, into, *target,
+                                    destination + *target, current);
             progress.written(bytes);
             ++counts.files;
             counts.bytes += bytes;

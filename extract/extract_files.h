@@ -30,7 +30,8 @@ std::vector<std::wstring> side_by_side_names(const Archive& archive,
 // written before it left in place; also when the archive changed on disk during the run.
 // `jobs` as for extract_directory: compressed entries are inflated ahead on that many workers
 // (0: one per core, 1: none), with the same results and reports as without them. A stop asked
-// for by the progress ends the run before the next file (`stopped` in the counts).
+// for by the progress ends the run before the next file (`stopped` in the counts). `existing`
+// treats a name taken in the destination as extract_directory does.
 extract_counts extract_files(const Archive& archive, const std::vector<chosen_file>& files,
                              std::string destination, extract_progress& progress,
-                             unsigned jobs = 0);
+                             unsigned jobs = 0, existing_files existing = existing_files::replace);

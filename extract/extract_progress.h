@@ -18,6 +18,9 @@ public:
     virtual void yield() = 0;
     // Bytes of file content just written; for displays that show throughput.
     virtual void written(std::uint64_t /*bytes*/) {}
+    // A file left out because one of its name exists and the run keeps existing files; `bytes`
+    // its content's size, which counts as done.
+    virtual void skipped(std::uint64_t /*bytes*/) {}
     // Asked after each yield: true ends the run there, before the next item, with everything
     // written so far kept.
     virtual bool stop_requested() { return false; }

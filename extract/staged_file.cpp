@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "extract/descriptor_write.h"
+
 namespace {
 
 // Short enough that a name of 255 bytes still leaves room for it within the limit of one name.
@@ -119,6 +121,10 @@ void staged_file::commit()
     // Delayed write errors (quota, network file systems) show only at close.
     const int fd = fd_;
     fd_ = -1;
+    // A time the system refuses (a file system without them) leaves the file's own: its bytes
+    // are what matters.
+    if (time_)
+        set_modification_time(fd, *time_);
     if (in_place_) {
         // Written whole before it had a name; the file systems that have unnamed files report
         // nothing more when it is closed.

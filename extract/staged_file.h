@@ -42,6 +42,10 @@ public:
     // open()s the temporary and writes into it itself.
     bool adopt(unnamed_file& written);
 
+    // The modification time the file gets when committed (seconds since 1970 UTC); without
+    // one it keeps the time it was written.
+    void keep_time(std::optional<std::uint32_t> seconds) { time_ = seconds; }
+
     // Closes the temporary and renames it over the destination; throws "Could not finish
     // writing SHOWN" when either fails, and the destination is then left as it was.
     void commit();
@@ -56,4 +60,5 @@ private:
     bool in_place_ = false;  // adopted under the name itself: nothing left to rename
     staged_entry temporary_; // its name is empty when there is none on disk
     int fd_ = -1;
+    std::optional<std::uint32_t> time_;
 };

@@ -232,6 +232,8 @@ std::uint64_t write_entry_to_file(const Archive& archive, const void* item,
 {
     require_file_content(archive, item, item_path);
     staged_file output(directory, name, output_path, archive_identities(archive), false);
+    // The file keeps the time the archive gives it, as an archive tool's output does.
+    output.keep_time(archive.property(item, file_property::modification_time));
     prepared_content prepared = prepare();
     if (prepared.written) {
         // Its bytes were all read from the archive, and the archive found unchanged after

@@ -11,6 +11,7 @@
 #include "archive/name_text.h"
 #include "archive/open_archive.h"
 #include "io/mapped_file.h"
+#include "io/utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -98,7 +99,7 @@ void add_member(archive_set& set, const std::string& path, const std::string& re
 
 folder_scan scan_folder(const std::string& folder)
 {
-    const fs::path root(folder);
+    const fs::path root = path_from_utf8(folder);
     std::error_code error;
     if (!fs::is_directory(root, error))
         throw std::runtime_error("Could not read the folder " + folder);
@@ -111,7 +112,7 @@ folder_scan scan_folder(const std::string& folder)
         const fs::path current = std::move(pending.back());
         pending.pop_back();
         const auto unreadable = [&](const std::error_code& why) {
-            const std::string relative = current.lexically_relative(root).generic_string();
+            const std::string relative = generic_utf8_from_path(current.lexically_relative(root));
             scan.unreadable.push_back({relative == "." ? std::string() : relative + '/',
                                        "Could not read the folder: " + why.message()});
         };
@@ -132,8 +133,9 @@ folder_scan scan_folder(const std::string& folder)
             }
             if (!entry.is_regular_file(ignored))
                 continue;
-            if (has_archive_suffix(entry.path().filename().string()))
-                scan.archives.push_back(entry.path().lexically_relative(root).generic_string());
+            if (has_archive_suffix(utf8_from_path(entry.path().filename())))
+                scan.archives.push_back(
+                    generic_utf8_from_path(entry.path().lexically_relative(root)));
         }
         if (error)
             unreadable(error);
@@ -171,10 +173,11 @@ archive_set open_archives(const std::vector<std::string>& paths)
 {
     bool one_folder = true;
     for (const std::string& path : paths)
-        one_folder = one_folder && fs::path(path).parent_path() == fs::path(paths[0]).parent_path();
+        one_folder = one_folder &&
+                     path_from_utf8(path).parent_path() == path_from_utf8(paths[0]).parent_path();
     archive_set set;
     for (const std::string& path : paths)
-        add_member(set, path, one_folder ? fs::path(path).filename().string() : path);
+        add_member(set, path, one_folder ? utf8_from_path(path_from_utf8(path).filename()) : path);
     return set;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time (seconds, default 60)
-# from its stored corpus. A finding is copied to fuzz/crashes/<target>/, where the replay test
-# keeps it as a regression case, and the run fails.
+# from its stored corpus, as many side by side as there are cores (TARNWICK_FUZZ_JOBS, if set).
+# A finding is copied to fuzz/crashes/<target>/, where the replay test keeps it as a regression
+# case, and the run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,14 +14,40 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DTARNWICK_FUZZ=ON -DTARNWICK_GUI=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-status=0
-for target in "${targets[@]}"; do
-  work=$(mktemp -d)
+# One fuzzer per core at a time; each writes to its own folder, and the reports follow in the
+# order of the list once all have run.
+fuzz_one() {
+  local target=$1 work=$2
   mkdir -p "$work/corpus" "$work/artifacts"
-  echo "fuzzing $target for ${seconds}s"
-  if ! build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
+  if build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
       -timeout=30 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
       "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1; then
+    echo 0 >"$work/status"
+  else
+    echo 1 >"$work/status"
+  fi
+}
+
+at_once=${TARNWICK_FUZZ_JOBS:-$(nproc)}
+runs=$(mktemp -d)
+trap 'rm -rf "$runs"' EXIT
+echo "fuzzing ${#targets[@]} targets for ${seconds}s each, $at_once at a time"
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$at_once" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  fuzz_one "$target" "$runs/$target" &
+  running=$((running + 1))
+done
+wait
+
+status=0
+for target in "${targets[@]}"; do
+  work=$runs/$target
+  echo "fuzz_$target:"
+  if [ "$(cat "$work/status" 2>/dev/null)" != 0 ]; then
     echo "fuzz_$target found a problem:"
     tail -n 40 "$work/log"
     mkdir -p "fuzz/crashes/$target"
@@ -28,6 +55,5 @@ for target in "${targets[@]}"; do
     status=1
   fi
   grep -E '^stat::number_of_executed_units|^#[0-9]+ *DONE' "$work/log" || true
-  rm -rf "$work"
 done
 exit $status

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything twice, normally and with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs every test in both builds; a third build with ThreadSanitizer runs the tests that
-# start threads. GUI tests get a virtual display when there is none.
+# start threads. GUI tests get a virtual display when there is none. The Windows programs are
+# cross-built and tested under Wine as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,12 @@ ctest_in() {
 # A short run of each fuzzer first, so that the test summaries close the output; the long
 # runs are `bash scripts/fuzz.sh SECONDS` by hand.
 bash scripts/fuzz.sh 60
+
+# Windows: the libraries cross-built from Debian's sources (cached outside the clone), the
+# programs, their test suites under Wine, the command-line tool against the Linux one, both
+# window tests on a virtual display and the installer, in and out again.
+# The Linux tool to compare with comes from the normal build.
+TARNWICK_HOST_BUILD=build bash scripts/build-windows.sh --window
 
 ctest_in build
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -16,7 +16,7 @@
 // the owner's. The index is built on the first request (or prepare) and kept until the source
 // changes. A request, a cancel or a new source overtakes the request being answered: the
 // generation moves on, and the answer is expected to notice that and give up.
-template <class Source, class Index>
+template <class Source, class Index, class Request = std::wstring>
 class latest_request_worker {
 public:
     struct hooks {
@@ -26,7 +26,7 @@ public:
                                                    const std::atomic<bool>* cancel)>
             build;
         // Answers request `mine` with `index`; gives up once `generation` moves past `mine`.
-        std::function<void(const std::shared_ptr<const Index>& index, std::wstring text,
+        std::function<void(const std::shared_ptr<const Index>& index, Request request,
                            std::uint64_t mine, const std::atomic<std::uint64_t>& generation)>
             answer;
         // Drops whatever the answers kept from the previous source (may be empty).
@@ -45,7 +45,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             quit_ = true;
-            ++generation_;
+            overtake();
             stop_building_ = true;
         }
         wake_.notify_one();
@@ -61,18 +61,18 @@ public:
         source_ = std::move(source);
         source_changed_ = true;
         pending_.reset();
-        ++generation_;
+        overtake();
         stop_building_ = true;
     }
 
     // Returns the number the request's answer will carry.
-    std::uint64_t request(std::wstring text)
+    std::uint64_t request(Request request)
     {
         std::uint64_t mine;
         {
             std::lock_guard lock(mutex_);
-            mine = ++generation_;
-            pending_ = std::move(text);
+            mine = overtake();
+            pending_ = std::move(request);
             pending_generation_ = mine;
         }
         wake_.notify_one();
@@ -93,17 +93,28 @@ public:
     {
         std::lock_guard lock(mutex_);
         pending_.reset();
-        ++generation_;
+        overtake();
     }
 
     std::uint64_t latest() const { return generation_.load(); }
 
+    // True once the request being answered is overtaken, for an answer that watches a flag
+    // rather than the generation; read by the answer on the worker's thread.
+    const std::atomic<bool>& overtaken() const { return overtaken_; }
+
 private:
+    // Under the mutex: the next generation, which overtakes whatever is being answered.
+    std::uint64_t overtake()
+    {
+        overtaken_ = true;
+        return ++generation_;
+    }
+
     void run()
     {
         std::shared_ptr<const Index> index;
         for (;;) {
-            std::optional<std::wstring> text;
+            std::optional<Request> request;
             std::uint64_t mine = 0;
             std::shared_ptr<Source> source;
             {
@@ -124,9 +135,10 @@ private:
                 if (!pending_ && !build_only)
                     continue;
                 if (pending_) {
-                    text = std::move(*pending_);
+                    request = std::move(*pending_);
                     pending_.reset();
                     mine = pending_generation_;
+                    overtaken_ = false;
                 }
                 source = source_;
             }
@@ -138,21 +150,22 @@ private:
                     continue; // another source came, or the worker is ending
                 index = std::move(built);
             }
-            if (!text)
+            if (!request)
                 continue;
-            hooks_.answer(index, std::move(*text), mine, generation_);
+            hooks_.answer(index, std::move(*request), mine, generation_);
         }
     }
 
     hooks hooks_;
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<bool> stop_building_{false};
+    std::atomic<bool> overtaken_{false};
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::shared_ptr<Source> source_;       // guarded by mutex_
     bool source_changed_ = false;          // guarded by mutex_
-    std::optional<std::wstring> pending_;  // guarded by mutex_
+    std::optional<Request> pending_;       // guarded by mutex_
     std::uint64_t pending_generation_ = 0; // guarded by mutex_
     bool prepare_ = false;                 // guarded by mutex_
     bool quit_ = false;                    // guarded by mutex_

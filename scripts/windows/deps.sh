@@ -267,7 +267,9 @@ build_lib_locked() {
 # assemble DEST NAME LIBDIRS...: one prefix out of the libraries' install directories, to be
 # used by the path NAME (DEST itself, or a link to it). Files are hard links into the cache
 # except text files that name an install directory or a scratch dependency prefix: those get a
-# copy that names NAME instead.
+# copy that names NAME instead. A symbolic link that an install made to an absolute path inside
+# its own directory (wxWidgets' bin/wx-config) is made again to the same file inside DEST, so
+# that nothing in the prefix leads back to an install directory.
 assemble() {
   local dest=$1 as=$2
   shift 2
@@ -281,6 +283,17 @@ assemble() {
     done
   done
   [ $# -gt 0 ] || return 0
+  local link target
+  while IFS= read -r -d '' link; do
+    target=$(readlink "$link")
+    for lib in "$@"; do
+      if [[ $target == "$lib"/* ]]; then
+        ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$dest/${target#"$lib"/}")" \
+          "$link"
+        break
+      fi
+    done
+  done < <(find "$dest" -type l -lname '/*' -print0)
   local pattern f
   pattern="$cache/[^/ ]*-[0-9a-f]\{12\}\|$cache/build/[^/ ]*/deps"
   grep -rlI -e "$pattern" "$dest" 2>/dev/null | while read -r f; do
@@ -473,7 +486,12 @@ publish() {
   local dirs=() name
   for name in "$@"; do dirs+=("${lib_dir[$name]}"); done
   local set_hash
-  set_hash=$(printf '%s\n' "$link" "${dirs[@]}" | sha256sum | cut -c1-12)
+  # The way a set is put together is part of its name, so that a mended assembly replaces the
+  # sets made before it.
+  set_hash=$( {
+    printf '%s\n' "$link" "${dirs[@]}"
+    declare -f assemble
+  } | sha256sum | cut -c1-12)
   local target=$cache/prefix-set-$set_hash
   if [ ! -f "$target/.stamp" ]; then
     assemble "$target" "$cache/$link" "${dirs[@]}"

@@ -19,6 +19,7 @@
 
 #include "../extract/run_fixture.h"
 #include "../extract/sample_tree.h"
+#include "testsupport/zeros_stream.h"
 
 namespace {
 
@@ -128,34 +129,6 @@ measured_run run_cli_measured(const std::vector<std::string>& args, const scratc
     return result;
 }
 
-// A zlib stream of `length` zero bytes, made without holding them: a few hundred kilobytes
-// that really inflate to hundreds of megabytes.
-sga_test::byte_buffer zeros_stream(std::uint64_t length)
-{
-    z_stream zs{};
-    if (deflateInit(&zs, 9) != Z_OK)
-        return {};
-    const std::vector<unsigned char> zeros(1 << 20, 0);
-    sga_test::byte_buffer packed;
-    std::vector<unsigned char> out(1 << 16);
-    int status = Z_OK;
-    do {
-        const auto piece = static_cast<uInt>(std::min<std::uint64_t>(length, zeros.size()));
-        length -= piece;
-        zs.next_in = const_cast<Bytef*>(zeros.data());
-        zs.avail_in = piece;
-        const int flush = length == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            zs.next_out = out.data();
-            zs.avail_out = static_cast<uInt>(out.size());
-            status = deflate(&zs, flush);
-            packed.insert(packed.end(), out.data(), out.data() + (out.size() - zs.avail_out));
-        } while (zs.avail_out == 0);
-    } while (length > 0 || status != Z_STREAM_END);
-    deflateEnd(&zs);
-    return packed;
-}
-
 std::string write_archive(const scratch_dir& scratch, const sga_test::BuiltArchive& built)
 {
     const std::string path = scratch / "fixture.sga";
@@ -192,8 +165,9 @@ TEST_P(CliVersions, ListsInExtractionOrderWithLongFields)
 
     const run_result below = run_cli({"list", "-l", archive, "data/art/deep"}, scratch);
     ASSERT_EQ(below.status, 0) << below.err;
-    // Versions 2 and 10 keep no modification times.
-    const std::string time = GetParam() == 2 || GetParam() == 10 ? "-" : "1970-01-01T00:00:00Z";
+    // The sample's times are 0, which no version shows: it is what a writer that kept no time
+    // wrote (version 10 has none at all).
+    const std::string time = "-";
     // The CRC-32 of versions 2, 4 and 5 precedes the data; later records keep it with their
     // verification kind.
     char crc[16];
@@ -295,6 +269,83 @@ TEST(CliExtract, SeveralPathsAndPatterns)
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "tarnwick-cli: No file matches zzz*\n");
     EXPECT_FALSE(fs::exists(untouched));
+}
+
+// A second run into the same place: by default the user's edits are replaced, as scripts rely
+// on; --existing skip keeps them, --existing rename keeps them and numbers the new files.
+TEST(CliExtract, ExistingFilesAreReplacedSkippedOrKeptBeside)
+{
+    scratch_dir scratch;
+    const sga_test::ArchiveSpec recipe = sample_archive(7);
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const std::string readme = expected_tree(recipe.entry_points[0].root).at("readme.txt");
+    const struct {
+        std::vector<std::string> options;
+        std::string kept;     // what readme.txt holds afterwards
+        bool numbered;        // the archive's written as "readme (2).txt"
+    } cases[] = {
+        {{}, readme, false},
+        {{"--existing", "replace"}, readme, false},
+        {{"--existing=skip"}, "mine", false},
+        {{"--existing", "rename"}, "mine", true},
+        // The last answer holds, as for -j.
+        {{"--existing", "replace", "--existing", "skip"}, "mine", false},
+    };
+    for (const auto& c : cases) {
+        const std::string dest = scratch / "dest";
+        fs::remove_all(dest);
+        fs::create_directories(dest + "/data");
+        write_text_file(dest + "/data/readme.txt", "mine");
+        // One file, and the whole entry point, whose files go straight into -o.
+        for (const bool wholeEntryPoint : {false, true}) {
+            write_text_file(dest + "/data/readme.txt", "mine");
+            fs::remove(dest + "/data/readme (2).txt");
+            std::vector<std::string> args = {"extract"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(),
+                        {archive, wholeEntryPoint ? "data" : "data/readme.txt", "-o", dest + "/data"});
+            const run_result r = run_cli(args, scratch);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(read_file(dest + "/data/readme.txt"), c.kept) << wholeEntryPoint;
+            EXPECT_EQ(fs::exists(dest + "/data/readme (2).txt"), c.numbered) << wholeEntryPoint;
+            if (c.numbered) {
+                EXPECT_EQ(read_file(dest + "/data/readme (2).txt"), readme);
+            }
+        }
+    }
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{"extract", archive, "--existing", "overwrite", "-o", "x"},
+          {"extract", archive, "--existing", "-o", "x"},
+          {"extract", archive, "--existing=", "-o", "x"},
+          {"list", archive, "--existing", "skip"}}) {
+        EXPECT_EQ(run_cli(refused, scratch).status, 2) << refused[2];
+    }
+}
+
+// Version 2 keeps each file's time in the header before its data: list -l shows it, and the
+// extracted file has it, as every other version's files have theirs.
+TEST_P(CliVersions, TimesAreListedAndKeptOnExtractedFiles)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe = sample_archive(GetParam());
+    recipe.entry_points[0].root.files[0].modification_time = 1707377318;
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+
+    const run_result listed = run_cli({"list", "-l", archive, "data/readme.txt"}, scratch);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const bool timed = GetParam() != 10;
+    EXPECT_NE(listed.out.find(timed ? "\t2024-02-08T07:28:38Z\t" : "\t-\t"), std::string::npos)
+        << listed.out;
+
+    const std::string dest = scratch / "out";
+    ASSERT_EQ(run_cli({"extract", archive, "data", "-o", dest}, scratch).status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((dest + "/readme.txt").c_str(), &st), 0);
+    if (timed) {
+        EXPECT_EQ(st.st_mtime, 1707377318);
+    } else {
+        EXPECT_GT(st.st_mtime, 1707377318) << "the time it was written";
+    }
 }
 
 TEST_P(CliVersions, InfoNamesVersionAndCounts)
@@ -816,7 +867,8 @@ TEST(CliExtract, AnArchiveTruncatedDuringTheRunIsReportedAsChanged)
     EXPECT_NE(shown.find("tarnwick-cli: The archive " + archive + " changed on disk while it was read"),
               std::string::npos)
         << shown;
-    EXPECT_EQ(read_tree(dest), disk_tree{});
+    // Nothing was written into the destination the run made: it is gone again.
+    EXPECT_FALSE(fs::exists(dest));
 }
 
 } // namespace
@@ -999,7 +1051,7 @@ TEST(CliMemory, ClaimedSizesNeverDriveMemory)
     scratch_dir scratch;
     const std::uint64_t real = 256ull << 20;
     const std::uint32_t cut = 160u << 20;
-    const sga_test::byte_buffer bomb = zeros_stream(real);
+    const sga_test::byte_buffer bomb = sga_test::zeros_stream(real);
     ASSERT_LT(bomb.size(), 1u << 20);
     const sga_test::byte_buffer tiny = sga_test::encode(pattern(100), sga_test::Storage::zlib);
     sga_test::ArchiveSpec recipe{
@@ -1160,7 +1212,7 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
                                  std::to_string(sga_test::encode(sga_test::to_bytes("red"),
                                                                  sga_test::Storage::zlib)
                                                     .size()) +
-                                 "\t1970-01-01T00:00:00Z\tzlib\t" + std::string(red_crc) +
+                                 "\t-\tzlib\t" + std::string(red_crc) +
                                  "\t1\tbase.sga\tdata/art/red.txt\n");
 
     // Every occurrence, each with its archive.
@@ -1564,7 +1616,7 @@ TEST(CliGrep, AnEntryLargerThanMemoryAllowsIsSearchedAWindowAtATime)
 {
     scratch_dir scratch;
     const std::uint64_t real = 256ull << 20;
-    const sga_test::byte_buffer bomb = zeros_stream(real);
+    const sga_test::byte_buffer bomb = sga_test::zeros_stream(real);
     sga_test::ArchiveSpec recipe{
         .version = 7,
         .entry_points = {{"data", sga_test::DirSpec{.files = {

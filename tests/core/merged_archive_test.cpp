@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core_test_util.h"
+#include "io/utf8_path.h"
 #include "merged/archive_set.h"
 #include "merged/merged_archive.h"
 #include "merged/merged_search.h"
@@ -70,6 +71,30 @@ TEST(FindArchives, EveryArchiveBelowTheFolderInByteOrderOfItsRelativePath)
               (std::vector<std::string>{"Z.SGA", "a.sga", "sub.sga", "sub/.sga", "sub/b.Sga",
                                         "sub/deeper/c.sga"}));
     EXPECT_THROW(find_archives(dir.path("missing")), std::runtime_error);
+}
+
+// Folder and archive names are UTF-8 text inside the program: on Windows none of them may pass
+// through the code page, which holds neither the euro sign nor most scripts.
+TEST(FindArchives, NamesOutsideAsciiAreFoundAndOpenedAsTheyAre)
+{
+    TempDir dir;
+    const std::string folder = dir.path("Spiele \xE2\x82\xAC");  // "Spiele €"
+    const std::vector<std::string> names{"\xC3\x9C" "bersicht.sga",  // "Übersicht.sga"
+                                         "\xE5\x90\x8D\xE5\x89\x8D/a.sga"};  // "名前/a.sga"
+    for (const std::string& name : names) {
+        std::filesystem::create_directories(path_from_utf8(folder + "/" + name).parent_path());
+        write_file(folder + "/" + name,
+                   build_archive({7, 0, {{"Data", {"", {text_file("x.txt", name)}}}}}));
+    }
+    EXPECT_EQ(find_archives(folder), names);
+    const archive_set set = open_folder(folder);
+    EXPECT_TRUE(set.failures.empty()) << failure_text(set.failures.front());
+    ASSERT_EQ(set.archives.size(), 2u);
+    EXPECT_EQ(set.archives[0].relative_path, names[0]);
+
+    const archive_set chosen = open_archives({folder + "/" + names[0]});
+    ASSERT_EQ(chosen.archives.size(), 1u);
+    EXPECT_EQ(chosen.archives[0].relative_path, names[0]);
 }
 
 TEST_F(MergedFolder, ABrokenArchiveIsReportedOnceAndLeftOut)

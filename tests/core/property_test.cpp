@@ -27,10 +27,22 @@ TEST_P(Properties, FileFieldsPerVersion)
     ASSERT_NE(packed.size(), blue_spec.content.size());
     EXPECT_EQ(archive->property(blue, file_property::size), blue_spec.content.size());
     EXPECT_EQ(archive->property(blue, file_property::packed_size), packed.size());
-    if (v() == 2 || v() == 10)
+    // Version 2 keeps the time in the header before the file's data, version 10 nowhere.
+    if (v() == 10)
         EXPECT_FALSE(archive->property(blue, file_property::modification_time));
     else
         EXPECT_EQ(archive->property(blue, file_property::modification_time), 200u);
+}
+
+// A time of 0 is what a writer that kept none wrote, in every version: no time.
+TEST_P(Properties, ATimeOfZeroIsNone)
+{
+    sga_test::ArchiveSpec recipe = sample_spec(v());
+    recipe.entry_points[0].root.dirs[0].dirs[0].files[1].modification_time = 0;
+    auto archive = open_built(sga_test::build_archive(recipe));
+    const void* art = find_directory(*archive, nullptr, {"Main", "data", "art"});
+    EXPECT_FALSE(archive->property(find_file(*archive, art, "blue.txt"),
+                                   file_property::modification_time));
 }
 
 TEST_P(Properties, OnlyFilesAndKnownKindsHaveValues)

@@ -61,6 +61,7 @@ struct ProposalCase {
     std::string archivePath; // as the window passes it
     const char* title;
     const char* proposedBelowDocuments;
+    const char* shown; // after "Extracting:"
 
     friend void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -77,15 +78,23 @@ TEST_P(Proposals, TitleLabelsAndDefaultDestination)
     EXPECT_EQ(static_cast<wxButton*>(ExtractButton(dialog))->GetLabel(), "Extract");
     const wxString documents = WithTrailingSeparator(wxStandardPaths::Get().GetDocumentsDir());
     EXPECT_EQ(Destination(dialog)->GetValue(), documents + Text(c.proposedBelowDocuments));
+    auto* extracting = wxDynamicCast(dialog.FindWindow("extracting"), wxStaticText);
+    ASSERT_NE(extracting, nullptr);
+    EXPECT_EQ(extracting->GetLabelText(), Text(c.shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Items, Proposals,
     ::testing::Values(
-        ProposalCase{"EntryPoint", true, "", "Extract Directory", ""},
-        ProposalCase{"Directory", true, "art/deep/", "Extract Directory", "art/deep/"},
-        ProposalCase{"File", false, "art/notes.txt", "Extract File", "art/notes.txt"},
-        ProposalCase{"Windows1252Name", false, "caf\xE9.txt", "Extract File", "caf\xC3\xA9.txt"}),
+        // An entry point gets a folder of its own name, so its files never land loose among
+        // the user's documents.
+        ProposalCase{"EntryPoint", true, "", "Extract Directory", "data/", "data"},
+        ProposalCase{"Directory", true, "art/deep/", "Extract Directory", "art/deep/",
+                     "art/deep/"},
+        ProposalCase{"File", false, "art/notes.txt", "Extract File", "art/notes.txt",
+                     "art/notes.txt"},
+        ProposalCase{"Windows1252Name", false, "caf\xE9.txt", "Extract File", "caf\xC3\xA9.txt",
+                     "caf\xC3\xA9.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Choosers ----------------------------------------------------------------------------------
@@ -130,18 +139,25 @@ TEST_F(ExtractDialogTest, DirectoryRunAsksOnceForTwoMissingLevelsAndWritesTheTre
     const int result = RunModal(dialog, [&] {
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
                       ExpectCreatePrompt(destination, "Extract Directory", wxOK),
-                      ExpectExtracted("", "Extract Directory"));
+                      ExpectExtracted("data", "Extract Directory"));
     });
 
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(read_tree(scratch / "new/deeper"), expected_tree(recipe.entry_points[0].root));
-    // The sample holds 4 directories and 6 files; the last one written is shown.
+    // The sample holds 6 files; the gauge is full and the last one written is shown.
     auto* gauge = wxDynamicCast(dialog.FindWindow("progress"), wxGauge);
+    auto* counts = wxDynamicCast(dialog.FindWindow("counts"), wxStaticText);
     auto* status = wxDynamicCast(dialog.FindWindow("status"), wxStaticText);
     ASSERT_NE(gauge, nullptr);
+    ASSERT_NE(counts, nullptr);
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(gauge->GetRange(), 10);
-    EXPECT_EQ(gauge->GetValue(), 10);
+    EXPECT_EQ(gauge->GetValue(), gauge->GetRange());
+    std::uint64_t bytes = 0;
+    for (const auto& [path, content] : expected_tree(recipe.entry_points[0].root))
+        if (content != "<dir>")
+            bytes += content.size();
+    EXPECT_EQ(counts->GetLabelText(),
+              wxString::Format("6 of 6 files, %.1f of %.1f MB", bytes / 1e6, bytes / 1e6));
     EXPECT_EQ(status->GetLabelText(), "art/deep/deep.txt");
     EXPECT_FALSE(ExtractButton(dialog)->IsShown());
     EXPECT_FALSE(dialog.FindWindow(wxID_CANCEL)->IsShown());
@@ -179,7 +195,7 @@ TEST_F(ExtractDialogTest, CancelledPromptCreatesNothingAndExtractCanBePressedAga
 
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
                       ExpectCreatePrompt(destination, "Extract Directory", wxOK),
-                      ExpectExtracted("", "Extract Directory"));
+                      ExpectExtracted("data", "Extract Directory"));
     });
 
     EXPECT_EQ(result, wxID_OK);
@@ -216,6 +232,8 @@ TEST_F(ExtractDialogTest, CloseBoxDuringARunStopsIt)
     Destination(dialog)->SetValue(Text(scratch.path()));
     bool tried = false;
 
+    wxString said;
+
     const int result = RunModal(dialog, [&] {
         dialog.CallAfter([&] {
             tried = true;
@@ -223,13 +241,19 @@ TEST_F(ExtractDialogTest, CloseBoxDuringARunStopsIt)
             EXPECT_TRUE(dialog.IsShown());
         });
         wxTEST_DIALOG(Click(ExtractButton(dialog)),
-                      ExpectMessage("Stopped: 0 files written before the stop were kept",
-                                    "Extract Directory", wxICON_INFORMATION));
+                      ExpectMessageNoted(said, "Extract Directory", wxICON_INFORMATION));
     });
 
     EXPECT_TRUE(tried);
     EXPECT_EQ(result, wxID_CANCEL);
-    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{});
+    // The run may have written a file or two on its thread before the close came.
+    int written = -1;
+    ASSERT_EQ(std::sscanf(said.utf8_str(), "Stopped: %d file", &written), 1) << said;
+    std::size_t files = 0;
+    for (const auto& [path, content] : read_tree(scratch.path()))
+        files += content != "<dir>";
+    EXPECT_EQ(files, static_cast<std::size_t>(written));
+    EXPECT_LT(written, 6);
 }
 
 // Stop, the Cancel button of a running dialog, ends the run after the file being written: the
@@ -251,7 +275,6 @@ TEST_F(ExtractDialogTest, StopEndsTheRunAfterTheCurrentFileAndKeepsWhatWasWritte
     ASSERT_NE(stop, nullptr);
     wxString labelDuringRun;
     bool shownDuringRun = false;
-    int written = -1;
     wxString said;
     // Clicked from a timer, as a user would, once the run has written a few files.
     wxTimer timer;
@@ -264,7 +287,6 @@ TEST_F(ExtractDialogTest, StopEndsTheRunAfterTheCurrentFileAndKeepsWhatWasWritte
         labelDuringRun = stop->GetLabel();
         shownDuringRun = stop->IsShownOnScreen() && stop->IsEnabled();
         Click(stop);
-        written = static_cast<int>(names_in(scratch.path()).size());
     });
 
     const int result = RunModal(dialog, [&] {
@@ -274,13 +296,17 @@ TEST_F(ExtractDialogTest, StopEndsTheRunAfterTheCurrentFileAndKeepsWhatWasWritte
     });
 
     EXPECT_EQ(result, wxID_CANCEL);
-    EXPECT_EQ(said,
-              wxString::Format("Stopped: %d files written before the stop were kept", written));
+    int written = -1;
+    ASSERT_EQ(std::sscanf(said.utf8_str(), "Stopped: %d files written before the stop were kept",
+                          &written),
+              1)
+        << said;
     EXPECT_EQ(labelDuringRun, "Stop");
     EXPECT_TRUE(shownDuringRun);
     EXPECT_FALSE(stop->IsShown()) << "nothing left to stop";
-    // The click came during a yield, before the next file: exactly the files before it exist.
-    ASSERT_GE(written, 2);
+    // The run goes on its own thread: it stops after the file it was writing when the click
+    // came, and exactly the files the message counts exist, whole and in the run's order.
+    ASSERT_GE(written, 4);
     ASSERT_LT(written, count) << "the run ended before the stop";
     const disk_tree expected = expected_tree(root);
     const disk_tree disk = read_tree(scratch.path());
@@ -459,6 +485,162 @@ TEST_F(ExtractDialogTest, InflateFailureIsShownWithItsText)
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(read_file(scratch / "readme.txt"), "Read me\n");
     EXPECT_FALSE(fs::exists(scratch / "packed.bin"));
+}
+
+// --- Existing files, the completion message, a destination taken back ----------------------------
+
+// The completion message: its first line as ever, what was done below it, answered `answer`
+// (wxID_OK, or wxID_HELP for its Open Folder button).
+class ExpectCompletion : public wxExpectModalBase<wxMessageDialog, ExpectCompletion> {
+public:
+    ExpectCompletion(wxString& message, wxString& done, int answer = wxID_OK)
+        : m_message(&message), m_done(&done), m_answer(answer)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_message = dialog->GetMessage();
+        *m_done = dialog->GetExtendedMessage();
+        EXPECT_EQ(dialog->GetHelpLabel(), "Open Folder");
+        return m_answer;
+    }
+
+private:
+    wxString* m_message;
+    wxString* m_done;
+    int m_answer;
+};
+
+struct QuestionCase {
+    const char* name;
+    int answer; // the question's button: Replace, Skip, Keep Both, Cancel
+    const char* readme; // what readme.txt holds afterwards
+    bool numbered;      // the archive's readme.txt written as "readme (2).txt"
+    bool ran;
+    const char* doneTail; // after the line of counts in the completion message
+
+    friend void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExistingQuestion : public ExtractDialogTest,
+                         public ::testing::WithParamInterface<QuestionCase> {};
+
+// The user edited readme.txt and art/notes.txt after an earlier run: extracting again asks once,
+// with their count, and the answer holds for both.
+TEST_P(ExistingQuestion, IsAskedOnceAndHoldsForTheRun)
+{
+    const QuestionCase& c = GetParam();
+    write_text_file(scratch / "readme.txt", "mine");
+    fs::create_directory(scratch / "art");
+    write_text_file(scratch / "art/notes.txt", "mine too");
+    ExtractDialog dialog(nullptr, archive, data, "", true);
+    const wxString destination = Text(scratch.path());
+    Destination(dialog)->SetValue(destination);
+    wxString message, done;
+
+    const int result = RunModal(dialog, [&] {
+        const ExpectMessage question("2 files already exist in " + destination,
+                                     "Extract Directory", wxICON_QUESTION, c.answer);
+        if (c.ran) {
+            wxTEST_DIALOG(Click(ExtractButton(dialog)), question,
+                          ExpectCompletion(message, done));
+        } else {
+            wxTEST_DIALOG(Click(ExtractButton(dialog)), question);
+            // Back to choosing, nothing changed: Extract can be pressed again.
+            EXPECT_TRUE(ExtractButton(dialog)->IsShown());
+            EXPECT_EQ(dialog.FindWindow("progress"), nullptr);
+            dialog.EndModal(wxID_CANCEL);
+        }
+    });
+
+    const disk_tree expected = expected_tree(recipe.entry_points[0].root);
+    EXPECT_EQ(read_file(scratch / "readme.txt"), c.readme);
+    EXPECT_EQ(read_file(scratch / "art/notes.txt"),
+              c.readme == std::string("mine") ? "mine too" : expected.at("art/notes.txt"));
+    EXPECT_EQ(fs::exists(scratch / "readme (2).txt"), c.numbered);
+    EXPECT_EQ(fs::exists(scratch / "art/notes (2).txt"), c.numbered);
+    if (c.numbered) {
+        EXPECT_EQ(read_file(scratch / "readme (2).txt"), expected.at("readme.txt"));
+    }
+    if (!c.ran) {
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_FALSE(fs::exists(scratch / "packed.bin")) << "nothing is written after Cancel";
+        return;
+    }
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(fs::exists(scratch / "art/deep/deep.txt"));
+    EXPECT_EQ(message, "Extracted data");
+    const std::uint64_t files = c.answer == wxID_NO ? 4 : 6;
+    std::uint64_t bytes = 0;
+    for (const auto& [path, content] : expected)
+        if (content != "<dir>" && (files == 6 || (path != "readme.txt" && path != "art/notes.txt")))
+            bytes += content.size();
+    const wxString counts = wxString::Format("%llu files (%.1f MB) to ",
+                                             static_cast<unsigned long long>(files), bytes / 1e6) +
+                            destination + " in ";
+    EXPECT_TRUE(done.StartsWith(counts)) << done << "\nnot starting with " << counts;
+    EXPECT_TRUE(done.EndsWith(c.doneTail)) << done;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ExistingQuestion,
+    ::testing::Values(
+        QuestionCase{"Replace", wxID_YES, "Read me\n", false, true, " s"},
+        QuestionCase{"Skip", wxID_NO, "mine", false, true, " s\n2 files already there skipped"},
+        QuestionCase{"KeepBoth", wxID_HELP, "mine", true, true,
+                     " s\n2 files kept beside the existing ones under numbered names"},
+        QuestionCase{"Cancel", wxID_CANCEL, "mine", false, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing of the run's own in the way, nothing asked; Open Folder hands the destination to the
+// window's launcher.
+TEST_F(ExtractDialogTest, CompletionOpensTheDestinationThroughTheLauncher)
+{
+    ExtractDialog dialog(nullptr, archive, art, "art/", true);
+    const wxString destination = Text(scratch / "art");
+    Destination(dialog)->SetValue(destination);
+    wxString opened;
+    dialog.SetFolderOpener([&](const wxString& path) {
+        opened = path;
+        return true;
+    });
+    wxString message, done;
+
+    RunModal(dialog, [&] {
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      ExpectCreatePrompt(destination, "Extract Directory", wxOK),
+                      ExpectCompletion(message, done, wxID_HELP));
+    });
+
+    EXPECT_EQ(message, "Extracted art/");
+    EXPECT_TRUE(done.StartsWith("3 files (")) << done;
+    EXPECT_EQ(opened, destination);
+}
+
+// A run that fails before it wrote anything takes away the directories the question made for
+// it; the directory that was there stays.
+TEST_F(ExtractDialogTest, AFailedRunRemovesTheDestinationItMadeAndLeftEmpty)
+{
+    sga_test::FileSpec& readme = recipe.entry_points[0].root.files[0];
+    readme.storage = sga_test::Storage::zlib;
+    readme.packed = sga_test::to_bytes("not zlib at all");
+    archive = open_built(sga_test::build_archive(recipe));
+    ExtractDialog dialog(nullptr, archive, child_directory(*archive, nullptr, "data"), "", true);
+    const wxString destination = Text(scratch / "new/deeper");
+    Destination(dialog)->SetValue(destination);
+
+    RunModal(dialog, [&] {
+        wxTEST_DIALOG(Click(ExtractButton(dialog)),
+                      ExpectCreatePrompt(destination, "Extract Directory", wxOK),
+                      ExpectMessage("Could not fully decompress data of readme.txt",
+                                    "Extract Directory", wxICON_ERROR));
+        dialog.Close();
+    });
+
+    EXPECT_FALSE(fs::exists(scratch / "new"));
+    EXPECT_TRUE(fs::is_directory(scratch.path()));
 }
 
 // --- Names from the archive, paths from the user ------------------------------------------------

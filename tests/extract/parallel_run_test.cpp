@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "archive/name_text.h"
+#include "extract/counted_progress.h"
 #include "extract/inflate_ahead.h"
+#include "extract/run_plan.h"
 #include "run_fixture.h"
 
 namespace {
@@ -411,5 +413,61 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, ParallelRun,
                          ::testing::ValuesIn(sga_test::supported_versions));
+
+} // namespace
+
+namespace {
+
+// The window's way to run: the run on a thread of its own (with its workers), its counters read
+// from another while it goes, and a stop asked for from there. What is read only grows, ends at
+// the plan's totals, and a stopped run leaves exactly the files it counted.
+TEST(CountedRun, IsReadAndStoppedFromAnotherThread)
+{
+    sga_test::DirSpec root;
+    constexpr int count = 2000;
+    for (int i = 0; i < count; ++i)
+        root.files.push_back({.name = "f" + std::to_string(10000 + i),
+                              .content = pattern(700, static_cast<unsigned>(i)),
+                              .storage = i % 2 ? Storage::zlib : Storage::stored});
+    const auto archive =
+        open_built(sga_test::build_archive({.entry_points = {{.name = "e", .root = root}}}));
+    const void* entry = child_directory(*archive, nullptr, "e");
+    const run_plan plan = plan_directory_run(*archive, entry, std::string(), std::string(), false);
+    ASSERT_EQ(plan.files, std::uint64_t{count});
+
+    for (const bool stop : {false, true}) {
+        scratch_dir out;
+        counted_progress progress;
+        extract_counts counts;
+        std::atomic<bool> finished{false};
+        std::thread run([&] {
+            counts = extract_directory(*archive, entry, out.path(), progress, 4);
+            finished = true;
+        });
+        counted_progress::snapshot last;
+        while (!finished) {
+            const counted_progress::snapshot now = progress.read();
+            EXPECT_GE(now.files, last.files);
+            EXPECT_GE(now.bytes, last.bytes);
+            EXPECT_LE(now.bytes, plan.bytes);
+            if (stop && now.files >= 10)
+                progress.request_stop();
+            last = now;
+            std::this_thread::yield();
+        }
+        run.join();
+        const counted_progress::snapshot end = progress.read();
+        EXPECT_EQ(end.files, counts.files);
+        EXPECT_EQ(end.bytes, counts.bytes);
+        EXPECT_EQ(names_in(out.path()).size(), counts.files) << "no temporary, nothing more";
+        if (stop) {
+            EXPECT_TRUE(counts.stopped);
+            EXPECT_LT(counts.files, plan.files);
+        } else {
+            EXPECT_EQ(end.bytes, plan.bytes);
+            EXPECT_EQ(end.current, L"f" + std::to_wstring(10000 + count - 1));
+        }
+    }
+}
 
 } // namespace

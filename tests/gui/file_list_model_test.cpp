@@ -193,7 +193,8 @@ TEST_F(FileListModelTest, ShowsEachColumnsText)
         {7, "zero", 0, "zero"},
         {7, "zero", 1, "0 bytes"},
         {7, "zero", 2, "0 bytes"},
-        {7, "zero", 3, "1970-01-01 00:00:00"},
+        // A time of 0 is none kept: nothing, not 1970.
+        {7, "zero", 3, ""},
         {7, "B", 1, "1 000 bytes"},
         {7, "B", 3, "2024-03-01 12:00:00"},
         {7, "a", 1, "999 bytes"},
@@ -206,7 +207,8 @@ TEST_F(FileListModelTest, ShowsEachColumnsText)
         {7, "zero", 4, ""},
         {7, "zero", 99, ""},
         {2, "B", 1, "1 000 bytes"},
-        {2, "B", 3, ""},
+        // Version 2 keeps times in the header before each file's data.
+        {2, "B", 3, "2024-03-01 12:00:00"},
         {2, e_acute_name, 5, ""},
         {4, e_acute_name, 5, ""},
         {9, "B", 3, "2024-03-01 12:00:00"},
@@ -237,7 +239,7 @@ TEST_F(FileListModelTest, ComparesEachColumnInBothDirections)
         {7, 2, "abc", "zero", 1},      {7, 3, "zero", "B", -1},
         {7, 3, "B", e_acute_name, 0},  {7, 3, "a", "ab", 1},
         {7, 4, "zero", "big", 0},      {7, 4, e_acute_name, "zero", 0},
-        {2, 3, "zero", "a", 0},        {2, 3, "a", "ab", 0},
+        {2, 3, "zero", "a", -1},       {2, 3, "a", "ab", 1},
         {2, 1, "abc", "a", -1},
         {10, 3, "zero", "a", 0},       {10, 2, "big", "B", 1},
     };

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
     Items, DirectoryFromTree,
     testing::Values(
         // Its files straight into the destination, its directories directly below it.
-        DirectoryCase{"EntryPointIntoTheDestinationItself", true, "", false, ""},
+        DirectoryCase{"EntryPointIntoTheDestinationItself", true, "", false, "data"},
         DirectoryCase{"DirectoryIntoTwoNewLevels", false, "new/art", true, "art/"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -130,7 +130,9 @@ TEST_F(FrameExtractTest, ExtractOnADirectoryOtherThanTheSelectedOne)
     EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), art);
 }
 
-TEST_F(FrameExtractTest, ExtractOnAnEntryPointPassesAnEmptyName)
+// The window passes an entry point's empty path; the dialog names it and proposes a folder of
+// its name, so that its files never land loose among the user's own.
+TEST_F(FrameExtractTest, ExtractOnAnEntryPointNamesItAndProposesItsOwnFolder)
 {
     wxUIActionSimulator input;
     input.MouseMove(row_point(frame->GetTreeView(), data));
@@ -147,8 +149,8 @@ TEST_F(FrameExtractTest, ExtractOnAnEntryPointPassesAnEmptyName)
         ExpectExtractDialog(seen));
     ASSERT_EQ(seen.count, 1);
     EXPECT_EQ(seen.title, "Extract Directory");
-    EXPECT_TRUE(shows(seen, ""));
-    EXPECT_FALSE(shows(seen, "ep"));
+    EXPECT_TRUE(shows(seen, "ep"));
+    EXPECT_TRUE(seen.destination.EndsWith("/ep/")) << seen.destination;
     EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), data);
     EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), data);
 }
@@ -291,7 +293,7 @@ TEST_F(FrameExtractTest, TheArchiveMenuAndTheToolbarExtract)
         ExpectExtractDialog(seen));
     ASSERT_EQ(seen.count, 1);
     EXPECT_EQ(seen.title, "Extract Directory");
-    EXPECT_TRUE(shows(seen, ""));
+    EXPECT_TRUE(shows(seen, "ep")) << "the entry point, named";
 
     // The selected sub-directory, from the toolbar.
     ASSERT_TRUE(model->IsDirectoryRow(model->GetItem(0)));
@@ -321,7 +323,7 @@ TEST_F(FrameExtractTest, TheArchiveMenuAndTheToolbarExtract)
     command(wxEVT_MENU, all->GetId());
     EXPECT_EQ(seen.count, 4);
     EXPECT_EQ(seen.title, "Extract Directory");
-    EXPECT_TRUE(shows(seen, ""));
+    EXPECT_FALSE(shows(seen, "ep")) << "every entry point, not one";
     // The selection is left as it was.
     EXPECT_EQ(model->GetDirectory(), entry);
 }

@@ -105,4 +105,37 @@ TEST_F(FrameStatusTest, SaysWhatIsSelectedAndTheVersion)
     EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/a/x: 5 bytes"; })) << Field(0);
 }
 
+// A file's time where its archive keeps one, version 2's from the header before its data, as
+// the list shows it; none for a time of 0.
+TEST_F(FrameStatusTest, ASelectedFilesTimeFollowsItsPath)
+{
+    sga_test::FileSpec timed = file("timed", 4);
+    timed.modification_time = 1707377318;
+    const ArchiveSpec spec{.version = 2,
+                           .entry_points = {{.name = "ep", .root = {.files = {file("untimed", 3),
+                                                                              timed}}}}};
+    frame->Raise();
+    frame->ShowArchive(open_spec(spec));
+    settle();
+    wxDataViewCtrl* list = frame->GetFileListView();
+    const struct {
+        const char* name;
+        wxString shown;
+    } cases[] = {
+        {"timed", "ep/timed: 4 bytes, modified " +
+                      wxDateTime(static_cast<time_t>(1707377318)).FormatISOCombined(' ')},
+        {"untimed", "ep/untimed: 3 bytes"},
+    };
+    for (const auto& c : cases) {
+        const wxDataViewItem row = frame->GetFileListModel()->FindHandle(
+            file_in(*frame->GetTreeModel()->GetArchive(),
+                    child_dir(*frame->GetTreeModel()->GetArchive(), nullptr, "ep"), c.name));
+        list->UnselectAll();
+        list->Select(row);
+        wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list, row);
+        list->ProcessWindowEvent(selected);
+        EXPECT_TRUE(settle_until([&] { return Field(0) == c.shown; })) << Field(0);
+    }
+}
+
 } // namespace

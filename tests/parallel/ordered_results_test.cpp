@@ -93,9 +93,11 @@ TEST(OrderedResults, WorkersStayWithinTheItemAndCostLimits)
     for (const limit_case& c : {limit_case{{4, 1000}, 1, 4}, limit_case{{64, 25}, 10, 2}}) {
         std::atomic<std::size_t> taken{0};
         std::atomic<std::size_t> most_ahead{0};
+        std::atomic<std::size_t> calls{0};
         ordered_results<std::size_t> results(
             3, 200,
             [&](std::size_t i) {
+                ++calls;
                 const std::size_t ahead = i - std::min(i, taken.load());
                 std::size_t seen = most_ahead.load();
                 while (ahead > seen && !most_ahead.compare_exchange_weak(seen, ahead)) {
@@ -103,6 +105,12 @@ TEST(OrderedResults, WorkersStayWithinTheItemAndCostLimits)
                 return i;
             },
             [&](std::size_t) { return c.cost_each; }, c.limits);
+        // The workers get their start before the first result is asked for: where threads start
+        // slowly and short sleeps round to none (Windows), the caller would otherwise do every
+        // item itself. Two items begun by workers put one ahead of the caller.
+        const auto give_up = std::chrono::steady_clock::now() + 10s;
+        while (calls.load() < 2 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(1ms);
         for (std::size_t i = 0; i < 200; ++i) {
             std::this_thread::sleep_for(50us);  // a slow writer, so the workers run ahead
             ASSERT_EQ(results.next(), i);

@@ -223,7 +223,7 @@ void test_paths()
     make_directory(s + "\\made");
     CHECK(directory_exists(s + "\\made") && directory_exists(s + "/made/"));
     CHECK(thrown([&] { make_directory(s + "\\none\\x"); }) ==
-          "Could not create directory " + s + "\\none\\x");
+          "Could not create directory " + s + "\\none\\x: " + std::strerror(ENOENT));
     CHECK(!thrown([&] { make_directory(""); }).empty());
 }
 

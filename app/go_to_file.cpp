@@ -1,0 +1,22 @@
+// Showing a file's directory and selecting the file, for whatever found it.
+#include "app/go_to_file.h"
+
+bool GoToFile(const BrowserParts& parts, const std::vector<const void*>& chain, const void* file)
+{
+    if (chain.empty())
+        return false;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        parts.treeView.Expand(wxDataViewItem(const_cast<void*>(chain[i])));
+    parts.notifications.ShowDirectory(wxDataViewItem(const_cast<void*>(chain.back())));
+
+    wxDataViewCtrl& list = parts.fileListView;
+    const wxDataViewItem row = parts.fileListModel.FindHandle(file);
+    list.UnselectAll();
+    if (row.IsOk()) {
+        list.Select(row);
+        list.SetCurrentItem(row);
+        list.EnsureVisible(row);
+    }
+    parts.notifications.SelectionChanged();
+    return true;
+}
