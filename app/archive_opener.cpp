@@ -9,6 +9,7 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include "app/file_system_name.h"
@@ -30,6 +31,9 @@ wxString message_text(const char* message)
         text = wxString(name_text(std::string_view(message)));
     return text;
 }
+
+// How many archives File > Recent Archives remembers.
+constexpr int recent_count = 9;
 
 // The labels keep their familiar forms; the patterns say what they mean to a user of Linux to a
 // toolkit that matches them literally and with case: "*.*" would hide names without a dot.
@@ -85,10 +89,61 @@ ArchiveOpener::ArchiveOpener(const BrowserParts& parts, MergedView& merged, Sett
     });
 
     m_archiveFolder = settings.ReadString("Folders/LastArchive");
+    for (int i = 1; i <= recent_count; ++i) {
+        const wxString path = settings.ReadString(wxString::Format("Recent/Archive%d", i));
+        if (!path.empty())
+            m_recent.push_back(path);
+    }
     window.Bind(wxEVT_CLOSE_WINDOW, [this, &settings](wxCloseEvent& event) {
         settings.Write("Folders/LastArchive", m_archiveFolder);
+        for (int i = 1; i <= recent_count; ++i)
+            settings.Write(wxString::Format("Recent/Archive%d", i),
+                           static_cast<std::size_t>(i) <= m_recent.size() ? m_recent[i - 1]
+                                                                         : wxString());
         event.Skip();
     });
+}
+
+void ArchiveOpener::AttachRecentMenu(wxMenu& menu)
+{
+    m_recentMenu = &menu;
+    m_recentFirstId = wxWindow::NewControlId(recent_count);
+    m_parts.window.Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            const auto index = static_cast<std::size_t>(event.GetId() - m_recentFirstId);
+            if (index < m_recent.size())
+                OpenArchive(wxString(m_recent[index]));
+        },
+        m_recentFirstId, m_recentFirstId + recent_count - 1);
+    FillRecentMenu();
+}
+
+void ArchiveOpener::Remember(const wxString& path)
+{
+    const wxString absolute = wxFileName(path).GetAbsolutePath();
+    std::erase(m_recent, absolute);
+    m_recent.insert(m_recent.begin(), absolute);
+    if (m_recent.size() > static_cast<std::size_t>(recent_count))
+        m_recent.resize(recent_count);
+    FillRecentMenu();
+}
+
+void ArchiveOpener::FillRecentMenu()
+{
+    if (!m_recentMenu)
+        return;
+    while (m_recentMenu->GetMenuItemCount() > 0)
+        m_recentMenu->Destroy(m_recentMenu->FindItemByPosition(0));
+    for (std::size_t i = 0; i < m_recent.size(); ++i) {
+        // A name's '&' is no mnemonic here.
+        wxString label = m_recent[i];
+        label.Replace("&", "&&");
+        m_recentMenu->Append(m_recentFirstId + static_cast<int>(i),
+                             wxString::Format("&%zu %s", i + 1, label));
+    }
+    if (m_recent.empty())
+        m_recentMenu->Append(wxID_ANY, "(none yet)")->Enable(false);
 }
 
 void ArchiveOpener::ShowOpenDialog()
@@ -118,7 +173,12 @@ void ArchiveOpener::ShowOpenDialog()
 void ArchiveOpener::OpenArchive(const wxString& path)
 {
     if (wxDirExists(path)) {
+        const std::shared_ptr<Archive> before = m_parts.treeModel.GetArchive();
         m_merged.OpenFolder(path);
+        if (m_parts.treeModel.GetArchive() != before) {
+            m_archiveFolder = wxFileName::DirName(path).GetPath();
+            Remember(path);
+        }
         return;
     }
     try {
@@ -134,6 +194,7 @@ void ArchiveOpener::OpenArchive(const wxString& path)
         m_parts.window.SetTitle(MakeTitle(path));
         m_archiveFolder = wxFileName(path).GetPath();
         AddToRecentFiles(path);
+        Remember(path);
     } catch (const std::exception& error) {
         wxMessageBox(message_text(error.what()), "Error opening SGA", wxOK | wxICON_ERROR,
                      &m_parts.window);

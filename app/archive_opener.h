@@ -3,6 +3,8 @@
 // archive changed on disk.
 #pragma once
 
+#include <vector>
+
 #include <memory>
 
 #include <wx/string.h>
@@ -10,6 +12,7 @@
 #include "app/browser_parts.h"
 
 class MergedView;
+class wxMenu;
 class Settings;
 
 class ArchiveOpener {
@@ -27,11 +30,24 @@ public:
     // rewrote it), says so once and offers to open it again; otherwise does nothing.
     void CheckArchiveOnDisk();
 
+    // The folder the last archive came from, or the last folder opened: where the open dialogs
+    // start.
+    const wxString& GetArchiveFolder() const { return m_archiveFolder; }
+    // The archives and folders opened, the last first; File > Recent Archives lists them.
+    const std::vector<wxString>& GetRecent() const { return m_recent; }
+    // Fills File > Recent Archives, and keeps it filled as archives are opened.
+    void AttachRecentMenu(wxMenu& menu);
+
 private:
     BrowserParts m_parts;
     MergedView& m_merged;
     // Where the open dialog starts: the folder of the archive opened last.
     wxString m_archiveFolder;
+    void Remember(const wxString& path);
+    void FillRecentMenu();
+    std::vector<wxString> m_recent;
+    wxMenu* m_recentMenu = nullptr;
+    int m_recentFirstId = 0;
     // The path the shown archive was opened from, and whether its change was reported.
     wxString m_archivePath;
     bool m_archiveChangeReported = false;

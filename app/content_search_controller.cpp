@@ -21,7 +21,7 @@ enum { Col_Path, Col_Line, Col_Text, Col_From };
 
 wxString Count(std::uint64_t value, const char* one, const char* many)
 {
-    return wxString::FromUTF8(format_size(value)) + " " + (value == 1 ? one : many);
+    return wxString::FromUTF8(format_count(value)) + " " + (value == 1 ? one : many);
 }
 
 } // namespace
@@ -207,7 +207,7 @@ void ContentSearchController::StopSearch()
     m_searching = false;
     m_stop->Disable();
     ShowStatus(wxString::Format("Stopped after %s of %s: %s",
-                                wxString::FromUTF8(format_size(m_filesDone)),
+                                wxString::FromUTF8(format_count(m_filesDone)),
                                 Count(m_filesTotal, "file", "files"),
                                 Count(m_hits, "match", "matches")));
 }
@@ -249,7 +249,7 @@ void ContentSearchController::Apply(content_search_update update)
 wxString ContentSearchController::ProgressText() const
 {
     return wxString::Format("Searching %s of %s: %s so far",
-                            wxString::FromUTF8(format_size(m_filesDone)),
+                            wxString::FromUTF8(format_count(m_filesDone)),
                             Count(m_filesTotal, "file", "files"),
                             Count(m_hits, "match", "matches"));
 }
@@ -267,7 +267,7 @@ wxString ContentSearchController::OutcomeText(const content_search_update& updat
         text = "No matches in " + Count(update.files_total, "file", "files");
     else
         text = wxString::Format("%s in %s of %s", Count(update.hits, "match", "matches"),
-                                wxString::FromUTF8(format_size(update.matching_files)),
+                                wxString::FromUTF8(format_count(update.matching_files)),
                                 Count(update.files_total, "file", "files"));
     if (update.failures > 0)
         text += "; " + Count(update.failures, "file", "files") + " could not be read";

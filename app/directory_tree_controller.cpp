@@ -51,6 +51,15 @@ void DirectoryTreeController::ShowArchive(std::shared_ptr<Archive> archive)
         node = below.first;
         m_parts.treeView.Expand(wxDataViewItem(const_cast<void*>(node)));
     }
+    // Of several entry points the first is shown, rather than an empty list.
+    if (archive && node == nullptr) {
+        const item_range entry_points = archive->directories(nullptr);
+        for (std::uint32_t i = 0; i < entry_points.count && node == nullptr; ++i)
+            if (entry_points.at(i) != corrupt_item)
+                node = entry_points.at(i);
+        if (node != nullptr)
+            m_parts.treeView.Expand(wxDataViewItem(const_cast<void*>(node)));
+    }
     const wxDataViewItem shown(const_cast<void*>(node));
     if (shown.IsOk())
         m_parts.treeView.SetCurrentItem(shown);
@@ -130,9 +139,9 @@ void DirectoryTreeController::ExtractContextItem()
     if (!archive || !m_contextItem.IsOk())
         return;
     const void* directory = m_contextItem.GetID();
-    // The list follows the directory being extracted, while the tree's selection stays.
-    m_parts.fileListModel.SetDirectory(archive, directory);
+    // The tree's selection and the list stay as they were: the right-clicked directory is only
+    // what is extracted, so the two never disagree about what is shown.
+    std::string path = ArchiveFileListModel::StoredDirectoryPath(archive.get(), directory);
     if (m_showExtractDialog)
-        m_showExtractDialog(std::move(archive), directory,
-                            m_parts.fileListModel.GetDirectoryPath(), true);
+        m_showExtractDialog(std::move(archive), directory, std::move(path), true);
 }

@@ -48,12 +48,28 @@ MergedView::MergedView(const BrowserParts& parts, wxMenu& fileMenu, wxDataViewCo
 
 MergedView::~MergedView() = default;
 
+wxString MergedView::GetOpenFolderStart() const
+{
+    // Where the last archive or folder came from, while it is still there.
+    const wxString start = m_startFolder ? m_startFolder() : wxString();
+    return wxDirExists(start) ? start : wxString();
+}
+
 void MergedView::ShowOpenFolderDialog()
 {
-    wxDirDialog chooser(&m_parts.window, "Choose a folder of SGA files", wxString(),
-                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (chooser.ShowModal() == wxID_OK)
-        OpenFolder(chooser.GetPath());
+    const wxString start = GetOpenFolderStart();
+    wxString chosen;
+    {
+        wxDirDialog chooser(&m_parts.window, "Choose a folder of SGA files", start,
+                            wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        if (chooser.ShowModal() != wxID_OK)
+            return;
+        chosen = chooser.GetPath();
+    }
+    if (m_open)
+        m_open(chosen);
+    else
+        OpenFolder(chosen);
 }
 
 void MergedView::OpenFolder(const wxString& folder)
@@ -97,7 +113,8 @@ void MergedView::Show(archive_set set, const wxString& titlePath)
     }
     if (set.archives.empty())
         return;
-    auto merged = std::make_shared<MergedArchive>(std::move(set.archives));
+    // The left-out archives stay known: a test of the whole counts them as problems.
+    auto merged = std::make_shared<MergedArchive>(std::move(set.archives), std::move(set.failures));
     m_parts.notifications.ArchiveShown(merged, wxString());
     m_parts.window.SetTitle(MakeTitle(titlePath));
 }

@@ -25,6 +25,12 @@ public:
     ~MergedView();
 
     void ShowOpenFolderDialog();
+    // Where the Open Folder dialog starts: the folder last used.
+    void SetStartFolder(std::function<wxString()> folder) { m_startFolder = std::move(folder); }
+    // The folder the dialog starts in now; empty for the toolkit's default.
+    wxString GetOpenFolderStart() const;
+    // What opens the folder chosen there (so that it is remembered); OpenFolder without one.
+    void SetOpener(std::function<void(const wxString&)> open) { m_open = std::move(open); }
     // Shows every archive below `folder`, or `paths` in that order, as one. Archives that cannot
     // be opened are named once in a message box and left out; when none opens, the window stays
     // as it was.
@@ -47,6 +53,8 @@ private:
     std::string PathOf(const MergedArchive& archive, const void* file) const;
 
     BrowserParts m_parts;
+    std::function<wxString()> m_startFolder;
+    std::function<void(const wxString&)> m_open;
     wxDataViewColumn& m_fromColumn;
     int m_fromWidth;
     std::shared_ptr<MergedArchive> m_archive;

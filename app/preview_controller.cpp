@@ -39,6 +39,9 @@ PreviewController::PreviewController(const BrowserParts& parts, wxSplitterWindow
         m_update.Request();
         event.Skip();
     });
+    // The program's own moves of the selection (into search results, to a result, a typed
+    // name) are shown as the user's clicks are.
+    m_parts.notifications.OnSelectionChanged([this] { m_update.Request(); });
     m_parts.notifications.OnShowFile(
         [this](const std::shared_ptr<Archive>& archive, const void* file, const std::string& path) {
             PreviewFile(archive, file, path);
@@ -110,9 +113,11 @@ void PreviewController::ShowPreview(bool show)
 void PreviewController::Update()
 {
     const std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
-    const void* file = m_parts.fileListModel.GetHandle(m_parts.fileListView.GetSelection());
-    // Nothing is read for a hidden preview.
-    if (!m_splitter.IsSplit() || !archive || file == nullptr) {
+    const wxDataViewItem selected = m_parts.fileListView.GetSelection();
+    const void* file = m_parts.fileListModel.GetHandle(selected);
+    // Nothing is read for a hidden preview, and a directory has no content of its own.
+    if (!m_splitter.IsSplit() || !archive || file == nullptr ||
+        m_parts.fileListModel.IsDirectoryRow(selected)) {
         m_pane->Clear();
         return;
     }

@@ -20,6 +20,7 @@ constexpr int min_window_width = 200;
 constexpr int min_window_height = 150;
 // Narrower than this, a column is lost to the eye and hard to grab again.
 constexpr int min_column_width = 10;
+constexpr int fit_slack = 32;
 
 // A window whose title bar is on no display could not be moved back by the user.
 bool TitleBarOnSomeDisplay(const wxRect& rect)
@@ -30,7 +31,8 @@ bool TitleBarOnSomeDisplay(const wxRect& rect)
 
 } // namespace
 
-void RestoreFileListColumns(const Settings& settings, std::vector<ListColumn>& columns)
+void RestoreFileListColumns(const Settings& settings, std::vector<ListColumn>& columns,
+                            int fitWidth)
 {
     const size_t count = columns.size();
     // A file written before the last column (From) came lists one column fewer: what it says
@@ -45,6 +47,21 @@ void RestoreFileListColumns(const Settings& settings, std::vector<ListColumn>& c
     if (!widths.empty()) {
         for (ListColumn& column : columns)
             column.width = widths[column.modelColumn];
+        // Widths remembered from a larger window (a maximised one, another screen) would push
+        // the last columns out of view: they shrink to the list's width, in proportion. From
+        // shows only for many archives, and takes its own width then.
+        int total = 0;
+        for (const ListColumn& column : columns)
+            if (column.modelColumn != 4)
+                total += column.width;
+        // The toolkit stretches the last column to the list's edge, so widths saved at this
+        // very size may pass the estimate by a scroll bar and a border.
+        if (fitWidth > 0 && total > fitWidth + fit_slack)
+            for (ListColumn& column : columns)
+                if (column.modelColumn != 4)
+                    column.width = std::max(
+                        min_column_width,
+                        static_cast<int>(static_cast<double>(column.width) * fitWidth / total));
     }
     std::vector<int> order =
         settings.ReadIntList("FileList/Order", count, 0, static_cast<int>(count) - 1);

@@ -18,8 +18,10 @@ struct ListColumn {
     int width;
 };
 
-// Replaces the computed widths and order with the remembered ones, where they are sound.
-void RestoreFileListColumns(const Settings& settings, std::vector<ListColumn>& columns);
+// Replaces the computed widths and order with the remembered ones, where they are sound;
+// remembered widths that together pass `fitWidth`, the width the list will have, shrink to it.
+void RestoreFileListColumns(const Settings& settings, std::vector<ListColumn>& columns,
+                            int fitWidth);
 
 class RememberedLayout {
 public:

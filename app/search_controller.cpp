@@ -3,6 +3,7 @@
 
 #include <wx/textctrl.h>
 
+#include "app/rows_replaced.h"
 #include "app/go_to_file.h"
 #include "merged/merged_archive.h"
 #include "merged/merged_search_worker.h"
@@ -66,6 +67,21 @@ SearchController::SearchController(const BrowserParts& parts, wxWindow& parent) 
 
     m_parts.notifications.OnArchiveShown(
         [this](const std::shared_ptr<Archive>& archive, const wxString&) { ArchiveShown(archive); });
+    // Escape in the results ends the search, the field's text with it.
+    m_parts.fileListView.Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE &&
+            (m_parts.fileListModel.IsShowingResults() || !m_field->IsEmpty()))
+            EndSearch();
+        else
+            event.Skip();
+    });
+    m_rowsReplaced = std::make_unique<RowsReplacedListener>(m_parts.fileListModel,
+                                                            [this] { FitNameColumn(); });
+    m_parts.fileListView.GetMainWindow()->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        // Where the pointer is on the screen, as a hit test of the control takes it.
+        ShowPathTip(m_parts.fileListView.ScreenToClient(wxGetMousePosition()));
+        event.Skip();
+    });
     m_parts.notifications.OnDirectoryShown(
         [this](const wxDataViewItem& directory) { m_treeDirectory = directory; });
     // The list is to show a directory: whatever it showed of a search is over.
@@ -76,6 +92,52 @@ SearchController::SearchController(const BrowserParts& parts, wxWindow& parent) 
 }
 
 SearchController::~SearchController() = default;
+
+void SearchController::FitNameColumn()
+{
+    wxDataViewCtrl& list = m_parts.fileListView;
+    wxDataViewColumn* name = nullptr;
+    int others = 0;
+    for (unsigned int i = 0; i < list.GetColumnCount(); ++i) {
+        wxDataViewColumn* column = list.GetColumn(i);
+        if (column->GetModelColumn() == 0)
+            name = column;
+        else if (!column->IsHidden())
+            others += column->GetWidth();
+    }
+    if (!name)
+        return;
+    if (m_parts.fileListModel.IsShowingResults()) {
+        const int spare = list.GetClientSize().x - others;
+        if (m_nameWidthBefore == 0 && spare > name->GetWidth()) {
+            m_nameWidthBefore = name->GetWidth();
+            name->SetWidth(spare);
+        }
+    } else if (m_nameWidthBefore > 0) {
+        name->SetWidth(m_nameWidthBefore);
+        m_nameWidthBefore = 0;
+    }
+}
+
+void SearchController::ShowPathTip(const wxPoint& at)
+{
+    wxDataViewCtrl& list = m_parts.fileListView;
+    wxString tip;
+    if (m_parts.fileListModel.IsShowingResults()) {
+        wxDataViewItem item;
+        wxDataViewColumn* column = nullptr;
+        list.HitTest(at, item, column);
+        if (item.IsOk())
+            tip = m_parts.fileListModel.GetShownPath(item);
+    }
+    wxWindow* rows = list.GetMainWindow();
+    if (rows->GetToolTipText() != tip) {
+        if (tip.empty())
+            rows->UnsetToolTip();
+        else
+            rows->SetToolTip(tip);
+    }
+}
 
 void SearchController::FocusField()
 {

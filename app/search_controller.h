@@ -12,6 +12,7 @@ class merged_search_worker;
 class search_worker;
 struct merged_search_results;
 struct search_results;
+class RowsReplacedListener;
 class wxTextCtrl;
 
 class SearchController {
@@ -37,6 +38,10 @@ private:
     void ShowMergedResults(merged_search_results results);
     void CancelWorkers();
     void EndSearch();
+    // Results show whole paths: the name column takes the list's spare width meanwhile, and
+    // a row's path is its tooltip.
+    void FitNameColumn();
+    void ShowPathTip(const wxPoint& at);
 
     BrowserParts m_parts;
     wxTextCtrl* m_field = nullptr;
@@ -46,6 +51,9 @@ private:
     // The requests whose results the list is waiting for; older ones are dropped on arrival.
     std::uint64_t m_generation = 0;
     std::uint64_t m_mergedGeneration = 0;
+    // The name column's width before results widened it; 0 while it is not widened.
+    int m_nameWidthBefore = 0;
+    std::unique_ptr<RowsReplacedListener> m_rowsReplaced;
     // Last, so that they stop first: nothing arrives for a controller that is gone.
     std::unique_ptr<search_worker> m_worker;
     std::unique_ptr<merged_search_worker> m_mergedWorker;

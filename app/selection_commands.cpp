@@ -18,6 +18,7 @@
 #include "app/private_folder.h"
 #include "app/view_key_window.h"
 #include "archive/name_text.h"
+#include "archive/number_text.h"
 #include "extract/destination_choice.h"
 #include "extract/extract_dialog.h"
 #include "extract/extract_directory.h"
@@ -80,10 +81,13 @@ SelectionCommands::SelectionCommands(const BrowserParts& parts) : m_parts(parts)
             event.Skip();
         }
     });
-    // Activating a file of a directory extracts it; a search result is the search's to go to.
+    // Activating a file of a directory extracts it, a sub-directory opens, and a search result
+    // is the search's to go to.
     list.Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& event) {
         if (m_parts.fileListModel.IsShowingResults())
             event.Skip();
+        else if (m_parts.fileListModel.IsDirectoryRow(event.GetItem()))
+            OpenDirectoryRow(event.GetItem());
         else
             ExtractFile(event.GetItem());
     });
@@ -101,7 +105,7 @@ std::vector<wxDataViewItem> SelectionCommands::SelectedFileRows() const
     std::vector<std::pair<unsigned int, wxDataViewItem>> rows;
     for (const wxDataViewItem& item : selected) {
         const void* file = m_parts.fileListModel.GetHandle(item);
-        if (file != nullptr && file != corrupt_item)
+        if (file != nullptr && file != corrupt_item && !m_parts.fileListModel.IsDirectoryRow(item))
             rows.emplace_back(m_parts.fileListModel.GetRow(item), item);
     }
     // In the order the list shows them, whatever order the clicks came in.
@@ -164,8 +168,8 @@ void SelectionCommands::ExtractSelectedFiles()
             counts = extract_files(*archive, files, folder.utf8_string(), progress);
         }
         if (counts.stopped) {
-            wxMessageBox(wxString::Format("Stopped: %llu %s written before the stop %s kept",
-                                          static_cast<unsigned long long>(counts.files),
+            wxMessageBox(wxString::Format("Stopped: %s %s written before the stop %s kept",
+                                          format_count(counts.files),
                                           counts.files == 1 ? "file" : "files",
                                           counts.files == 1 ? "was" : "were"),
                          caption, wxOK | wxICON_INFORMATION | wxCENTRE, &m_parts.window);
@@ -173,14 +177,65 @@ void SelectionCommands::ExtractSelectedFiles()
             return;
         }
         RememberExtractDirectory(folder);
-        wxMessageBox(wxString::Format("Extracted %llu files to %s",
-                                      static_cast<unsigned long long>(counts.files), folder),
+        wxMessageBox(wxString::Format("Extracted %s %s to %s", format_count(counts.files),
+                                      counts.files == 1 ? "file" : "files", folder),
                      caption, wxOK | wxICON_INFORMATION | wxCENTRE, &m_parts.window);
     } catch (const std::exception& error) {
         wxMessageBox(wxString::FromUTF8(error.what()), caption, wxOK | wxICON_ERROR | wxCENTRE,
                      &m_parts.window);
     }
     m_parts.notifications.ArchiveRead();
+}
+
+void SelectionCommands::ExtractSelectionOrDirectory()
+{
+    if (!m_parts.treeModel.GetArchive())
+        return;
+    if (!SelectedFileRows().empty()) {
+        ExtractSelectedFiles();
+        return;
+    }
+    const wxDataViewItem selected = m_parts.fileListView.GetSelection();
+    if (m_parts.fileListModel.IsDirectoryRow(selected) &&
+        m_parts.fileListView.GetSelectedItemsCount() == 1) {
+        ExtractDirectory(m_parts.fileListModel.GetHandle(selected));
+        return;
+    }
+    // While results are shown the list has no directory of its own.
+    if (!m_parts.fileListModel.IsShowingResults() && m_parts.fileListModel.GetDirectory())
+        ExtractDirectory(m_parts.fileListModel.GetDirectory());
+}
+
+void SelectionCommands::ExtractAll()
+{
+    if (m_parts.treeModel.GetArchive())
+        ExtractDirectory(nullptr);
+}
+
+void SelectionCommands::ExtractDirectory(const void* directory)
+{
+    std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
+    if (!archive || directory == corrupt_item)
+        return;
+    std::string path = ArchiveFileListModel::StoredDirectoryPath(archive.get(), directory);
+    {
+        ExtractDialog dialog(&m_parts.window, std::move(archive), directory, std::move(path),
+                             true);
+        dialog.ShowModal();
+    }
+    m_parts.notifications.ArchiveRead();
+}
+
+void SelectionCommands::OpenDirectoryRow(const wxDataViewItem& item)
+{
+    const void* directory = m_parts.fileListModel.GetHandle(item);
+    if (directory == nullptr)
+        return;
+    // The tree learns a directory's parent when it lists the parent's children.
+    const void* listed = m_parts.fileListModel.GetDirectory();
+    if (listed != nullptr)
+        m_parts.treeView.Expand(wxDataViewItem(const_cast<void*>(listed)));
+    m_parts.notifications.ShowDirectory(wxDataViewItem(const_cast<void*>(directory)));
 }
 
 void SelectionCommands::ExtractFile(const wxDataViewItem& item)
@@ -239,6 +294,10 @@ SelectionCommands::ExtractPrivately(const std::vector<wxDataViewItem>& rows, con
     const std::shared_ptr<Archive> archive = m_parts.treeModel.GetArchive();
     if (rows.empty() || !archive)
         return std::nullopt;
+    // Files only: a listed directory has no content of its own to hand on.
+    for (const wxDataViewItem& item : rows)
+        if (m_parts.fileListModel.IsDirectoryRow(item))
+            return std::nullopt;
     const std::string batch = NewPrivateFolder();
     if (batch.empty()) {
         wxMessageBox("Could not create a temporary folder for the files", caption,
@@ -341,7 +400,8 @@ void SelectionCommands::BindDragOut()
         std::vector<wxDataViewItem> rows = SelectedFileRows();
         if (std::find(rows.begin(), rows.end(), event.GetItem()) == rows.end())
             rows = {event.GetItem()};
-        if (m_parts.fileListModel.GetHandle(event.GetItem()) == nullptr) {
+        if (m_parts.fileListModel.GetHandle(event.GetItem()) == nullptr ||
+            m_parts.fileListModel.IsDirectoryRow(event.GetItem())) {
             event.Veto();
             return;
         }

@@ -39,6 +39,11 @@ public:
     void ShowExtractDialog(std::shared_ptr<Archive> archive, const void* item, std::string path,
                            bool isDirectory);
     void ExtractSelectedFiles();
+    // Archive > Extract…: the selected files, or the selected sub-directory, or else the
+    // directory the list shows.
+    void ExtractSelectionOrDirectory();
+    // Archive > Extract All…: every entry point.
+    void ExtractAll();
     void OpenSelectedFiles();
     void CopySelectedPaths();
     // What a drag out of the window offers: the files of `rows`, or the directory `directory`
@@ -50,6 +55,9 @@ public:
 private:
     void ShowContextMenu();
     void ExtractFile(const wxDataViewItem& item);
+    // Shows a sub-directory listed in the file list, in the tree and the list.
+    void OpenDirectoryRow(const wxDataViewItem& item);
+    void ExtractDirectory(const void* directory);
     std::vector<wxDataViewItem> SelectedFileRows() const;
     std::string NewPrivateFolder();
     void RemoveOpenFolder();

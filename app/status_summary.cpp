@@ -4,12 +4,25 @@
 #include <wx/datetime.h>
 
 #include "app/archive_paths.h"
+#include "archive/number_text.h"
 #include "merged/merged_archive.h"
 #include "models/directory_summary.h"
 
 namespace {
 
 enum { Field_Selection, Field_Version, Field_Count };
+
+// ": 4.1 KB (4 213 bytes)" after a file's path: the exact size, which the list rounds.
+wxString SizeText(const Archive& archive, const void* file)
+{
+    const std::optional<std::uint32_t> size = archive.property(file, file_property::size);
+    if (!size)
+        return wxString();
+    wxString text = ": " + format_byte_size(*size);
+    if (*size >= 1024)
+        text += " (" + format_exact_bytes(*size) + ")";
+    return text;
+}
 
 // A selected file's path, and its time where the archive keeps one, as the list shows it.
 wxString WithModifiedTime(wxString path, const Archive& archive, const void* file)
@@ -47,7 +60,7 @@ void StatusSummary::Update()
         const archive_info info = archive->info();
         version = wxString::Format("SGA version %u", unsigned{info.version});
         if (const auto merged = std::dynamic_pointer_cast<MergedArchive>(archive))
-            version = wxString::Format("%zu SGA archives", merged->member_count());
+            version = format_count(merged->member_count()) + " SGA archives";
         const wxString name = wxString::FromUTF8(info.name);
         if (!name.empty())
             version += ": " + name;
@@ -56,16 +69,21 @@ void StatusSummary::Update()
         if (model.IsShowingResults()) {
             const int selected = list.GetSelectedItemsCount();
             if (file != nullptr)
-                selection =
-                    WithModifiedTime(ShownFilePath(m_parts, list.GetSelection()), *archive, file);
+                selection = WithModifiedTime(
+                    ShownFilePath(m_parts, list.GetSelection()) + SizeText(*archive, file), *archive,
+                    file);
             else if (selected > 1)
-                selection = wxString::Format("%d files selected", selected);
+                selection = format_count(static_cast<std::uint64_t>(selected)) + " files selected";
             else
-                selection = wxString::Format("%u files found", model.GetCount());
-        } else if (file != nullptr)
-            selection = WithModifiedTime(ListedFilePath(m_parts, *archive, file), *archive, file);
+                selection = format_count(model.GetCount()) + " files found";
+        } else if (file != nullptr && model.IsDirectoryRow(list.GetSelection()))
+            selection = ListedFilePath(m_parts, *archive, file) + "/";
+        else if (file != nullptr)
+            selection = WithModifiedTime(
+                ListedFilePath(m_parts, *archive, file) + SizeText(*archive, file), *archive, file);
         else if (list.GetSelectedItemsCount() > 1)
-            selection = wxString::Format("%d files selected", list.GetSelectedItemsCount());
+            selection = format_count(static_cast<std::uint64_t>(list.GetSelectedItemsCount())) +
+                        " items selected";
         else if (directory != nullptr)
             selection = DirectorySummaryText(archive, directory);
     }

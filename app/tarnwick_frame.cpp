@@ -5,12 +5,15 @@
 #include <iterator>
 
 #include <wx/aboutdlg.h>
+#include <wx/accel.h>
+#include <wx/artprov.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include "app/about_info.h"
 #include "app/archive_opener.h"
@@ -20,6 +23,7 @@
 #include "app/list_navigation.h"
 #include "app/make_title.h"
 #include "app/merged_view.h"
+#include "app/path_bar.h"
 #include "app/preview_controller.h"
 #include "app/remembered_layout.h"
 #include "app/search_controller.h"
@@ -46,6 +50,8 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
 
     m_treeModel = wxObjectDataPtr<ArchiveDirectoryTreeModel>(new ArchiveDirectoryTreeModel);
     m_fileListModel = wxObjectDataPtr<ArchiveFileListModel>(new ArchiveFileListModel);
+    // Folders first in the list, as file managers show them.
+    m_fileListModel->SetShowDirectories(true);
 
     BuildMenuBar();
 
@@ -87,6 +93,19 @@ TarnwickFrame::TarnwickFrame(std::shared_ptr<Settings> settings)
     });
     m_opener = std::make_unique<ArchiveOpener>(parts, *m_mergedView, *m_settings);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_opener->ShowOpenDialog(); }, wxID_OPEN);
+    m_opener->AttachRecentMenu(*m_recentMenu);
+    m_mergedView->SetStartFolder([this] { return m_opener->GetArchiveFolder(); });
+    m_mergedView->SetOpener([this](const wxString& folder) { m_opener->OpenArchive(folder); });
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_selectionCommands->ExtractSelectionOrDirectory(); },
+         m_extractId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_selectionCommands->ExtractAll(); },
+         m_extractAllId);
+    for (const int id : {m_extractId, m_extractAllId})
+        Bind(
+            wxEVT_UPDATE_UI,
+            [this](wxUpdateUIEvent& event) { event.Enable(m_treeModel->GetArchive() != nullptr); },
+            id);
+    BuildToolBar();
     m_testCommand = std::make_unique<TestArchiveCommand>(parts, m_testArchiveId);
     m_contentSearch = std::make_unique<ContentSearchController>(parts, m_findInFilesId);
     // Last to hear of a new archive: the others are ready for it when the tree lists it.
@@ -106,6 +125,7 @@ TarnwickFrame::~TarnwickFrame()
     // Results are handed over from the search threads: they end before the window does.
     m_contentSearch.reset();
     m_search.reset();
+    m_pathBar.reset();
     m_layout.reset();
     m_directoryTree.reset();
     m_testCommand.reset();
@@ -152,9 +172,14 @@ void TarnwickFrame::BuildMenuBar()
 
     auto* fileMenu = new wxMenu;
     fileMenu->Append(wxID_OPEN, "&Open\tCtrl+O", wxEmptyString, wxITEM_NORMAL);
+    m_recentMenu = new wxMenu;
+    fileMenu->AppendSubMenu(m_recentMenu, "Recent &Archives");
     fileMenu->Append(wxID_EXIT, "&Exit\tAlt+F4", wxEmptyString, wxITEM_NORMAL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(false); }, wxID_EXIT);
     menuBar->Append(fileMenu, "&File");
+    // Where other programs end and close their window.
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'Q', wxID_EXIT}, {wxACCEL_CTRL, 'W', wxID_EXIT}};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 
     auto* editMenu = new wxMenu;
     editMenu->Append(wxID_FIND, "&Find...\tCtrl+F", wxEmptyString, wxITEM_NORMAL);
@@ -165,6 +190,14 @@ void TarnwickFrame::BuildMenuBar()
     menuBar->Append(editMenu, "&Edit");
 
     auto* archiveMenu = new wxMenu;
+    m_extractId = archiveMenu
+                      ->Append(wxID_ANY, L"&Extract\u2026\tCtrl+E",
+                               "Extract the selected files, or the directory shown")
+                      ->GetId();
+    m_extractAllId =
+        archiveMenu->Append(wxID_ANY, L"Extract &All\u2026", "Extract every entry point")
+            ->GetId();
+    archiveMenu->AppendSeparator();
     m_testArchiveId = archiveMenu
                           ->Append(wxID_ANY, "&Test Archive\tCtrl+T",
                                    "Check every file and checksum of the archive", wxITEM_NORMAL)
@@ -185,6 +218,23 @@ void TarnwickFrame::BuildMenuBar()
     menuBar->Append(helpMenu, "&Help");
 
     SetMenuBar(menuBar);
+}
+
+void TarnwickFrame::BuildToolBar()
+{
+    // Text beside the icons: the commands people look for, without a row of their own for the
+    // labels.
+    wxToolBar* tools = CreateToolBar(wxTB_HORIZONTAL | wxTB_HORZ_TEXT | wxTB_FLAT);
+    const auto icon = [](const wxArtID& id) {
+        return wxArtProvider::GetBitmapBundle(id, wxART_TOOLBAR, wxSize(16, 16));
+    };
+    tools->AddTool(wxID_OPEN, "Open", icon(wxART_FILE_OPEN), "Open an archive (Ctrl+O)");
+    tools->AddTool(m_extractId, "Extract", icon(wxART_FILE_SAVE_AS),
+                   "Extract the selected files, or the directory shown (Ctrl+E)");
+    tools->AddTool(m_testArchiveId, "Test", icon(wxART_TICK_MARK),
+                   "Check every file and checksum of the archive (Ctrl+T)");
+    tools->AddTool(wxID_FIND, "Find", icon(wxART_FIND), "Find files by name (Ctrl+F)");
+    tools->Realize();
 }
 
 void TarnwickFrame::BuildTreeView()
@@ -210,14 +260,35 @@ wxWindow* TarnwickFrame::BuildFileListPane(int listWidth)
         new wxDataViewCtrl(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_MULTIPLE);
     m_fileListView->AssociateModel(m_fileListModel.get());
     m_search = std::make_unique<SearchController>(Parts(), *pane);
+    m_pathBar = std::make_unique<PathBar>(Parts(), *pane);
     // The field comes before the list when the keyboard goes round.
     m_search->GetField()->MoveBeforeInTabOrder(m_fileListView);
+    // Where the list is on the left, the search field on the right, above the list.
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(m_pathBar->GetPanel(), 1, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 4);
+    m_search->GetField()->SetMinSize(wxSize(FromDIP(200), -1));
+    top->Add(m_search->GetField(), 0, wxALIGN_CENTRE_VERTICAL);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_search->GetField(), 0, wxEXPAND | wxBOTTOM, 2);
+    sizer->Add(top, 0, wxEXPAND | wxBOTTOM, 2);
     sizer->Add(m_fileListView, 1, wxEXPAND);
     pane->SetSizer(sizer);
     BuildFileListColumns(listWidth);
     return pane;
+}
+
+int TarnwickFrame::RestoredListWidth(int listWidth) const
+{
+    // The window comes back at its remembered size, with its sash where it was: the list gains
+    // or loses what they add to or take from the first window.
+    const int width = m_settings->ReadInt("Window/Width", -1, 1, 32767);
+    const int sash = m_settings->ReadInt("Window/Sash", -1, 1, 32767);
+    const int built = static_cast<int>(GetClientRect().width * 0.25);
+    int restored = listWidth;
+    if (width > 0)
+        restored += width - GetSize().x;
+    if (sash > 0)
+        restored -= sash - built;
+    return restored;
 }
 
 void TarnwickFrame::BuildFileListColumns(int listWidth)
@@ -231,9 +302,9 @@ void TarnwickFrame::BuildFileListColumns(int listWidth)
     // the default layout shows every header whole; Name's share is what the others leave.
     static constexpr ColumnSpec specs[] = {
         {"Name", 0.28, wxALIGN_NOT},
-        {"Size", 0.11, wxALIGN_RIGHT},
-        {"Packed Size", 0.18, wxALIGN_RIGHT},
-        {"Modified", 0.25, wxALIGN_RIGHT},
+        {"Size", 0.15, wxALIGN_RIGHT},
+        {"Packed Size", 0.16, wxALIGN_RIGHT},
+        {"Modified", 0.23, wxALIGN_RIGHT},
         {"From", 0.18, wxALIGN_NOT},
     };
     // Themes draw headers in bold, with room for a sort arrow: no share gives a column less.
@@ -254,7 +325,7 @@ void TarnwickFrame::BuildFileListColumns(int listWidth)
         othersWidth += width;
     }
     columns[0].width = std::max(listWidth - othersWidth, headerWidth(specs[0].label));
-    RestoreFileListColumns(*m_settings, columns);
+    RestoreFileListColumns(*m_settings, columns, RestoredListWidth(listWidth));
     for (const ListColumn& column : columns) {
         if (column.modelColumn == 4)
             m_fromWidth = column.width;
@@ -265,4 +336,8 @@ void TarnwickFrame::BuildFileListColumns(int listWidth)
             wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE | wxDATAVIEW_COL_REORDERABLE);
     }
     m_fileListView->AllowMultiColumnSort(true);
+    // A long name, or a result's whole path, keeps its end in view: the file's own name.
+    for (unsigned int i = 0; i < m_fileListView->GetColumnCount(); ++i)
+        if (m_fileListView->GetColumn(i)->GetModelColumn() == 0)
+            m_fileListView->GetColumn(i)->GetRenderer()->EnableEllipsize(wxELLIPSIZE_MIDDLE);
 }

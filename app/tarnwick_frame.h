@@ -20,6 +20,7 @@ struct BrowserParts;
 class DirectoryTreeController;
 class ListNavigation;
 class MergedView;
+class PathBar;
 class PreviewController;
 class PreviewPane;
 class RememberedLayout;
@@ -28,6 +29,7 @@ class SelectionCommands;
 class Settings;
 class StatusSummary;
 class TestArchiveCommand;
+class wxMenu;
 class wxSplitterWindow;
 class wxTextCtrl;
 
@@ -53,6 +55,8 @@ public:
     TestArchiveCommand& GetTestCommand() const { return *m_testCommand; }
     // Many archives as one: opening a folder or several archives, the From column.
     MergedView& GetMergedView() const { return *m_mergedView; }
+    // Where the list is, above it.
+    PathBar& GetPathBar() const { return *m_pathBar; }
 
     // For tests and tools that look at the window's parts.
     wxDataViewCtrl* GetTreeView() const { return m_treeView; }
@@ -73,9 +77,12 @@ private:
     BrowserParts Parts();
     void BuildMenuBar();
     void BuildTreeView();
+    void BuildToolBar();
     // `listWidth`: the width the list shows its columns in at the window's size.
     wxWindow* BuildFileListPane(int listWidth);
     void BuildFileListColumns(int listWidth);
+    // The width the list will have once the window takes its remembered size and sash.
+    int RestoredListWidth(int listWidth) const;
 
     std::shared_ptr<Settings> m_settings;
     wxObjectDataPtr<ArchiveDirectoryTreeModel> m_treeModel;
@@ -88,10 +95,14 @@ private:
     int m_fromWidth = 0;
     int m_togglePreviewId = 0;
     int m_testArchiveId = 0;
+    int m_extractId = 0;
+    int m_extractAllId = 0;
+    wxMenu* m_recentMenu = nullptr;
     int m_findInFilesId = 0;
 
     WindowNotifications m_notifications;
     std::unique_ptr<SearchController> m_search;
+    std::unique_ptr<PathBar> m_pathBar;
     std::unique_ptr<StatusSummary> m_status;
     std::unique_ptr<PreviewController> m_preview;
     std::unique_ptr<ListNavigation> m_navigation;

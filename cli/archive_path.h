@@ -11,7 +11,8 @@ struct found_item {
 };
 
 // `path` is the entry point's name, then directory names, then possibly a file name, joined
-// with '/' (or '\'); empty for the root. Names compare as they are shown (name_text, UTF-8).
+// with '/' (or '\'); empty for the root. Names compare as they are shown (name_text, UTF-8),
+// ignoring ASCII case; a name spelt exactly as typed goes before one that differs in case.
 // Throws std::runtime_error when nothing has that path.
 found_item find_item(const Archive& archive, const std::string& path);
 

@@ -2,16 +2,18 @@
 // taken, so that a script keeps meaning what it meant.
 #include "cli/command_line.h"
 
+#include <algorithm>
+
 #include <CLI/CLI.hpp>
 
 const char command_line_usage[] =
-    "usage: tarnwick-cli info ARCHIVE\n"
-    "       tarnwick-cli list [-l] ARCHIVE [PATH]\n"
+    "usage: tarnwick-cli info [--json] ARCHIVE\n"
+    "       tarnwick-cli list [-l] [--json] ARCHIVE [PATH]\n"
     "       tarnwick-cli extract [-j N] [--existing replace|skip|rename] ARCHIVE\n"
     "                            [PATH|PATTERN]... -o DEST\n"
-    "       tarnwick-cli find ARCHIVE PATTERN\n"
+    "       tarnwick-cli find [--json] ARCHIVE PATTERN\n"
     "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
-    "       tarnwick-cli test [-j N] ARCHIVE [PATH]\n"
+    "       tarnwick-cli test [-j N] [--json] ARCHIVE [PATH]\n"
     "       tarnwick-cli grep [-i] [-l] [-j N] ARCHIVE TEXT [PATTERN]...\n"
     "       tarnwick-cli chunks ARCHIVE PATH\n"
     "       tarnwick-cli convert [-j N] ARCHIVE [PATH|PATTERN]... -o DEST [--names FILE]\n"
@@ -47,8 +49,12 @@ const char command_line_usage[] =
     "           the new extension after the old (units/spear.rgd.json); other files are\n"
     "           skipped and counted. --names FILE: key names for the older game data\n"
     "           tables, one a line. Exit status 1 when any file could not be converted\n"
-    "Options of extract, cat, test, grep and convert, anywhere after the command:\n"
-    "  -j N, --jobs N  inflate with N threads (default: one per core; 1: no extra thread)\n"
+    "Options, anywhere after the command:\n"
+    "  -j N, --jobs N  extract, cat, test, grep, convert: inflate with N threads (default:\n"
+    "                  one per core; 1: no extra thread)\n"
+    "  --json          info, list, find, test: one JSON document on standard output, with\n"
+    "                  each file's path, size, packed size, time, storage and CRC-32, or\n"
+    "                  each finding's path and kind\n"
     "Options of extract:\n"
     "  --existing replace|skip|rename  a file that exists in DEST already is replaced\n"
     "           (the default), kept with the new one not written, or kept with the new\n"
@@ -95,6 +101,12 @@ bool takes_jobs(const std::string& command)
            command == "convert";
 }
 
+// The commands that can answer in JSON.
+bool takes_json(const std::string& command)
+{
+    return command == "info" || command == "list" || command == "find" || command == "test";
+}
+
 // The options whose value is the next word, whatever it looks like (CLI11 takes it so too).
 bool takes_next_word(const std::string& command, const std::string& word)
 {
@@ -108,6 +120,8 @@ bool whole_option(const std::string& command, const std::string& word)
 {
     if (command == "list" && word == "-l")
         return true;
+    if (takes_json(command) && word == "--json")
+        return true;
     if (command == "extract" && word.starts_with("--existing=") && word.size() > 11)
         return true;
     if (command == "grep" && (word == "-l" || word == "-i"))
@@ -118,33 +132,53 @@ bool whole_option(const std::string& command, const std::string& word)
 
 // CLI11 takes more than this tool ever has: "-oDEST" and "-o=DEST", bundled flags ("-ll"), a
 // word such as "-1" or "---x" as an argument, "--jobs= 2" as two jobs. So before "--" every word
-// that looks like an option must be one of the command's, spelt as before.
-bool options_spelt_as_ever(const std::vector<std::string>& words)
+// that looks like an option must be one of the command's, spelt as before. The first that is
+// not, or nothing.
+std::optional<std::string> unknown_option(const std::vector<std::string>& words)
 {
     const std::string& command = words[0];
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == "--")
-            return true;
+            return std::nullopt;
         if (takes_next_word(command, word))
             ++i;
         else if (word.size() > 1 && word[0] == '-' && !whole_option(command, word))
-            return false;
+            return word;
     }
-    return true;
+    return std::nullopt;
+}
+
+command_line wrong(std::string problem)
+{
+    return command_line{.wants = command_line::request::wrong, .problem = std::move(problem)};
 }
 
 } // namespace
 
-std::optional<command_line> parse_command_line(const std::vector<std::string>& words)
+bool is_command(const std::string& word)
+{
+    for (const char* command :
+         {"info", "list", "extract", "find", "cat", "test", "grep", "chunks", "convert"})
+        if (word == command)
+            return true;
+    return false;
+}
+
+command_line parse_command_line(const std::vector<std::string>& words)
 {
     using request = command_line::request;
     if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h"))
         return command_line{.wants = request::help};
     if (words.size() == 1 && words[0] == "--version")
         return command_line{.wants = request::version};
-    if (words.empty() || !options_spelt_as_ever(words))
-        return std::nullopt;
+    if (words.empty())
+        return wrong("no command given");
+    if (!is_command(words[0]))
+        return wrong((words[0].starts_with("-") ? "unknown option '" : "unknown command '") +
+                     words[0] + "'");
+    if (const std::optional<std::string> option = unknown_option(words))
+        return wrong("unknown option '" + *option + "' for " + words[0]);
 
     command_line parsed{.command = words[0]};
     CLI::App app;
@@ -158,6 +192,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& w
     std::vector<std::string> existing;
     if (parsed.command == "list" || parsed.command == "grep")
         app.add_flag("-l", parsed.long_format);
+    if (takes_json(parsed.command))
+        app.add_flag("--json", parsed.json);
     if (parsed.command == "grep")
         app.add_flag("-i", parsed.ignore_case);
     std::string names;
@@ -185,7 +221,11 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& w
     try {
         app.parse(rest);
     } catch (const CLI::ParseError&) {
-        return std::nullopt;
+        // Spelt as ever, so what is left is -o given twice or an option without its value.
+        const auto end = std::find(words.begin(), words.end(), std::string("--"));
+        if (output && std::count(words.begin(), end, std::string("-o")) > 1)
+            return wrong("-o given more than once");
+        return wrong("an option of " + parsed.command + " lacks its value");
     }
     if (output && output->count() > 0)
         parsed.destination = destination;
@@ -195,14 +235,15 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& w
     for (const std::string& text : jobs) {
         const std::optional<unsigned> count = job_count(text);
         if (!count)
-            return std::nullopt;
+            return wrong("the number of jobs must be 1 to " + std::to_string(max_jobs) +
+                         ", not '" + text + "'");
         parsed.jobs = *count;
     }
     // Likewise each answer given is checked; the last one holds.
     for (const std::string& text : existing) {
         const std::optional<existing_files> policy = existing_policy(text);
         if (!policy)
-            return std::nullopt;
+            return wrong("--existing takes replace, skip or rename, not '" + text + "'");
         parsed.existing = *policy;
     }
     return parsed;

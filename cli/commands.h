@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "archive/archive.h"
 #include "extract/existing_files.h"
 
@@ -14,8 +16,15 @@ class MergedArchive;
 
 // `prefix` starts every line printed (a folder's archives are told apart by it).
 int run_info(const Archive& archive, const std::string& prefix = std::string());
+// The facts run_info prints, as a JSON object.
+nlohmann::ordered_json info_json(const Archive& archive);
+
+struct list_options {
+    bool long_format = false; // -l
+    bool json = false;        // --json: one document instead of lines
+};
 // With -l over a folder, each file's line names the archive it comes from.
-int run_list(const Archive& archive, const std::string& path, bool long_format);
+int run_list(const Archive& archive, const std::string& path, const list_options& options);
 // `jobs`: threads that inflate (0: one per core); `existing`: what becomes of a file of the same
 // name in the destination. Directories made for DEST are taken away again when the run fails
 // before writing into them.
@@ -26,10 +35,12 @@ int run_extract(const Archive& archive, const std::string& path, const std::stri
 int run_extract(const Archive& archive, const std::vector<std::string>& arguments,
                 const std::string& destination, unsigned jobs,
                 existing_files existing = existing_files::replace);
-// Prints the archive path of every file matching `pattern`; 1 when none does.
-int run_find(const Archive& archive, const std::string& pattern);
+// Prints the archive path of every file matching `pattern`; 1 when none does. `json`: one
+// document with each file's facts.
+int run_find(const Archive& archive, const std::string& pattern, bool json);
 // Over a folder: one line per occurrence, the path, a tab and the archive's relative path.
-int run_find(const std::shared_ptr<const MergedArchive>& archive, const std::string& pattern);
+int run_find(const std::shared_ptr<const MergedArchive>& archive, const std::string& pattern,
+             bool json);
 int run_cat(const Archive& archive, const std::string& path, unsigned jobs);
 struct grep_options {
     bool ignore_case = false; // -i
@@ -42,9 +53,12 @@ int run_grep(const Archive& archive, const std::string& text,
              const std::vector<std::string>& patterns, const grep_options& options,
              const std::string& prefix = std::string());
 // `archive_name` names the archive in problems that concern it as a whole; `prefix` starts
-// every line printed.
+// every line printed. With `json`, nothing is printed: the result goes to `*json` instead.
 int run_test(const Archive& archive, const std::string& archive_name, const std::string& path,
-             unsigned jobs, const std::string& prefix = std::string());
+             unsigned jobs, const std::string& prefix = std::string(),
+             nlohmann::ordered_json* json = nullptr);
+// A test's finding as JSON: "path", "problem" and "kind" ("damage" or "warning").
+nlohmann::ordered_json finding_json(const std::string& path, const std::string& problem, bool warning);
 // The chunk tree of one file, one line per chunk; 1 when the walk met damage (each reported).
 int run_chunks(const Archive& archive, const std::string& path);
 // Every texture (PNG), game data table (JSON) and string table (UTF-8 text) below the PATHs and

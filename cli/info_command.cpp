@@ -1,6 +1,9 @@
 // tarnwick-cli info: the archive's version and name, placement of its tables, and what it holds.
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/archive_path.h"
 #include "cli/checked_output.h"
@@ -25,7 +28,65 @@ public:
     void file(const void*, const std::string&, const std::wstring&) override { ++files; }
 };
 
+std::string counted(std::uint64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + ' ' + (n == 1 ? one : many);
+}
+
+// The directories and files below an entry point, or the damage that stops counting them.
+struct entry_counts {
+    std::uint64_t directories = 0;
+    std::uint64_t files = 0;
+    std::optional<std::string> damage;
+};
+
+entry_counts count_entry(const Archive& archive, const void* entry)
+{
+    counting_visitor counts;
+    try {
+        walk_tree(archive, entry, counts);
+    } catch (const std::runtime_error& error) {
+        return {0, 0, std::string(error.what())};
+    }
+    // The entry point stands for its root directory, which is not below it.
+    return {counts.directories - 1, counts.files, std::nullopt};
+}
+
 } // namespace
+
+nlohmann::ordered_json info_json(const Archive& archive)
+{
+    const archive_info info = archive.info();
+    nlohmann::ordered_json object = {
+        {"version", info.version},
+        {"name", info.name},
+        {"platform", info.platform ? nlohmann::ordered_json(*info.platform) : nlohmann::ordered_json()},
+        {"data_header", {{"offset", info.data_header_offset}, {"size", info.data_header_size}}},
+        {"data_offset", info.data_offset},
+        {"entry_point_count", info.entry_points},
+        {"directory_count", info.directories},
+        {"file_count", info.files},
+    };
+    if (const std::optional<stored_digests> digests = read_stored_digests(archive))
+        object["checksums"] = {{"archive_md5", hex_text(digests->data)},
+                               {"data_header_md5", hex_text(digests->header)}};
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    const item_range entry_points = archive.directories(nullptr);
+    for (std::uint32_t i = 0; i < entry_points.count; ++i) {
+        const void* entry = entry_points.at(i);
+        const entry_counts counts = count_entry(archive, entry);
+        nlohmann::ordered_json one = {{"name", shown_name(archive, entry)}};
+        if (counts.damage) {
+            one["damaged"] = *counts.damage;
+        } else {
+            one["directories"] = counts.directories;
+            one["files"] = counts.files;
+        }
+        entries.push_back(std::move(one));
+    }
+    object["entry_points"] = std::move(entries);
+    return object;
+}
 
 int run_info(const Archive& archive, const std::string& prefix)
 {
@@ -50,16 +111,12 @@ int run_info(const Archive& archive, const std::string& prefix)
     for (std::uint32_t i = 0; i < entry_points.count; ++i) {
         const void* entry = entry_points.at(i);
         print_out("%sentry point \"%s\": ", p, printable(shown_name(archive, entry)).c_str());
-        counting_visitor counts;
-        try {
-            walk_tree(archive, entry, counts);
-            // The entry point stands for its root directory, which is not below it.
-            print_out("%llu directories, %llu files\n",
-                        static_cast<unsigned long long>(counts.directories - 1),
-                        static_cast<unsigned long long>(counts.files));
-        } catch (const std::runtime_error& error) {
-            print_out("damaged: %s\n", printable(error.what()).c_str());
-        }
+        const entry_counts counts = count_entry(archive, entry);
+        if (counts.damage)
+            print_out("damaged: %s\n", printable(*counts.damage).c_str());
+        else
+            print_out("%s, %s\n", counted(counts.directories, "directory", "directories").c_str(),
+                        counted(counts.files, "file", "files").c_str());
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "cli/checked_output.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
 #include "cli/utf8_arguments.h"
@@ -20,10 +21,22 @@
 #include "io/mapped_file.h"
 #include "merged/archive_set.h"
 #include "merged/merged_archive.h"
+#include "verify/members_test.h"
 
 namespace {
 
-struct usage_error {};
+struct usage_error {
+    std::string problem;
+};
+
+// What is wrong with a command line whose command and options were fine.
+usage_error wrong_arguments(const command_line& args)
+{
+    if ((args.command == "extract" || args.command == "convert") &&
+        (!args.destination || args.destination->empty()))
+        return {args.command + " needs -o DEST"};
+    return {"wrong number of arguments for " + args.command};
+}
 
 grep_options grep_of(const command_line& args)
 {
@@ -52,6 +65,12 @@ bool is_folder(const std::string& path)
     return std::filesystem::is_directory(path, error);
 }
 
+int print_json(const nlohmann::ordered_json& document)
+{
+    print_out("%s\n", json_text(document).c_str());
+    return 0;
+}
+
 // The archives below a folder; those that cannot be opened or read are reported here, once,
 // and left out. False when any could not be.
 bool open_members(const std::string& folder, archive_set& set)
@@ -74,12 +93,35 @@ int run_folder_command(const command_line& args, std::vector<member_archive>& op
     opened = set.archives;
     // info and test go over each archive on its own.
     if (args.command == "info" && p.size() == 1) {
+        if (args.json) {
+            nlohmann::ordered_json archives = nlohmann::ordered_json::array();
+            for (const member_archive& member : set.archives) {
+                nlohmann::ordered_json one = {{"archive", member.relative_path}};
+                one.update(info_json(*member.archive));
+                archives.push_back(std::move(one));
+            }
+            nlohmann::ordered_json unopened = nlohmann::ordered_json::array();
+            for (const archive_failure& failure : set.failures)
+                unopened.push_back(
+                    {{"archive", failure.relative_path}, {"reason", failure.message}});
+            return print_json({{"archives", std::move(archives)}, {"unopened", std::move(unopened)}});
+        }
         for (const member_archive& member : set.archives)
             run_info(*member.archive, member.relative_path + ": ");
         return all_opened ? 0 : 1;
     }
     if (args.command == "test" && (p.size() == 1 || p.size() == 2)) {
         int status = all_opened ? 0 : 1;
+        // An archive the test could not read is also a problem the test found, on its output.
+        nlohmann::ordered_json unopened = nlohmann::ordered_json::array();
+        for (const archive_failure& failure : set.failures) {
+            const finding f = unopened_finding(failure);
+            if (args.json)
+                unopened.push_back(finding_json(f.path, f.problem, false));
+            else
+                print_out("%s: %s\n", printable(f.path).c_str(), printable(f.problem).c_str());
+        }
+        nlohmann::ordered_json archives = nlohmann::ordered_json::array();
         bool tested = false;
         for (const member_archive& member : set.archives) {
             // With a PATH, the archives that hold it.
@@ -89,12 +131,19 @@ int run_folder_command(const command_line& args, std::vector<member_archive>& op
                 continue;
             }
             tested = true;
+            nlohmann::ordered_json one;
             if (run_test(*member.archive, member.relative_path, path, args.jobs,
-                         member.relative_path + ": ") != 0)
+                         member.relative_path + ": ", args.json ? &one : nullptr) != 0)
                 status = 1;
+            if (args.json)
+                archives.push_back(std::move(one));
         }
         if (!tested && !set.archives.empty())
             throw std::runtime_error("No such directory or file in the archive: " + path);
+        if (args.json)
+            print_json({{"archives", std::move(archives)},
+                        {"findings", std::move(unopened)},
+                        {"sound", status == 0}});
         return status;
     }
     // grep too: every file of every archive holds its own content.
@@ -119,7 +168,8 @@ int run_folder_command(const command_line& args, std::vector<member_archive>& op
     }
     if (set.archives.empty())
         throw std::runtime_error("No archive in " + p[0] + " could be opened");
-    const auto merged = std::make_shared<const MergedArchive>(std::move(set.archives));
+    const auto merged = std::make_shared<const MergedArchive>(std::move(set.archives),
+                                                              std::move(set.failures));
     // An archive left out may hold a newer copy of any file: what is listed is told as
     // incomplete (exit 1), and no content is taken from an older copy in its place.
     const auto incomplete = [&](int status) { return all_opened ? status : 1; };
@@ -130,7 +180,7 @@ int run_folder_command(const command_line& args, std::vector<member_archive>& op
                                      "may hold a newer copy");
     };
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
-        return incomplete(run_list(*merged, path, args.long_format));
+        return incomplete(run_list(*merged, path, {args.long_format, args.json}));
     if (args.command == "extract" && !p.empty() && args.destination &&
         !args.destination->empty()) {
         only_if_complete();
@@ -138,7 +188,7 @@ int run_folder_command(const command_line& args, std::vector<member_archive>& op
                            *args.destination, args.jobs, args.existing);
     }
     if (args.command == "find" && p.size() == 2)
-        return incomplete(run_find(merged, p[1]));
+        return incomplete(run_find(merged, p[1], args.json));
     if (args.command == "cat" && p.size() == 2) {
         only_if_complete();
         return run_cat(*merged, path, args.jobs);
@@ -153,7 +203,7 @@ int run_folder_command(const command_line& args, std::vector<member_archive>& op
         return run_convert(*merged, std::vector<std::string>(p.begin() + 1, p.end()),
                            *args.destination, args.names, args.jobs);
     }
-    throw usage_error{};
+    throw wrong_arguments(args);
 }
 
 // A member rewritten or truncated while the command read it, as for a single archive: what was
@@ -190,20 +240,27 @@ int dispatch(const command_line& args, loaded& archive_file)
         return dispatch_folder(args);
     const std::string path = p.size() > 1 ? p[1] : std::string();
     if (args.command == "info" && p.size() == 1)
-        return run_info(*load(p[0], archive_file));
+        return args.json ? print_json(info_json(*load(p[0], archive_file)))
+                         : run_info(*load(p[0], archive_file));
     if (args.command == "list" && (p.size() == 1 || p.size() == 2))
-        return run_list(*load(p[0], archive_file), path, args.long_format);
+        return run_list(*load(p[0], archive_file), path, {args.long_format, args.json});
     if (args.command == "extract" && !p.empty() && args.destination &&
         !args.destination->empty())
         return run_extract(*load(p[0], archive_file),
                            std::vector<std::string>(p.begin() + 1, p.end()), *args.destination,
                            args.jobs, args.existing);
     if (args.command == "find" && p.size() == 2)
-        return run_find(*load(p[0], archive_file), p[1]);
+        return run_find(*load(p[0], archive_file), p[1], args.json);
     if (args.command == "cat" && p.size() == 2)
         return run_cat(*load(p[0], archive_file), path, args.jobs);
-    if (args.command == "test" && (p.size() == 1 || p.size() == 2))
-        return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
+    if (args.command == "test" && (p.size() == 1 || p.size() == 2)) {
+        if (!args.json)
+            return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
+        nlohmann::ordered_json report;
+        const int status = run_test(*load(p[0], archive_file), p[0], path, args.jobs, "", &report);
+        print_json(report);
+        return status;
+    }
     if (args.command == "grep" && p.size() >= 2)
         return run_grep(*load(p[0], archive_file), p[1], {p.begin() + 2, p.end()}, grep_of(args));
     if (args.command == "chunks" && p.size() == 2)
@@ -212,11 +269,13 @@ int dispatch(const command_line& args, loaded& archive_file)
         return run_convert(*load(p[0], archive_file),
                            std::vector<std::string>(p.begin() + 1, p.end()), *args.destination,
                            args.names, args.jobs);
-    throw usage_error{};
+    throw wrong_arguments(args);
 }
 
-int usage_failure()
+// What was wrong first, then how it is done.
+int usage_failure(const std::string& problem)
 {
+    std::fprintf(stderr, "tarnwick-cli: %s\n", printable(problem).c_str());
     std::fputs(command_line_usage, stderr);
     return 2;
 }
@@ -241,7 +300,7 @@ int main(int argc, char** argv)
 {
     prepare_standard_streams();
     raise_descriptor_limit();
-    std::optional<command_line> args;
+    command_line args;
     try {
         const std::vector<std::string> words = utf8_arguments(argc, argv);
         args = parse_command_line(
@@ -249,11 +308,11 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         return fail(error.what());
     }
-    if (!args)
-        return usage_failure();
-    if (args->wants != command_line::request::run) {
+    if (args.wants == command_line::request::wrong)
+        return usage_failure(args.problem);
+    if (args.wants != command_line::request::run) {
         try {
-            if (args->wants == command_line::request::help)
+            if (args.wants == command_line::request::help)
                 print_out("%s", command_line_usage);
             else
                 print_out("tarnwick-cli %s\n", TARNWICK_VERSION);
@@ -268,14 +327,14 @@ int main(int argc, char** argv)
     loaded archive_file;
     const auto changed = [&] { return archive_file.file && archive_file.file->changed_on_disk(); };
     try {
-        const int status = dispatch(*args, archive_file);
+        const int status = dispatch(args, archive_file);
         if (changed())
             return fail(changed_message(archive_file));
         // What was printed counts only once it reached its destination.
         finish_out();
         return status;
-    } catch (const usage_error&) {
-        return usage_failure();
+    } catch (const usage_error& wrong) {
+        return usage_failure(wrong.problem);
     } catch (const std::exception& error) {
         return fail(changed() ? changed_message(archive_file) : std::string(error.what()));
     }

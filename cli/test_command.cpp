@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "archive/name_text.h"
 #include "cli/archive_path.h"
 #include "cli/checked_output.h"
@@ -15,8 +17,13 @@
 #include "cli/terminal_text.h"
 #include "verify/archive_test.h"
 
+nlohmann::ordered_json finding_json(const std::string& path, const std::string& problem, bool warning)
+{
+    return {{"path", path}, {"problem", problem}, {"kind", warning ? "warning" : "damage"}};
+}
+
 int run_test(const Archive& archive, const std::string& archive_name, const std::string& path,
-             unsigned jobs, const std::string& prefix)
+             unsigned jobs, const std::string& prefix, nlohmann::ordered_json* json)
 {
     const std::string shown_prefix = printable(prefix);
     const found_item found = find_item(archive, path);
@@ -27,12 +34,18 @@ int run_test(const Archive& archive, const std::string& archive_name, const std:
 
     test_options options;
     options.jobs = jobs;
+    nlohmann::ordered_json findings = nlohmann::ordered_json::array();
     options.found = [&](const finding& f) {
+        const std::string where_raw = f.path.empty() ? archive_name : f.path;
+        if (json) {
+            findings.push_back(finding_json(where_raw, f.problem, f.level == severity::warning));
+            return;
+        }
         // The bar's line is taken back before a problem's line goes to the same screen.
         if (bar)
             std::fputs("\r\033[K", stderr);
         // Paths and problems quote archive names: never let their bytes drive the terminal.
-        const std::string where = printable(f.path.empty() ? archive_name : f.path);
+        const std::string where = printable(where_raw);
         print_out("%s%s: %s%s\n", shown_prefix.c_str(), where.c_str(), f.level == severity::warning ? "warning: " : "",
                     printable(f.problem).c_str());
         flush_out();
@@ -51,6 +64,16 @@ int run_test(const Archive& archive, const std::string& archive_name, const std:
 
     const test_report report = test_archive(archive, found.item, normalized_path(path), options);
     bar.reset();
-    print_out("%s%s\n", shown_prefix.c_str(), summary_text(report).c_str());
+    if (json)
+        *json = {{"archive", archive_name},
+                 {"path", normalized_path(path)},
+                 {"files", report.files},
+                 {"bytes", report.bytes},
+                 {"stopped", report.stopped},
+                 {"sound", report.sound()},
+                 {"summary", summary_text(report)},
+                 {"findings", std::move(findings)}};
+    else
+        print_out("%s%s\n", shown_prefix.c_str(), summary_text(report).c_str());
     return report.sound() ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <wx/utils.h>
 
 #include "archive/name_text.h"
+#include "archive/number_text.h"
 #include "extract/destination_choice.h"
 #include "extract/disk_output.h"
 #include "extract/extract_directory.h"
@@ -528,9 +529,9 @@ void ExtractDialog::ReportStopped(std::uint64_t files)
 {
     EndRunDisplay();
     m_state = RunState::done;
-    wxMessageBox(wxString::Format("Stopped: %llu %s written before the stop %s kept",
-                                  static_cast<unsigned long long>(files),
-                                  files == 1 ? "file" : "files", files == 1 ? "was" : "were"),
+    wxMessageBox(wxString::Format("Stopped: %s %s written before the stop %s kept",
+                                  format_count(files), files == 1 ? "file" : "files",
+                                  files == 1 ? "was" : "were"),
                  GetTitle(), wxOK | wxICON_INFORMATION | wxCENTRE, this);
     if (IsModal())
         EndModal(wxID_CANCEL);

@@ -75,8 +75,9 @@ struct MergedArchive::directory_node {
 // A handle's first byte tells a directory from a file.
 static_assert(std::is_standard_layout_v<MergedArchive::file_node>);
 
-MergedArchive::MergedArchive(std::vector<member_archive> members)
-    : members_(std::move(members)), root_(std::make_unique<directory_node>())
+MergedArchive::MergedArchive(std::vector<member_archive> members,
+                             std::vector<archive_failure> unopened)
+    : members_(std::move(members)), unopened_(std::move(unopened)), root_(std::make_unique<directory_node>())
 {
     for (std::uint32_t i = 0; i < members_.size(); ++i)
         root_->sources.push_back({i, nullptr});

@@ -22,8 +22,10 @@
 // out, and so is a directory that stands for one of its own ancestors in the same archive.
 class MergedArchive final : public Archive {
 public:
-    // `members` in overriding order; must not be empty.
-    explicit MergedArchive(std::vector<member_archive> members);
+    // `members` in overriding order; must not be empty. `unopened`: the archives of the same
+    // folder that could not be opened, which a test of the whole reports.
+    explicit MergedArchive(std::vector<member_archive> members,
+                           std::vector<archive_failure> unopened = {});
     ~MergedArchive() override;
 
     range<const char*> name(const void* item) const override;
@@ -47,6 +49,7 @@ public:
 
     std::size_t member_count() const { return members_.size(); }
     const member_archive& member(std::size_t index) const { return members_[index]; }
+    const std::vector<archive_failure>& unopened() const { return unopened_; }
 
     // For a file handle: the member that holds it; none for anything else.
     std::optional<std::uint32_t> archive_of(const void* item) const;
@@ -76,6 +79,7 @@ private:
     const file_node* as_file(const void* item) const;
 
     std::vector<member_archive> members_;
+    std::vector<archive_failure> unopened_;
     std::unique_ptr<directory_node> root_;
     mutable std::mutex merge_mutex_;
 };

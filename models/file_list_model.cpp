@@ -42,7 +42,13 @@ void ArchiveFileListModel::GetValueByRow(wxVariant& variant, unsigned int row,
                                          unsigned int col) const
 {
     wxString text;
-    if (m_archive && row < m_rows.size()) {
+    if (m_archive && row < m_directoryRows) {
+        const void* directory = m_rows[row];
+        if (col == 0)
+            text = wxString(name_text(m_archive->name(directory)));
+        else if (col == 1 || col == 2)
+            text = wxString::FromUTF8(format_byte_size(DirectoryKey(directory, col)));
+    } else if (m_archive && row < m_rows.size()) {
         const void* file = m_rows[row];
         switch (col) {
         case 0:
@@ -56,7 +62,7 @@ void ArchiveFileListModel::GetValueByRow(wxVariant& variant, unsigned int row,
         case 1:
         case 2:
             if (const auto value = m_archive->property(file, file_property(col)))
-                text = wxString::FromAscii(format_size(*value).c_str());
+                text = wxString::FromAscii(format_byte_size(*value).c_str());
             break;
         case 3:
             if (const auto value = m_archive->property(file, file_property::modification_time))
@@ -88,7 +94,52 @@ bool ArchiveFileListModel::IsContainer(const wxDataViewItem& item) const
 int ArchiveFileListModel::Compare(const wxDataViewItem& item1, const wxDataViewItem& item2,
                                   unsigned int col, bool ascending) const
 {
+    const bool first = IsDirectoryRow(item1);
+    const bool second = IsDirectoryRow(item2);
+    // Directories come first whichever way the rows run.
+    if (first != second)
+        return first ? -1 : 1;
+    if (first) {
+        int result = 0;
+        if (col == 0)
+            result = compare_names(m_archive->name(GetHandle(item1)),
+                                   m_archive->name(GetHandle(item2)));
+        else if (col == 1 || col == 2) {
+            const std::uint64_t a = DirectoryKey(GetHandle(item1), col);
+            const std::uint64_t b = DirectoryKey(GetHandle(item2), col);
+            result = a < b ? -1 : (a > b ? 1 : 0);
+        }
+        return ascending ? result : -result;
+    }
     return CompareHandles(GetHandle(item1), GetHandle(item2), col, ascending);
+}
+
+bool ArchiveFileListModel::IsDirectoryRow(const wxDataViewItem& item) const
+{
+    return item.IsOk() && GetRow(item) < m_directoryRows;
+}
+
+void ArchiveFileListModel::SetShowDirectories(bool show)
+{
+    if (show == m_showDirectories)
+        return;
+    m_showDirectories = show;
+    if (m_archive && !IsShowingResults())
+        LoadRows();
+}
+
+const subtree_totals& ArchiveFileListModel::TotalsOf(const void* directory) const
+{
+    const auto known = m_totals.find(directory);
+    if (known != m_totals.end())
+        return known->second;
+    return m_totals.emplace(directory, total_below(*m_archive, directory)).first->second;
+}
+
+std::uint64_t ArchiveFileListModel::DirectoryKey(const void* directory, unsigned int col) const
+{
+    const subtree_totals& totals = TotalsOf(directory);
+    return col == 1 ? totals.size : totals.packed_size;
 }
 
 int ArchiveFileListModel::CompareHandles(const void* a, const void* b, unsigned int col,
@@ -117,6 +168,7 @@ void ArchiveFileListModel::SetDirectory(std::shared_ptr<Archive> archive, const 
     m_archive = std::move(archive);
     m_merged = dynamic_cast<const MergedArchive*>(m_archive.get());
     m_directory = directory;
+    m_totals.clear();
     LoadRows();
 }
 
@@ -221,6 +273,7 @@ void ArchiveFileListModel::LoadRows()
 {
     // Always from the archive's order, so that ties stay in it whatever the previous sort was.
     m_rows.clear();
+    m_directoryRows = 0;
     if (m_mergedIndex) {
         // In the order found; ties keep it.
         m_mergedHits.clear();
@@ -237,8 +290,16 @@ void ArchiveFileListModel::LoadRows()
         for (const std::uint32_t hit : m_rowHits)
             m_rows.push_back(m_index->item(hit));
     } else if (m_archive) {
+        if (m_showDirectories && m_directory) {
+            // A damaged list shows in the tree; here it would only be a row that opens nothing.
+            const item_range dirs = m_archive->directories(m_directory);
+            for (std::uint32_t i = 0; i < dirs.count; ++i)
+                if (dirs.at(i) != corrupt_item)
+                    m_rows.push_back(dirs.at(i));
+            m_directoryRows = m_rows.size();
+        }
         const item_range files = m_archive->files(m_directory);
-        m_rows.reserve(files.count);
+        m_rows.reserve(m_rows.size() + files.count);
         for (std::uint32_t i = 0; i < files.count; ++i)
             m_rows.push_back(files.at(i));
     }
@@ -259,6 +320,36 @@ void ArchiveFileListModel::SortRows(unsigned int col, bool ascending)
         SortResults(col, ascending);
         return;
     }
+    // Directories and files each in their own order, directories first.
+    std::vector<const void*> directories(m_rows.begin(),
+                                         m_rows.begin() + static_cast<std::ptrdiff_t>(m_directoryRows));
+    m_rows.erase(m_rows.begin(), m_rows.begin() + static_cast<std::ptrdiff_t>(m_directoryRows));
+    SortFileRows(col, ascending);
+    SortDirectoryRows(directories, col, ascending);
+    m_rows.insert(m_rows.begin(), directories.begin(), directories.end());
+}
+
+// Directories have names and sizes, no time nor archive: by those columns they keep the
+// archive's order.
+void ArchiveFileListModel::SortDirectoryRows(std::vector<const void*>& rows, unsigned int col,
+                                             bool ascending) const
+{
+    if (col == 0) {
+        std::stable_sort(rows.begin(), rows.end(), [&](const void* a, const void* b) {
+            const int result = compare_names(m_archive->name(a), m_archive->name(b));
+            return (ascending ? result : -result) < 0;
+        });
+    } else if (col == 1 || col == 2) {
+        std::stable_sort(rows.begin(), rows.end(), [&](const void* a, const void* b) {
+            const std::uint64_t x = DirectoryKey(a, col);
+            const std::uint64_t y = DirectoryKey(b, col);
+            return ascending ? x < y : x > y;
+        });
+    }
+}
+
+void ArchiveFileListModel::SortFileRows(unsigned int col, bool ascending)
+{
     if (col == 4) {
         std::vector<std::pair<std::string, const void*>> keyed;
         keyed.reserve(m_rows.size());

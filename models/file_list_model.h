@@ -3,12 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/dataview.h>
 
 #include "archive/archive.h"
 #include "merged/merged_search.h"
+#include "models/directory_summary.h"
 #include "search/search_index.h"
 
 // A virtual list, because the control's general tree models slow down with the square of the row
@@ -16,7 +18,8 @@
 // rows itself and sorts nothing, so the model keeps a row-to-handle index and sorts that.
 //
 // Columns: 0 name, 1 size, 2 packed size, 3 local modification time, 4 the archive a file comes
-// from (over many archives as one; empty otherwise), 5 the file's block in hex.
+// from (over many archives as one; empty otherwise), 5 the file's block in hex. Sizes read as
+// file managers show them (KB, MB, GB).
 class ArchiveFileListModel : public wxDataViewVirtualListModel {
 public:
     ArchiveFileListModel() = default;
@@ -36,6 +39,15 @@ public:
     // Lists the files of `directory` (a directory or entry point; the root lists nothing),
     // in the order of the current sort, and tells the views to rebuild.
     void SetDirectory(std::shared_ptr<Archive> archive, const void* directory);
+
+    // Whether a directory's sub-directories are listed too, first in either direction of any
+    // sort, as file managers list folders: their name and the sizes of everything below them,
+    // no time. Off until asked for; search results never hold directories.
+    void SetShowDirectories(bool show);
+    bool IsShowingDirectories() const { return m_showDirectories; }
+    // Whether the row is a sub-directory (its handle a directory's) rather than a file.
+    bool IsDirectoryRow(const wxDataViewItem& item) const;
+    unsigned int GetDirectoryRowCount() const { return static_cast<unsigned int>(m_directoryRows); }
 
     // Lists found files in place of a directory's: `hits` are positions in `index` (which reads
     // `archive`). Column 0 then shows each file's whole archive path, entry point first, and
@@ -81,11 +93,18 @@ public:
     // The item of the row showing `handle`; invalid when no row shows it.
     wxDataViewItem FindHandle(const void* handle) const;
 
-private:
+    // Any directory's path as GetDirectoryPath gives the listed one's.
     static std::string StoredDirectoryPath(const Archive* archive, const void* directory);
+
+private:
     int CompareHandles(const void* a, const void* b, unsigned int col, bool ascending) const;
     void LoadRows();
     void SortRows(unsigned int col, bool ascending);
+    void SortFileRows(unsigned int col, bool ascending);
+    void SortDirectoryRows(std::vector<const void*>& rows, unsigned int col, bool ascending) const;
+    // Sizes below a listed sub-directory, added up when first asked for.
+    const subtree_totals& TotalsOf(const void* directory) const;
+    std::uint64_t DirectoryKey(const void* directory, unsigned int col) const;
     void SortResults(unsigned int col, bool ascending);
 
     std::string FromKey(const void* file) const;
@@ -103,6 +122,9 @@ private:
     std::vector<merged_hit> m_mergedHits;
     // The same with their files, in the index's order, as found.
     std::vector<std::pair<merged_hit, const void*>> m_mergedFound;
+    bool m_showDirectories = false;
+    std::size_t m_directoryRows = 0; // the first rows, while a directory is listed
+    mutable std::unordered_map<const void*, subtree_totals> m_totals;
     int m_sortColumn = -1;
     bool m_sortAscending = true;
 };

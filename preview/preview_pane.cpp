@@ -53,7 +53,7 @@ wxImage ImageOfPixels(const preview::rgba_image& pixels)
 
 wxString SizeText(std::uint64_t bytes)
 {
-    return wxString::FromUTF8(format_size(bytes)) + (bytes == 1 ? " byte" : " bytes");
+    return wxString::FromUTF8(format_exact_bytes(bytes));
 }
 
 } // namespace
@@ -86,8 +86,13 @@ wxImage DecodeTextureMip(preview_content& content, unsigned mip, std::stop_token
 PreviewPane::PreviewPane(wxWindow* parent)
     : wxPanel(parent, wxID_ANY), m_runner(std::make_unique<preview::latest_task_runner>())
 {
-    m_facts = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                               wxST_ELLIPSIZE_END);
+    // The facts wrap to the pane's width rather than lose their end (the time) at the edge.
+    m_facts = new wxStaticText(this, wxID_ANY, wxString());
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        WrapFacts();
+        CallAfter([this] { FitHex(); });
+    });
     m_book = new wxSimplebook(this, wxID_ANY);
 
     auto* messagePage = new wxPanel(m_book);
@@ -163,8 +168,9 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
     m_archive = archive;
     m_item = item;
     m_itemPath = itemPath;
-    m_facts->SetLabel(FactsOf(*archive, item));
-    m_facts->SetToolTip(m_facts->GetLabel());
+    m_factsText = FactsOf(*archive, item);
+    m_facts->SetToolTip(m_factsText);
+    WrapFacts();
     Read(std::move(archive), item, itemPath);
 }
 
@@ -238,6 +244,7 @@ void PreviewPane::Clear()
     m_texture.reset();
     m_archive.reset();
     m_item = nullptr;
+    m_factsText.clear();
     m_facts->SetLabel(wxString());
     m_facts->UnsetToolTip();
     ShowMessage(wxString());
@@ -322,6 +329,35 @@ void PreviewPane::ShowResult(std::uint64_t generation, std::shared_ptr<Result> r
     Layout();
 }
 
+void PreviewPane::FitHex()
+{
+    if (m_view != View::Hex)
+        return;
+    // Every line is as wide as the first. A narrow pane takes a smaller font, down to a few
+    // points less, so that the ASCII column shows; narrower still, the view scrolls to it,
+    // however few lines have been drawn yet.
+    const wxString first = m_text->GetLineText(0) + "  ";
+    const int needed = m_text->TextWidth(wxSTC_STYLE_DEFAULT, first);
+    const int available = m_text->GetClientSize().x - 2 * m_text->GetMarginLeft();
+    constexpr int points = 10; // the view's font size
+    int zoom = 0;
+    if (needed > 0 && available > 0 && needed > available)
+        zoom = std::max(-3, available * points / needed - points);
+    if (m_text->GetZoom() != zoom)
+        m_text->SetZoom(zoom);
+    m_text->SetScrollWidth(needed);
+}
+
+void PreviewPane::WrapFacts()
+{
+    const int width = GetClientSize().x - 8;
+    if (m_factsText.empty() || width <= 0)
+        return;
+    m_facts->SetLabel(m_factsText);
+    m_facts->Wrap(width);
+    Layout();
+}
+
 void PreviewPane::ShowMessage(const wxString& message)
 {
     m_message->SetLabel(message);
@@ -333,6 +369,7 @@ void PreviewPane::ShowText(const wxString& text)
     m_text->SetReadOnly(false);
     m_text->SetText(text);
     m_text->SetReadOnly(true);
+    m_text->SetZoom(0);
     m_text->SetScrollWidth(1);
     m_text->GotoPos(0);
 }
@@ -347,6 +384,7 @@ void PreviewPane::ShowMoreHex()
         m_text->AppendText(wxString::FromUTF8(lines));
         m_text->SetReadOnly(true);
         m_hexShown = next;
+        FitHex();
     }
     m_showMore->Show(m_hexShown < m_hexBytes.size());
     if (m_hexShown < m_totalSize)

@@ -74,6 +74,10 @@ private:
     wxString FactsOf(const Archive& archive, const void* item) const;
 
     wxStaticText* m_facts = nullptr;
+    // The facts line as made, before it is wrapped to the pane.
+    wxString m_factsText;
+    void WrapFacts();
+    void FitHex();
     wxSimplebook* m_book = nullptr;
     wxStaticText* m_message = nullptr;
     wxStyledTextCtrl* m_text = nullptr;

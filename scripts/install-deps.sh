@@ -9,6 +9,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   libwxgtk3.2-dev libgtk-3-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick xdotool x11-utils
   dpkg-dev file desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils

@@ -1,5 +1,5 @@
 // Writes a small archive for newcomers to open, version 7 unless asked for another:
-// tarnwick_make_sample [--version N] [path].
+// tarnwick_make_sample [--version N] [PATH].
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -208,25 +208,60 @@ bool supported(unsigned version)
                      version) != std::end(sga_test::supported_versions);
 }
 
+void print_usage(FILE* to)
+{
+    std::string versions;
+    for (unsigned v : sga_test::supported_versions)
+        versions += (versions.empty() ? "" : "|") + std::to_string(v);
+    std::fprintf(to,
+                 "usage: tarnwick_make_sample [--version %s] [PATH]\n"
+                 "Writes the sample archive to PATH (default: samples/sample.sga), version 7\n"
+                 "unless another is given.\n",
+                 versions.c_str());
+}
+
+int wrong_usage(const std::string& problem)
+{
+    std::fprintf(stderr, "tarnwick_make_sample: %s\n", problem.c_str());
+    print_usage(stderr);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
+        print_usage(stdout);
+        return 0;
+    }
     unsigned version = 7;
-    int next = 1;
-    if (argc > 2 && std::string(argv[1]) == "--version") {
-        version = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
-        next = 3;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--") {
+            paths.insert(paths.end(), words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         words.end());
+            break;
+        }
+        if (word == "--version") {
+            const std::string value = i + 1 < words.size() ? words[++i] : std::string();
+            const bool digits = !value.empty() && value.size() < 4 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            version = digits ? static_cast<unsigned>(std::stoul(value)) : 0;
+            if (!supported(version))
+                return wrong_usage("no such version: '" + value + "'");
+        } else if (word.size() > 1 && word[0] == '-') {
+            // Never an archive named after a mistyped option.
+            return wrong_usage("unknown option '" + word + "'");
+        } else {
+            paths.push_back(word);
+        }
     }
-    if (!supported(version) || argc > next + 1) {
-        std::string versions;
-        for (unsigned v : sga_test::supported_versions)
-            versions += (versions.empty() ? "" : "|") + std::to_string(v);
-        std::fprintf(stderr, "usage: tarnwick_make_sample [--version %s] [path]\n",
-                     versions.c_str());
-        return 2;
-    }
-    const std::string path = next < argc ? argv[next] : "samples/sample.sga";
+    if (paths.size() > 1)
+        return wrong_usage("one PATH at most");
+    const std::string path = paths.empty() ? "samples/sample.sga" : paths[0];
     try {
         sga_test::write_file(path, sga_test::build_archive(sample_spec(version)));
     } catch (const std::exception& e) {

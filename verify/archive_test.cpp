@@ -12,6 +12,7 @@
 
 #include "archive/content_decoder.h"
 #include "archive/entry_facts.h"
+#include "archive/number_text.h"
 #include "archive/name_text.h"
 #include "extract/path_component.h"
 #include "extract/tree_walk.h"
@@ -386,18 +387,21 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
     return report;
 }
 
-std::string summary_text(const test_report& report)
+std::string summary_text(const test_report& report, bool grouped)
 {
-    std::string text = plural(report.files, "file", "files") + ", " +
-                       plural(report.bytes, "byte", "bytes") +
+    const auto counted = [grouped](std::uint64_t n, const char* one, const char* many) {
+        return grouped ? format_count(n) + ' ' + (n == 1 ? one : many) : plural(n, one, many);
+    };
+    std::string text = counted(report.files, "file", "files") + ", " +
+                       counted(report.bytes, "byte", "bytes") +
                        (report.stopped ? " tested before the test was stopped: "
                                        : " tested: ");
     const std::size_t damage = report.damage_count();
     const std::size_t warnings = report.warning_count();
     text += damage == 0 ? std::string(report.stopped ? "no problems found so far"
                                                      : "no problems found")
-                        : plural(damage, "problem", "problems");
+                        : counted(damage, "problem", "problems");
     if (warnings > 0)
-        text += ", " + plural(warnings, "warning", "warnings");
+        text += ", " + counted(warnings, "warning", "warnings");
     return text;
 }

@@ -65,5 +65,5 @@ test_report test_archive(const Archive& archive, const void* start, const std::s
                          const test_options& options = {});
 
 // "N files, X bytes tested: no problems found" or "...: K problems", with warnings counted
-// apart; a stopped test says so.
-std::string summary_text(const test_report& report);
+// apart; a stopped test says so. `grouped`: numbers as the window shows them ("30 000").
+std::string summary_text(const test_report& report, bool grouped = false);

@@ -1,6 +1,12 @@
 // One test over many archives: each member's findings and progress folded into one report.
 #include "verify/members_test.h"
 
+finding unopened_finding(const archive_failure& failure)
+{
+    return {failure.relative_path, "the archive could not be opened: " + failure.message,
+            severity::damage};
+}
+
 test_report test_members(const MergedArchive& archive, const test_options& options)
 {
     // Members not reached yet count with their record counts, so the total holds still enough.
@@ -12,6 +18,12 @@ test_report test_members(const MergedArchive& archive, const test_options& optio
     }
 
     test_report all;
+    // Known before anything is read: a test that skipped an archive has not found it sound.
+    for (const archive_failure& failure : archive.unopened()) {
+        all.findings.push_back(unopened_finding(failure));
+        if (options.found)
+            options.found(all.findings.back());
+    }
     test_progress before; // the members done
     for (std::size_t i = 0; i < archive.member_count(); ++i) {
         if (options.cancel && options.cancel->load()) {

@@ -9,6 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "archive/number_text.h"
+
 const char* const TestDialog::windowName = "tarnwick-test-dialog";
 
 namespace {
@@ -57,6 +59,16 @@ TestDialog::TestDialog(wxWindow* parent, std::shared_ptr<Archive> archive, wxStr
             m_test->stop();
     });
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    // A problem too long for its column reads whole as the row's tooltip.
+    m_list->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        event.Skip();
+        int flags = 0;
+        const long row = m_list->HitTest(event.GetPosition(), flags);
+        const wxString tip =
+            row >= 0 ? m_list->GetItemText(row, 0) + ": " + m_list->GetItemText(row, 1) : wxString();
+        if (m_list->GetToolTipText() != tip)
+            m_list->SetToolTip(tip);
+    });
     Bind(wxEVT_CLOSE_WINDOW, &TestDialog::OnClose, this);
 
     m_test = std::make_unique<background_test>(
@@ -96,9 +108,9 @@ void TestDialog::Apply(background_test::update update)
     }
     if (!update.finished) {
         if (m_stop->IsEnabled())
-            m_result->SetLabel(wxString::Format("Testing %s: %llu of %llu files", m_archiveName,
-                                                static_cast<unsigned long long>(p.files_done),
-                                                static_cast<unsigned long long>(p.files_total)));
+            m_result->SetLabel(wxString::Format("Testing %s: %s of %s files", m_archiveName,
+                                                format_count(p.files_done),
+                                                format_count(p.files_total)));
     } else {
         m_running = false;
         m_stop->Disable();
@@ -107,9 +119,9 @@ void TestDialog::Apply(background_test::update update)
         } else {
             m_report = std::move(update.report);
             m_summary = m_report->findings.empty() && !m_report->stopped
-                            ? wxString::Format("No problems found in %llu files",
-                                               static_cast<unsigned long long>(m_report->files))
-                            : text_of(summary_text(*m_report));
+                            ? wxString::Format("No problems found in %s files",
+                                               format_count(m_report->files))
+                            : text_of(summary_text(*m_report, true));
             if (!m_report->stopped)
                 m_gauge->SetValue(gaugeRange);
         }
@@ -118,10 +130,11 @@ void TestDialog::Apply(background_test::update update)
         Layout();
     }
     if (first_rows) {
-        // The dialog grows to make room for the list it was built without.
+        // The dialog grows to make room for the list it was built without, and stays centred.
         m_list->Show();
         GetSizer()->SetSizeHints(this);
         Fit();
+        CentreOnParent();
     }
 }
 

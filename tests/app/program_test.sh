@@ -125,8 +125,9 @@ export TMPDIR=$work/tmp PATH=$work/bin:$PATH
 start "$work" "My Games/sample.sga"
 id=$(window "$title")
 read -r width < <(xwininfo -id "$id" | awk '/Width:/ {print $2}')
-# The first row of the file list, selected, then Open from its context menu.
-xdotool mousemove --window "$id" --sync $((width * 3 / 5)) 91 click 1
+# The file list's first file (below the toolbar, the path, the header and the data directory's
+# row), selected, then Open from its context menu.
+xdotool mousemove --window "$id" --sync $((width * 3 / 5)) 156 click 1
 sleep 0.3
 xdotool click 3
 sleep 0.5

@@ -16,12 +16,12 @@ std::string quoted(const std::string& arg)
     return q + "'";
 }
 
-run_result run_cli(const std::vector<std::string>& args, const extract_test::scratch_dir& scratch,
-                   const std::string& locale)
+run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                       const extract_test::scratch_dir& scratch, const std::string& locale)
 {
     std::string command = "cd " + quoted(scratch.path()) + " && ";
     command += locale.empty() ? std::string() : "env " + quoted("LC_ALL=" + locale) + " ";
-    command += quoted(TARNWICK_CLI);
+    command += quoted(program);
     for (const auto& arg : args)
         command += " " + quoted(arg);
     const std::string err_path = scratch / "stderr.txt";
@@ -38,6 +38,12 @@ run_result run_cli(const std::vector<std::string>& args, const extract_test::scr
     result.err = extract_test::read_file(err_path);
     std::filesystem::remove(err_path);
     return result;
+}
+
+run_result run_cli(const std::vector<std::string>& args, const extract_test::scratch_dir& scratch,
+                   const std::string& locale)
+{
+    return run_program(TARNWICK_CLI, args, scratch, locale);
 }
 
 } // namespace cli_test

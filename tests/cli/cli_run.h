@@ -17,8 +17,13 @@ struct run_result {
 // `arg` quoted for the shell.
 std::string quoted(const std::string& arg);
 
-// `locale`, when given, is what the command sees in LC_ALL. The command runs in the scratch
+// `program` run with `args`. `locale`, when given, is what the command sees in LC_ALL. The command runs in the scratch
 // directory, so that a relative destination lands there; its standard input is empty.
+run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                       const extract_test::scratch_dir& scratch,
+                       const std::string& locale = std::string());
+
+// The same for the built tarnwick-cli.
 run_result run_cli(const std::vector<std::string>& args, const extract_test::scratch_dir& scratch,
                    const std::string& locale = std::string());
 

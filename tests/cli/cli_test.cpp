@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "../extract/run_fixture.h"
 #include "../extract/sample_tree.h"
 #include "cli_run.h"
@@ -88,6 +90,20 @@ std::string write_archive(const scratch_dir& scratch, const sga_test::BuiltArchi
     const std::string path = scratch / "fixture.sga";
     sga_test::write_file(path, built);
     return path;
+}
+
+sga_test::FileSpec text_file(const std::string& name, const std::string& content)
+{
+    return {name, sga_test::to_bytes(content), sga_test::Storage::zlib};
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        out.push_back(text.substr(at, end - at));
+    return out;
 }
 
 class CliVersions : public ::testing::TestWithParam<unsigned> {};
@@ -304,6 +320,17 @@ TEST_P(CliVersions, InfoNamesVersionAndCounts)
     EXPECT_EQ(info.out.find("platform:") != std::string::npos, GetParam() != 2);
     EXPECT_NE(info.out.find("entry points: 1\ndirectories: 4\nfiles: 6\n"), std::string::npos);
     EXPECT_NE(info.out.find("entry point \"data\": 3 directories, 6 files\n"), std::string::npos);
+
+    // One of a kind is said so.
+    sga_test::ArchiveSpec single{.version = GetParam(),
+                                 .entry_points = {{.name = "one",
+                                                   .root = {.files = {text_file("a.txt", "a")},
+                                                            .dirs = {{.name = "sub"}}}}}};
+    const run_result one = run_cli({"info", write_archive(scratch, sga_test::build_archive(single))},
+                                   scratch);
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.out.find("entry point \"one\": 1 directory, 1 file\n"), std::string::npos)
+        << one.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, CliVersions,
@@ -370,7 +397,7 @@ TEST(CliJobs, AcceptedAnywhereAfterTheCommandWithTheSameOutput)
           {"list", "-j", "2", archive}}) {
         const run_result r = run_cli(args, scratch);
         EXPECT_EQ(r.status, 2) << args[1];
-        EXPECT_EQ(r.err.rfind("usage: tarnwick-cli", 0), 0u);
+        EXPECT_NE(r.err.find("\nusage: tarnwick-cli"), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(scratch / "x"));
 }
@@ -395,12 +422,13 @@ TEST(CliUsage, SpellingsAcceptedAndRefused)
         return text;
     };
 
-    // Help is the usage, on standard output; every refusal is the same usage, and nothing else,
-    // on standard error.
+    // Help is the usage, on standard output; every refusal is one line saying what is wrong,
+    // then the same usage, on standard error.
     const run_result help = run_cli({"--help"}, scratch);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: tarnwick-cli info ARCHIVE\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("\n  -j N, --jobs N  inflate with N threads"), std::string::npos);
+    EXPECT_EQ(help.out.rfind("usage: tarnwick-cli info [--json] ARCHIVE\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("\n  -j N, --jobs N  extract, cat, test, grep: inflate with N"),
+              std::string::npos);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(run_cli({"-h"}, scratch).out, help.out);
 
@@ -436,7 +464,9 @@ TEST(CliUsage, SpellingsAcceptedAndRefused)
         const run_result r = run_cli(args, scratch);
         EXPECT_EQ(r.status, 2) << shown(args);
         EXPECT_EQ(r.out, "") << shown(args);
-        EXPECT_EQ(r.err, help.out) << shown(args);
+        const std::size_t first_line = r.err.find('\n') + 1;
+        EXPECT_EQ(r.err.rfind("tarnwick-cli: ", 0), 0u) << shown(args) << r.err;
+        EXPECT_EQ(r.err.substr(first_line), help.out) << shown(args);
     }
     EXPECT_FALSE(fs::exists(dest));
 
@@ -477,6 +507,105 @@ TEST(CliUsage, SpellingsAcceptedAndRefused)
     EXPECT_EQ(empty_path.out, run_cli({"list", archive}, scratch).out);
 }
 
+TEST(CliUsage, SaysWhatIsWrongBeforeTheUsage)
+{
+    scratch_dir scratch;
+    const std::string archive = write_archive(scratch, sga_test::build_archive(sample_archive(7)));
+    const std::string usage = run_cli({"--help"}, scratch).out;
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"lst", "x"}, "unknown command 'lst'"},
+        {{"--frob"}, "unknown option '--frob'"},
+        {{"list", "-x", archive}, "unknown option '-x' for list"},
+        {{"info", "-l", archive}, "unknown option '-l' for info"},
+        {{"extract", archive}, "extract needs -o DEST"},
+        {{"extract", archive, "-o", "a", "-o", "b"}, "-o given more than once"},
+        {{"cat", archive}, "wrong number of arguments for cat"},
+        {{"find", archive, "a", "b"}, "wrong number of arguments for find"},
+        {{"cat", archive, "data/readme.txt", "-j", "0x10"},
+         "the number of jobs must be 1 to 256, not '0x10'"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run_cli(c.args, scratch);
+        EXPECT_EQ(r.status, 2) << c.problem;
+        EXPECT_EQ(r.out, "") << c.problem;
+        EXPECT_EQ(r.err, "tarnwick-cli: " + c.problem + "\n" + usage);
+    }
+}
+
+// The sample's writer takes its options as the tool does: help is help, and a mistyped option
+// is refused rather than made into the name of an archive.
+TEST(CliSampleWriter, HelpAndWrongOptionsWriteNothing)
+{
+    scratch_dir scratch;
+    const auto run = [&](const std::vector<std::string>& args) {
+        return run_program(TARNWICK_MAKE_SAMPLE, args, scratch);
+    };
+    const run_result help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: tarnwick_make_sample [--version ", 0), 0u) << help.out;
+    EXPECT_EQ(run({"-h"}).out, help.out);
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--hlep"}, {"-v"}, {"--version"}, {"--version", "3", "x.sga"},
+          {"a.sga", "b.sga"}}) {
+        const run_result r = run(wrong);
+        EXPECT_EQ(r.status, 2) << wrong[0];
+        EXPECT_EQ(r.err.rfind("tarnwick_make_sample: ", 0), 0u) << wrong[0] << ": " << r.err;
+        EXPECT_NE(r.err.find("\nusage: tarnwick_make_sample"), std::string::npos) << r.err;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(scratch.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "nothing written";
+
+    const run_result made = run({"--version", "10", "--", "-x.sga"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(run_cli({"info", scratch / "-x.sga"}, scratch).out.rfind("version: 10.0\n", 0), 0u);
+}
+
+// PATH is matched as find and the games match names, ignoring ASCII case; a name spelt exactly
+// as typed wins over one that differs only in case, and other letters are never folded.
+TEST(CliPaths, MatchedIgnoringAsciiCaseExactSpellingFirst)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe{
+        .version = 7,
+        .entry_points = {{.name = "Attrib",
+                          .root = {.dirs = {{.name = "MyAttrib",
+                                             .files = {text_file("More Ipsum.txt", "first"),
+                                                       text_file("MORE IPSUM.TXT", "second"),
+                                                       text_file("\xC3\x89t\xC3\xA9.txt",
+                                                                 "summer")}}}}}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const struct {
+        const char* path;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"Attrib/MyAttrib/More Ipsum.txt", 0, "first"},
+        {"Attrib/MyAttrib/MORE IPSUM.TXT", 0, "second"},
+        {"ATTRIB/myattrib/more ipsum.txt", 0, "first"},
+        {"attrib/MYATTRIB/More IPSUM.txt", 0, "first"},
+        {"attrib/myattrib/\xC3\x89T\xC3\xA9.TXT", 0, "summer"},
+        {"attrib/myattrib/\xC3\xA9t\xC3\xA9.txt", 1, ""},
+    };
+    for (const auto& c : cases) {
+        const run_result r = run_cli({"cat", archive, c.path}, scratch);
+        EXPECT_EQ(r.status, c.status) << c.path << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.path;
+    }
+    const run_result list = run_cli({"list", archive, "attrib/myattrib"}, scratch);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "attrib/myattrib/More Ipsum.txt\nattrib/myattrib/MORE IPSUM.TXT\n"
+                        "attrib/myattrib/\xC3\x89t\xC3\xA9.txt\n");
+    const std::string dest = scratch / "out";
+    ASSERT_EQ(run_cli({"extract", archive, "ATTRIB/MYATTRIB", "-o", dest}, scratch).status, 0);
+    EXPECT_EQ(read_file(dest + "/More Ipsum.txt"), "first");
+}
+
 TEST(CliErrors, OneLineMessagesAndExitCodes)
 {
     scratch_dir scratch;
@@ -503,11 +632,13 @@ TEST(CliErrors, OneLineMessagesAndExitCodes)
         EXPECT_EQ(r.err, c.err);
     }
 
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"extract", archive}, {"list", "-x", archive}, {"frob", archive}}) {
-        const run_result r = run_cli(args, scratch);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err.rfind("usage: tarnwick-cli", 0), 0u);
+    // Unreadable for anyone but the superuser, who reads it all the same.
+    if (::geteuid() != 0) {
+        const std::string locked = scratch / "locked.sga";
+        write_text_file(locked, std::string(300, 'x'));
+        fs::permissions(locked, fs::perms::none);
+        EXPECT_EQ(run_cli({"info", locked}, scratch).err,
+                  "tarnwick-cli: Could not open " + locked + ": Permission denied\n");
     }
     EXPECT_EQ(run_cli({"--help"}, scratch).status, 0);
     EXPECT_EQ(run_cli({"--version"}, scratch).out, "tarnwick-cli " TARNWICK_VERSION "\n");
@@ -533,6 +664,39 @@ TEST(CliErrors, HostileNamesWriteNothingOutsideTheDestination)
             EXPECT_TRUE(p == scratch / "fixture.sga" || p.rfind(scratch / "inside", 0) == 0) << p;
         }
     }
+}
+
+// A listing lists every entry, even below a name extraction refuses (as another writer keeps
+// "Samples/String Samples" as one directory name): such lines are marked, and it exits 0.
+TEST(CliList, ListsEveryEntryMarkingTheNamesExtractionRefuses)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe{
+        .version = 2,
+        .entry_points = {{.name = "Data",
+                          .root = {.files = {text_file("first.txt", "1"), text_file("a/b", "2")},
+                                   .dirs = {{.name = "Samples/String Samples",
+                                             .files = {text_file("strings.txt", "3")},
+                                             .dirs = {{.name = "deeper",
+                                                       .files = {text_file("x.txt", "4")}}}},
+                                            {.name = "fine",
+                                             .files = {text_file("last.txt", "5")}}}}}}};
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const std::string refused_dir =
+        "\t(extract refuses the name 'Samples/String Samples': it is not a usable file name)\n";
+    const run_result list = run_cli({"list", archive}, scratch);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(list.out, "Data/first.txt\n"
+                        "Data/a_b\t(extract refuses the name 'a/b': it is not a usable file name)\n"
+                        "Data/Samples_String Samples/strings.txt" + refused_dir +
+                        "Data/fine/last.txt\n"
+                        "Data/Samples_String Samples/deeper/x.txt" + refused_dir);
+    const run_result long_list = run_cli({"list", "-l", archive}, scratch);
+    EXPECT_EQ(long_list.status, 0) << long_list.err;
+    EXPECT_EQ(lines_of(long_list.out).size(), 5u) << long_list.out;
+    // Extraction itself still refuses, as before.
+    EXPECT_EQ(run_cli({"extract", archive, "-o", scratch / "out"}, scratch).status, 1);
 }
 
 // A symbolic link planted below the destination where the run makes a directory stops the run,
@@ -587,7 +751,7 @@ TEST(CliErrors, ControlCharactersInNamesArePrintedAsEscapes)
             EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
     // Windows-1252 0x9B is U+203A, not a control; the escapes name the bytes that were there.
     EXPECT_NE(list.out.find("data/x\\x1B[2J"), std::string::npos) << list.out;
-    EXPECT_NE(list.err.find("bad\\x1B[2J"), std::string::npos) << list.err;
+    EXPECT_NE(list.out.find("refuses the name 'bad\\x1B[2J/x'"), std::string::npos) << list.out;
     EXPECT_NE(info.out.find("name: evil\\x1B]0;owned\\x07\\u009B"), std::string::npos) << info.out;
 }
 
@@ -666,15 +830,6 @@ TEST(CliExtract, AnArchiveTruncatedDuringTheRunIsReportedAsChanged)
 } // namespace
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-        out.push_back(text.substr(at, end - at));
-    return out;
-}
 
 } // namespace
 
@@ -967,11 +1122,6 @@ TEST(CliNames, BidirectionalControlsAndSeparatorsArePrintedAsEscapes)
 
 namespace {
 
-sga_test::FileSpec text_file(const std::string& name, const std::string& content)
-{
-    return {name, sga_test::to_bytes(content), sga_test::Storage::zlib};
-}
-
 sga_test::ArchiveSpec base_spec()
 {
     return {7, 0, {{"data", {"", {text_file("readme.txt", "base")},
@@ -1049,19 +1199,23 @@ TEST(CliFolder, EveryCommandTakesAFolderInPlaceOfAnArchive)
         EXPECT_TRUE(line.rfind("base.sga: ", 0) == 0 || line.rfind("patch/fix.SGA: ", 0) == 0)
             << line;
 
+    // An archive that could not be opened is a problem the test found, with its reason.
     const run_result test = run_cli({"test", folder}, scratch);
     EXPECT_EQ(test.status, 1) << "an archive could not be opened";
-    EXPECT_EQ(test.err.rfind(damaged, 0), 0u) << test.err;
+    EXPECT_EQ(test.err.rfind(damaged, 0), 0u) << "reported as every command reports it";
     const std::vector<std::string> lines = lines_of(test.out);
-    ASSERT_EQ(lines.size(), 2u) << test.out;
-    EXPECT_EQ(lines[0].rfind("base.sga: 2 files, ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("patch/fix.SGA: 2 files, ", 0), 0u) << lines[1];
+    ASSERT_EQ(lines.size(), 3u) << test.out;
+    EXPECT_EQ(lines[0], "damaged.sga: the archive could not be opened: File is not an SGA archive");
+    EXPECT_EQ(lines[1].rfind("base.sga: 2 files, ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("patch/fix.SGA: 2 files, ", 0), 0u) << lines[2];
 
     fs::remove(folder + "/damaged.sga");
     EXPECT_EQ(run_cli({"list", folder}, scratch).status, 0);
     EXPECT_EQ(run_cli({"info", folder}, scratch).status, 0);
+    // Paths ignore ASCII case, as the merged view does: either spelling is the provider's file.
     const run_result cat = run_cli({"cat", folder, "data/readme.txt"}, scratch);
-    EXPECT_EQ(cat.status, 1) << "names are shown as the provider spells them";
+    EXPECT_EQ(cat.status, 0) << cat.err;
+    EXPECT_EQ(cat.out, "fixed");
     EXPECT_EQ(run_cli({"cat", folder, "data/README.TXT"}, scratch).out, "fixed");
 
     const std::string out = scratch / "out";
@@ -1101,6 +1255,240 @@ TEST(CliFolder, NeverWritesOverAnArchiveOfTheFolder)
     EXPECT_NE(extract.err.find("it is the archive being read"), std::string::npos) << extract.err;
     EXPECT_EQ(read_file(folder + "/target.sga"),
               std::string(target.begin(), target.end()));
+}
+
+namespace {
+
+nlohmann::ordered_json parsed(const run_result& r)
+{
+    return nlohmann::ordered_json::parse(r.out);
+}
+
+} // namespace
+
+// list --json is list -l as one document: the same files in the same order with the same facts,
+// null where -l says "-".
+TEST_P(CliVersions, ListJsonHoldsWhatTheLongListingSays)
+{
+    scratch_dir scratch;
+    const std::string archive =
+        write_archive(scratch, sga_test::build_archive(sample_archive(GetParam())));
+    const run_result text = run_cli({"list", "-l", archive}, scratch);
+    const run_result json = run_cli({"list", archive, "--json"}, scratch);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::ordered_json document = parsed(json);
+    const std::vector<std::string> lines = lines_of(text.out);
+    ASSERT_EQ(document.at("files").size(), lines.size()) << json.out;
+    const auto field = [](const nlohmann::ordered_json& value) {
+        return value.is_null() ? std::string("-")
+                               : value.is_string() ? value.get<std::string>() : value.dump();
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const nlohmann::ordered_json& file = document["files"][i];
+        const std::string storage =
+            field(file["storage"]) + (file["encrypted"].get<bool>() ? "+encrypted" : "");
+        EXPECT_EQ(field(file["size"]) + "\t" + field(file["packed_size"]) + "\t" +
+                      field(file["time"]) + "\t" + storage + "\t" + field(file["crc32"]) + "\t" +
+                      field(file["verification"]) + "\t" + field(file["path"]),
+                  lines[i]);
+        EXPECT_TRUE(file["extractable"].get<bool>());
+        EXPECT_FALSE(file.contains("archive")) << "one archive: no archive named per file";
+    }
+}
+
+// find, info and test answer in one document each; names that would act on a terminal come out
+// as escapes and read back as they were.
+TEST(CliJson, FindInfoAndTestAreOneDocumentEach)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe = sample_archive(7);
+    recipe.name = u"Caf\u00e9";
+    recipe.entry_points[0].root.files.push_back(
+        {.name = "x\x1b[2J\xE9.txt", .content = sga_test::to_bytes("x")});
+    sga_test::FileSpec& packed = recipe.entry_points[0].root.files[1];
+    packed.packed = sga_test::encode(packed.content, sga_test::Storage::zlib);
+    packed.packed->back() ^= 1;
+    sga_test::FileSpec& deep = recipe.entry_points[0].root.dirs[0].dirs[1].files[0];
+    deep.packed = sga_test::encode(deep.content, sga_test::Storage::zlib);
+    deep.packed->push_back(0);
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+
+    const run_result find = run_cli({"find", "--json", archive, "*.txt"}, scratch);
+    ASSERT_EQ(find.status, 0) << find.err;
+    for (const char c : find.out)
+        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "only printable ASCII: " << find.out;
+    const nlohmann::ordered_json found = parsed(find);
+    EXPECT_EQ(found["pattern"], "*.txt");
+    std::vector<std::string> paths;
+    for (const auto& file : found["files"])
+        paths.push_back(file["path"].get<std::string>());
+    EXPECT_EQ(paths, (std::vector<std::string>{"data/readme.txt", "data/caf\xC3\xA9.txt",
+                                               "data/x\x1b[2J\xC3\xA9.txt", "data/art/notes.txt",
+                                               "data/art/deep/deep.txt"}));
+    EXPECT_EQ(found["files"][0]["size"], 8);
+    EXPECT_EQ(found["files"][0]["storage"], "stored");
+    EXPECT_EQ(run_cli({"find", "--json", archive, "zzz"}, scratch).status, 1);
+    EXPECT_EQ(parsed(run_cli({"find", "--json", archive, "zzz"}, scratch))["files"].size(), 0u);
+
+    const run_result info = run_cli({"info", archive, "--json"}, scratch);
+    ASSERT_EQ(info.status, 0) << info.err;
+    const nlohmann::ordered_json facts = parsed(info);
+    EXPECT_EQ(facts["version"], 7);
+    EXPECT_EQ(facts["name"], "Caf\xC3\xA9");
+    EXPECT_EQ(facts["file_count"], 7);
+    EXPECT_EQ(facts["entry_points"][0]["name"], "data");
+    EXPECT_EQ(facts["entry_points"][0]["directories"], 3);
+    EXPECT_EQ(facts["entry_points"][0]["files"], 7);
+
+    // Every finding with its path and kind; the exit status as without --json.
+    const run_result test = run_cli({"test", archive, "--json"}, scratch);
+    EXPECT_EQ(test.status, 1);
+    const nlohmann::ordered_json report = parsed(test);
+    EXPECT_FALSE(report["sound"].get<bool>());
+    EXPECT_EQ(report["files"], 7);
+    ASSERT_EQ(report["findings"].size(), 2u) << test.out;
+    EXPECT_EQ(report["findings"][0]["path"], "data/packed.bin");
+    EXPECT_EQ(report["findings"][0]["kind"], "damage");
+    EXPECT_EQ(report["findings"][0]["problem"], "the stream's Adler-32 does not match its content");
+    EXPECT_EQ(report["findings"][1]["path"], "data/art/deep/deep.txt");
+    EXPECT_EQ(report["findings"][1]["kind"], "warning");
+    EXPECT_EQ(report["summary"], "7 files, " + std::to_string(report["bytes"].get<std::uint64_t>()) +
+                                     " bytes tested: 1 problem, 1 warning");
+    EXPECT_EQ(run_cli({"test", archive, "data/art", "--json"}, scratch).status, 0);
+    EXPECT_EQ(run_cli({"cat", "--json", archive, "data/readme.txt"}, scratch).status, 2);
+}
+
+// Over a folder each file names its archive, and the test names what it could not open.
+TEST(CliJson, AFolderNamesEachFilesArchive)
+{
+    scratch_dir scratch;
+    const std::string folder = make_folder(scratch);
+
+    const nlohmann::ordered_json listed = parsed(run_cli({"list", "--json", folder}, scratch));
+    ASSERT_EQ(listed["files"].size(), 3u);
+    EXPECT_EQ(listed["files"][0]["path"], "data/README.TXT");
+    EXPECT_EQ(listed["files"][0]["archive"], "patch/fix.SGA");
+    EXPECT_EQ(listed["files"][0]["time"], nullptr) << "version 10 keeps no time";
+    EXPECT_EQ(listed["files"][2]["archive"], "base.sga");
+
+    const nlohmann::ordered_json found = parsed(run_cli({"find", "--json", folder, "readme"}, scratch));
+    ASSERT_EQ(found["files"].size(), 2u);
+    EXPECT_EQ(found["files"][0]["archive"], "base.sga");
+    EXPECT_EQ(found["files"][0]["size"], 4);
+    EXPECT_EQ(found["files"][1]["archive"], "patch/fix.SGA");
+    EXPECT_EQ(found["files"][1]["size"], 5);
+
+    const run_result info = run_cli({"info", "--json", folder}, scratch);
+    const nlohmann::ordered_json facts = parsed(info);
+    ASSERT_EQ(facts["archives"].size(), 2u);
+    EXPECT_EQ(facts["archives"][1]["archive"], "patch/fix.SGA");
+    EXPECT_EQ(facts["archives"][1]["version"], 10);
+    EXPECT_EQ(facts["unopened"][0]["archive"], "damaged.sga");
+
+    const run_result test = run_cli({"test", "--json", folder}, scratch);
+    EXPECT_EQ(test.status, 1);
+    const nlohmann::ordered_json report = parsed(test);
+    EXPECT_FALSE(report["sound"].get<bool>());
+    ASSERT_EQ(report["findings"].size(), 1u);
+    EXPECT_EQ(report["findings"][0]["path"], "damaged.sga");
+    EXPECT_EQ(report["findings"][0]["kind"], "damage");
+    ASSERT_EQ(report["archives"].size(), 2u);
+    EXPECT_EQ(report["archives"][0]["archive"], "base.sga");
+    EXPECT_TRUE(report["archives"][0]["sound"].get<bool>());
+}
+
+// With two entry points list and find give the paths in one order: each entry point whole
+// before the next.
+TEST(CliList, ListAndFindAgreeInOrderOverSeveralEntryPoints)
+{
+    scratch_dir scratch;
+    sga_test::ArchiveSpec recipe = sample_archive(7);
+    recipe.entry_points.insert(
+        recipe.entry_points.begin(),
+        {.name = "attrib",
+         .root = {.files = {text_file("top.txt", "t")},
+                  .dirs = {{.name = "sub", .files = {text_file("below.txt", "b")}}}}});
+    const std::string archive = write_archive(scratch, sga_test::build_archive(recipe));
+    const run_result list = run_cli({"list", archive}, scratch);
+    const run_result find = run_cli({"find", archive, "*"}, scratch);
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, find.out);
+    EXPECT_EQ(list.out.rfind("attrib/top.txt\nattrib/sub/below.txt\ndata/readme.txt\n", 0), 0u)
+        << list.out;
+}
+
+namespace {
+
+// Runs of blanks as one space: the README aligns tab-separated fields with spaces.
+std::string collapsed(const std::string& line)
+{
+    std::string out;
+    for (const char c : line) {
+        const bool blank = c == ' ' || c == '\t';
+        if (blank && (out.empty() || out.back() == ' '))
+            continue;
+        out.push_back(blank ? ' ' : c);
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+// The README's examples on the sample are what the tools print, its usage is the tool's, and
+// the start script builds every program the README then runs.
+TEST(CliReadme, ExamplesOnTheSampleHold)
+{
+    const std::string source = TARNWICK_SOURCE_DIR;
+    const std::vector<std::string> readme = lines_of(read_file(source + "/README.md"));
+    ASSERT_FALSE(readme.empty());
+    scratch_dir scratch;
+    const std::string prompt = "    $ build/cli/tarnwick-cli ";
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < readme.size(); ++i) {
+        const std::string& line = readme[i];
+        // Only what reads the sample and writes nothing.
+        if (line.rfind(prompt, 0) != 0 || line.find("samples/sample.sga") == std::string::npos ||
+            line.find(" extract ") != std::string::npos || line.find('|') != std::string::npos)
+            continue;
+        const std::string command = "cd " + quoted(source) + " && " + quoted(TARNWICK_CLI) + " " +
+                                    line.substr(prompt.size()) + " 2>/dev/null";
+        std::string out;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        EXPECT_EQ(::pclose(pipe), 0) << line;
+        const std::vector<std::string> actual = lines_of(out);
+        std::size_t at = 0;
+        for (std::size_t j = i + 1; j < readme.size() && readme[j].rfind("    ", 0) == 0 &&
+                                    readme[j].rfind("    $ ", 0) != 0 && readme[j] != "    ...";
+             ++j, ++at) {
+            ASSERT_LT(at, actual.size()) << line << "\n" << out;
+            EXPECT_EQ(collapsed(actual[at]), collapsed(readme[j].substr(4))) << line;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 4u);
+
+    // The usage block is the start of --help.
+    const std::vector<std::string> help = lines_of(run_cli({"--help"}, scratch).out);
+    const auto usage = std::find(readme.begin(), readme.end(), "    usage: " + help[0].substr(7));
+    ASSERT_NE(usage, readme.end()) << help[0];
+    for (std::size_t k = 1; k < help.size() && help[k].rfind("       tarnwick-cli --", 0) != 0;
+         ++k)
+        EXPECT_EQ(*(usage + static_cast<std::ptrdiff_t>(k)), "    " + help[k]);
+
+    // Every program the README runs from build/ is built by the start script.
+    const std::string run_script = read_file(source + "/scripts/run.sh");
+    for (const char* program : {"build/cli/tarnwick-cli", "build/tools/tarnwick_make_sample",
+                                "build/app/tarnwick"}) {
+        const std::string text = read_file(source + "/README.md");
+        ASSERT_NE(text.find(program), std::string::npos) << program;
+        const std::string target = std::string(program).substr(std::string(program).rfind('/') + 1);
+        EXPECT_NE(run_script.find(" " + target), std::string::npos) << target;
+    }
 }
 
 TEST(CliGrep, LinesInArchiveOrderWithTheirOptionsAndExitStatus)

@@ -81,14 +81,42 @@ protected:
     const void* entry = nullptr;
 };
 
-TEST(FileListFormat, GroupsSizesByThreeDigits)
+TEST(FileListFormat, GroupsCountsByThreeDigits)
 {
-    const std::pair<std::uint32_t, const char*> cases[] = {
+    const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1 000"}, {12345, "12 345"},
         {100000, "100 000"}, {1234567, "1 234 567"}, {4294967295u, "4 294 967 295"},
+        {18446744073709551615u, "18 446 744 073 709 551 615"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(format_size(value), text) << value;
+        EXPECT_EQ(format_count(value), text) << value;
+}
+
+// Sizes as file managers show them, rounded as shown: a tenth below ten units, whole units
+// above, and the next unit once the rounding reaches 1024.
+TEST(FileListFormat, WritesSizesInBytesKilobytesMegabytesAndGigabytes)
+{
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 bytes"},
+        {1, "1 byte"},
+        {1023, "1 023 bytes"},
+        {1024, "1.0 KB"},
+        {4213, "4.1 KB"},
+        {10188, "9.9 KB"},
+        {10189, "10 KB"},
+        {42 * 1024, "42 KB"},
+        {1048063, "1 023 KB"},
+        {1048064, "1.0 MB"},
+        {1572864, "1.5 MB"},
+        {2147483648u, "2.0 GB"},
+        {4294967295u, "4.0 GB"},
+        {std::uint64_t{5} << 40, "5.0 TB"},
+        {18446744073709551615u, "16 777 216 TB"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(format_byte_size(value), text) << value;
+    EXPECT_EQ(format_exact_bytes(1), "1 byte");
+    EXPECT_EQ(format_exact_bytes(4213), "4 213 bytes");
 }
 
 TEST(FileListFormat, WritesBlocksAsUpperCaseHex)
@@ -99,22 +127,47 @@ TEST(FileListFormat, WritesBlocksAsUpperCaseHex)
     EXPECT_EQ(format_hex({nullptr, nullptr}), "");
 }
 
-TEST(FileListFormat, ComparesNamesBySignedBytes)
+// Names in the order file managers give: numbers by value, letters ignoring case, then bytes.
+TEST(FileListFormat, ComparesNamesInNaturalOrder)
 {
     struct Case {
         std::string a, b;
         int expected;
     };
     const Case cases[] = {
-        {"B", "a", -1},       {"a", "B", 1},     {"ab", "abc", -1}, {"abc", "ab", 1},
-        {"\x80", "A", -1},    {"A", "\xFF", 1},  {"\xFF", "\x80", 1}, {"same", "same", 0},
-        {"", "", 0},          {"", "a", -1},     {"ab\x01", "ab\xE9", 1},
+        {"f2", "f10", -1},
+        {"f10", "f100", -1},
+        {"f100", "f2", 1},
+        {"unit_9.lua", "unit_10.lua", -1},
+        {"v1.2", "v1.10", -1},
+        {"x99999999999999999999999", "x100000000000000000000000", -1},
+        {"01", "1", -1},
+        {"a01b", "a1c", -1},
+        {"B", "a", 1},
+        {"a", "B", -1},
+        {"B", "b", -1},
+        {"Readme", "readme", -1},
+        {"ab", "abc", -1},
+        {"abc", "ab", 1},
+        {"file 2", "file10", -1},
+        {"a_1", "a1", 1},
+        {"\x80", "A", -1},
+        {"A", "\xFF", 1},
+        {"\xFF", "\x80", 1},
+        {"same", "same", 0},
+        {"", "", 0},
+        {"", "a", -1},
+        {"", "0", -1},
+        {"0", "00", -1},
+        {"ab\x01", "ab\xE9", 1},
     };
     for (const Case& c : cases) {
         const range<const char*> a{c.a.data(), c.a.data() + c.a.size()};
         const range<const char*> b{c.b.data(), c.b.data() + c.b.size()};
         const int got = compare_names(a, b);
         EXPECT_EQ((got > 0) - (got < 0), c.expected) << c.a << " vs " << c.b;
+        const int back = compare_names(b, a);
+        EXPECT_EQ((back > 0) - (back < 0), -c.expected) << c.b << " vs " << c.a;
     }
 }
 
@@ -138,28 +191,28 @@ TEST_F(FileListModelTest, ShowsEachColumnsText)
     const wxString e_acute(L"\u00e9t\u00e9");
     const Case cases[] = {
         {7, "zero", 0, "zero"},
-        {7, "zero", 1, "0"},
-        {7, "zero", 2, "0"},
+        {7, "zero", 1, "0 bytes"},
+        {7, "zero", 2, "0 bytes"},
         // A time of 0 is none kept: nothing, not 1970.
         {7, "zero", 3, ""},
-        {7, "B", 1, "1 000"},
+        {7, "B", 1, "1 000 bytes"},
         {7, "B", 3, "2024-03-01 12:00:00"},
-        {7, "a", 1, "999"},
+        {7, "a", 1, "999 bytes"},
         {7, "a", 3, "2024-03-01 12:00:01"},
-        {7, "big", 1, "4 294 967 295"},
-        {7, "big", 2, "1 234 567"},
+        {7, "big", 1, "4.0 GB"},
+        {7, "big", 2, "1.2 MB"},
         {7, e_acute_name, 0, e_acute},
         {7, e_acute_name, 5, "0A1B2C3D4E5F708192A3B4C5D6E7F8091A2B3C4D"},
         {7, "zero", 5, wxString('0', 40)},
         {7, "zero", 4, ""},
         {7, "zero", 99, ""},
-        {2, "B", 1, "1 000"},
+        {2, "B", 1, "1 000 bytes"},
         // Version 2 keeps times in the header before each file's data.
         {2, "B", 3, "2024-03-01 12:00:00"},
         {2, e_acute_name, 5, ""},
         {4, e_acute_name, 5, ""},
         {9, "B", 3, "2024-03-01 12:00:00"},
-        {10, "B", 1, "1 000"},
+        {10, "B", 1, "1 000 bytes"},
         {10, "B", 3, ""},
         {10, e_acute_name, 5, ""},
     };
@@ -179,7 +232,7 @@ TEST_F(FileListModelTest, ComparesEachColumnInBothDirections)
         int expected; // ascending
     };
     const Case cases[] = {
-        {7, 0, "B", "a", -1},          {7, 0, "ab", "abc", -1},
+        {7, 0, "B", "a", 1},           {7, 0, "ab", "abc", -1},
         {7, 0, e_acute_name, "B", -1}, {7, 0, "a", "a", 0},
         {7, 1, "zero", "a", -1},       {7, 1, "B", "ab", 0},
         {7, 1, "big", "B", 1},         {7, 2, "big", "B", 1},
@@ -210,8 +263,8 @@ TEST_F(FileListModelTest, SortsStablyByEveryColumn)
     };
     const std::string e = e_acute_name;
     const Case cases[] = {
-        {0, true, {e, "B", "a", "ab", "abc", "big", "zero"}},
-        {0, false, {"zero", "big", "abc", "ab", "a", "B", e}},
+        {0, true, {e, "a", "ab", "abc", "B", "big", "zero"}},
+        {0, false, {"zero", "big", "B", "abc", "ab", "a", e}},
         {1, true, {"zero", "abc", e, "a", "B", "ab", "big"}},
         {1, false, {"big", "B", "ab", "a", e, "abc", "zero"}},
         {2, true, {"zero", "abc", e, "a", "B", "ab", "big"}},
@@ -282,6 +335,65 @@ TEST_F(FileListModelTest, ListsTheFilesOfTheDirectorySet)
         EXPECT_FALSE(model->IsContainer(model->GetItem(0)));
         EXPECT_FALSE(model->GetParent(model->GetItem(0)).IsOk());
     }
+}
+
+// Asked for, sub-directories come first in every order, with their name and the sizes of all
+// they hold, and no time; a directory of directories alone is no longer an empty list.
+TEST_F(FileListModelTest, ListsSubDirectoriesFirstWhenAsked)
+{
+    model->SetShowDirectories(true);
+    model->SetDirectory(archive, Dir({"data"}));
+    // "text\\" is stored with nothing after its last separator; broken's damaged file list
+    // leaves broken itself listed.
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"data/art", "deep", "", "broken", "scar"}));
+    EXPECT_EQ(model->GetDirectoryRowCount(), 5u);
+    const wxDataViewItem art = model->GetItem(0);
+    EXPECT_TRUE(model->IsDirectoryRow(art));
+    EXPECT_EQ(model->GetHandle(art), Dir({"data", "data/art"}));
+    EXPECT_EQ(value_of(*model, art, 1), "3 bytes");
+    EXPECT_EQ(value_of(*model, art, 2), "3 bytes");
+    EXPECT_EQ(value_of(*model, art, 3), "");
+    EXPECT_EQ(value_of(*model, model->GetItem(1), 1), "0 bytes");
+
+    model->SetDirectory(archive, entry);
+    const std::vector<std::string> files{"zero", "B", "a", "ab", "abc", e_acute_name, "big"};
+    std::vector<std::string> expected{"data"};
+    expected.insert(expected.end(), files.begin(), files.end());
+    EXPECT_EQ(RowNames(), expected);
+    // Everything below data: art's readme.txt.
+    EXPECT_EQ(value_of(*model, model->GetItem(0), 1), "3 bytes");
+    for (const unsigned int col : {0u, 1u, 2u, 3u}) {
+        for (const bool ascending : {true, false}) {
+            model->SortByColumn(col, ascending);
+            EXPECT_EQ(RowNames().front(), "data") << col << ascending;
+            EXPECT_LT(model->Compare(model->GetItem(0), Row("big"), col, ascending), 0);
+            EXPECT_GT(model->Compare(Row("zero"), model->GetItem(0), col, ascending), 0);
+        }
+    }
+    EXPECT_FALSE(model->IsDirectoryRow(Row("big")));
+
+    model->SetShowDirectories(false);
+    EXPECT_EQ(model->GetDirectoryRowCount(), 0u);
+    EXPECT_EQ(model->GetCount(), files.size());
+}
+
+// The sizes below a directory follow a hierarchy that loops no further than the loop, and
+// count a directory listed twice once.
+TEST(DirectoryTotals, ALoopEndsAndADirectoryListedTwiceCountsOnce)
+{
+    // ep > {a > (x: 10 bytes), b > (y: 7 bytes)}, where b lists the root again as its own
+    // sub-directory, and c lists a's range: a loop, and one directory under two parents.
+    DirSpec a{.name = "a", .files = {file("x", 10)}};
+    DirSpec b{.name = "b", .files = {file("y", 7)}, .first_directory = 0, .end_directory = 1};
+    DirSpec c{.name = "c", .first_directory = 1, .end_directory = 2};
+    const auto archive = open_spec(
+        ArchiveSpec{.version = 7, .entry_points = {{.name = "ep", .root = {.dirs = {a, b, c}}}}});
+    const void* entry = child_dir(*archive, nullptr, "ep");
+    const subtree_totals all = total_below(*archive, entry);
+    EXPECT_EQ(all.files, 2u);
+    EXPECT_EQ(all.size, 17u);
+    EXPECT_EQ(total_below(*archive, child_dir(*archive, entry, "a")).size, 10u);
+    EXPECT_EQ(total_below(*archive, corrupt_item).files, 0u);
 }
 
 TEST_F(FileListModelTest, DamagedFileRangeShowsOneEmptyRow)

@@ -3,8 +3,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/uiaction.h>
 
+#include "app/path_bar.h"
+#include "app/selection_commands.h"
 #include "app/tarnwick_frame.h"
 #include "archive/name_text.h"
 #include "gui_test_util.h"
@@ -65,7 +68,9 @@ TEST_F(FrameBrowseTest, SelectingADirectoryListsItsFiles)
     Click(Tree(), item_of(alpha));
     EXPECT_TRUE(settle_until([&] { return Listed() == alpha; }));
     EXPECT_EQ(Tree()->GetSelection().GetID(), alpha);
-    EXPECT_EQ(frame->GetFileListModel()->GetCount(), 2u);
+    // inner, then x and y.
+    EXPECT_EQ(frame->GetFileListModel()->GetCount(), 3u);
+    EXPECT_EQ(frame->GetFileListModel()->GetDirectoryRowCount(), 1u);
 
     wxUIActionSimulator input;
     input.Char(WXK_DOWN);
@@ -146,9 +151,73 @@ TEST_F(FrameBrowseTest, ClickingAHeaderSortsTheList)
     EXPECT_TRUE(size->IsSortKey());
     EXPECT_FALSE(size->IsSortOrderAscending());
 
-    // The order holds for the next directory shown.
+    // The order holds for the next directory shown, its sub-directory first.
     Click(Tree(), item_of(alpha));
-    EXPECT_TRUE(settle_until([&] { return names() == "yx"; })) << names();
+    EXPECT_TRUE(settle_until([&] { return names() == "inneryx"; })) << names();
+}
+
+// Folders are listed as file managers list them: first, with the sizes of what they hold; a
+// double click or Enter opens one, Backspace goes back up, and the path above the list shows
+// where the list is, each directory a button that goes there.
+TEST_F(FrameBrowseTest, SubDirectoriesAreListedAndOpenedFromTheList)
+{
+    ArchiveFileListModel* model = frame->GetFileListModel();
+    wxDataViewCtrl* list = frame->GetFileListView();
+    ASSERT_EQ(Listed(), entry);
+    const auto names = [&] {
+        std::vector<wxString> shown;
+        for (unsigned int row = 0; row < model->GetCount(); ++row)
+            shown.push_back(value_of(*model, model->GetItem(row), 0));
+        return shown;
+    };
+    EXPECT_EQ(names(), (std::vector<wxString>{"alpha", "beta", "a", "b"}));
+    // x, y and inner's deep.txt; beta's three files.
+    EXPECT_EQ(value_of(*model, model->GetItem(0), 1), "31 bytes");
+    EXPECT_EQ(value_of(*model, model->GetItem(1), 1), "600 bytes");
+    EXPECT_EQ(value_of(*model, model->GetItem(0), 3), "");
+
+    // A double click on alpha opens it, in the list and the tree.
+    list->SetFocus();
+    Click(list, model->GetItem(0), true);
+    EXPECT_TRUE(settle_until([&] { return Listed() == alpha; }));
+    EXPECT_EQ(Tree()->GetSelection().GetID(), alpha);
+    EXPECT_EQ(names(), (std::vector<wxString>{"inner", "x", "y"}));
+
+    // Enter on inner opens it too.
+    Click(list, model->GetItem(0));
+    wxUIActionSimulator input;
+    input.Char(WXK_RETURN);
+    const void* inner = child_dir(*archive, alpha, "inner");
+    EXPECT_TRUE(settle_until([&] { return Listed() == inner; }));
+    EXPECT_EQ(Tree()->GetSelection().GetID(), inner);
+
+    // The path: ep / alpha / inner, each a button.
+    const std::vector<wxButton*>& buttons = frame->GetPathBar().GetButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0]->GetLabel(), "ep");
+    EXPECT_EQ(buttons[1]->GetLabel(), "alpha");
+    EXPECT_EQ(buttons[2]->GetLabel(), "inner");
+    EXPECT_TRUE(buttons[0]->IsShownOnScreen());
+
+    // Backspace goes up again.
+    list->SetFocus();
+    input.Char(WXK_BACK);
+    EXPECT_TRUE(settle_until([&] { return Listed() == alpha; }));
+
+    // A click on the path's first button goes to the entry point.
+    ASSERT_EQ(frame->GetPathBar().GetButtons().size(), 2u);
+    wxButton* top = frame->GetPathBar().GetButtons()[0];
+    input.MouseMove(top->GetScreenRect().GetPosition() + wxPoint(3, 3));
+    settle(20);
+    input.MouseClick();
+    EXPECT_TRUE(settle_until([&] { return Listed() == entry; }));
+    EXPECT_EQ(Tree()->GetSelection().GetID(), entry);
+    EXPECT_EQ(frame->GetPathBar().GetButtons().size(), 1u);
+
+    // A directory has no preview, and the commands for files leave it out.
+    list->UnselectAll();
+    list->Select(model->GetItem(0));
+    EXPECT_EQ(frame->GetSelectionCommands().MakeDragData({model->GetItem(0)}), nullptr);
 }
 
 TEST_F(FrameBrowseTest, NamesOutsideTheLocaleShowNonEmpty)

@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include "app/tarnwick_frame.h"
@@ -115,9 +116,18 @@ TEST_F(FrameExtractTest, ExtractOnADirectoryOtherThanTheSelectedOne)
     EXPECT_EQ(seen.title, "Extract Directory");
     EXPECT_TRUE(shows(seen, "data/art/"));
     EXPECT_TRUE(seen.destination.EndsWith("/data/art/")) << seen.destination;
-    // The list follows the extracted directory; the tree's selection does not.
-    EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), art);
+    // Tree and list stay together on the selected directory: the right-clicked one was only
+    // what is extracted.
+    EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), entry);
     EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), entry);
+
+    // A click on the directory the tree shows selected lists it, as before.
+    wxUIActionSimulator input;
+    input.MouseMove(row_point(frame->GetTreeView(), art));
+    settle(20);
+    input.MouseClick();
+    EXPECT_TRUE(settle_until([&] { return frame->GetFileListModel()->GetDirectory() == art; }));
+    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), art);
 }
 
 // The window passes an entry point's empty path; the dialog names it and proposes a folder of
@@ -141,7 +151,7 @@ TEST_F(FrameExtractTest, ExtractOnAnEntryPointNamesItAndProposesItsOwnFolder)
     EXPECT_EQ(seen.title, "Extract Directory");
     EXPECT_TRUE(shows(seen, "ep"));
     EXPECT_TRUE(seen.destination.EndsWith("/ep/")) << seen.destination;
-    EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), entry);
+    EXPECT_EQ(frame->GetFileListModel()->GetDirectory(), data);
     EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), data);
 }
 
@@ -236,6 +246,86 @@ TEST_F(FrameExtractTest, TheMarkerOfADamagedListOffersNoExtract)
     right_click(row_point(frame->GetTreeView(), corrupt_item));
     settle(100);
     EXPECT_EQ(menus, 0);
+}
+
+} // namespace
+
+namespace {
+
+wxMenuItem* archive_menu_item(TarnwickFrame* frame, const wxString& label)
+{
+    wxMenu* menu = frame->GetMenuBar()->GetMenu(frame->GetMenuBar()->FindMenu("Archive"));
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (item->GetItemLabelText() == label)
+            return item;
+    return nullptr;
+}
+
+// Extract is where people look for it: the Archive menu, Ctrl+E and the toolbar, on the selected
+// file, the selected sub-directory or else the directory shown; Extract All takes everything.
+TEST_F(FrameExtractTest, TheArchiveMenuAndTheToolbarExtract)
+{
+    wxMenuItem* extract = archive_menu_item(frame, L"Extract\u2026");
+    wxMenuItem* all = archive_menu_item(frame, L"Extract All\u2026");
+    ASSERT_NE(extract, nullptr);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(extract->GetItemLabel(), L"&Extract\u2026\tCtrl+E");
+    wxToolBar* tools = frame->GetToolBar();
+    ASSERT_NE(tools, nullptr);
+    std::vector<wxString> labels;
+    for (int i = 0; i < static_cast<int>(tools->GetToolsCount()); ++i)
+        labels.push_back(tools->GetToolByPos(i)->GetLabel());
+    EXPECT_EQ(labels, (std::vector<wxString>{"Open", "Extract", "Test", "Find"}));
+    EXPECT_EQ(tools->GetToolByPos(1)->GetId(), extract->GetId());
+
+    // Nothing selected: the directory shown, the entry point.
+    wxDataViewCtrl* list = frame->GetFileListView();
+    ArchiveFileListModel* model = frame->GetFileListModel();
+    ExtractSeen seen;
+    list->SetFocus();
+    settle();
+    wxUIActionSimulator input;
+    wxTEST_DIALOG(
+        {
+            input.Char('E', wxMOD_CONTROL);
+            settle_until([&] { return seen.count > 0; });
+        },
+        ExpectExtractDialog(seen));
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.title, "Extract Directory");
+    EXPECT_TRUE(shows(seen, "ep")) << "the entry point, named";
+
+    // The selected sub-directory, from the toolbar.
+    ASSERT_TRUE(model->IsDirectoryRow(model->GetItem(0)));
+    list->Select(model->GetItem(0));
+    // A command from the toolbar or the menu, answered by cancelling the dialog it opens.
+    const auto command = [&](wxEventType type, int id) {
+        wxTEST_DIALOG(
+            {
+                wxCommandEvent event(type, id);
+                frame->ProcessWindowEvent(event);
+            },
+            ExpectExtractDialog(seen));
+    };
+    command(wxEVT_TOOL, extract->GetId());
+    EXPECT_EQ(seen.count, 2);
+    EXPECT_TRUE(shows(seen, "data/")) << "the directory data";
+
+    // A selected file.
+    list->UnselectAll();
+    list->Select(model->FindHandle(file_in(*archive, entry, "top.txt")));
+    command(wxEVT_MENU, extract->GetId());
+    EXPECT_EQ(seen.count, 3);
+    EXPECT_EQ(seen.title, "Extract File");
+    EXPECT_TRUE(shows(seen, "top.txt"));
+
+    // Everything.
+    command(wxEVT_MENU, all->GetId());
+    EXPECT_EQ(seen.count, 4);
+    EXPECT_EQ(seen.title, "Extract Directory");
+    EXPECT_FALSE(shows(seen, "ep")) << "every entry point, not one";
+    // The selection is left as it was.
+    EXPECT_EQ(model->GetDirectory(), entry);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "app/selection_commands.h"
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
+#include "preview/preview_pane.h"
 #include "testsupport/hostile_trees.h"
 
 using namespace gui_test;
@@ -179,7 +180,7 @@ TEST_F(FrameFindTest, TypingFindsInEveryEntryPointAndEscapeReturns)
     input.Char(WXK_ESCAPE);
     ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
     EXPECT_EQ(model->GetDirectory(), main);
-    EXPECT_EQ(names(), std::vector<wxString>{"top.txt"});
+    EXPECT_EQ(names(), (std::vector<wxString>{"data", "top.txt"}));
     EXPECT_TRUE(frame->GetSearchField()->IsEmpty());
 }
 
@@ -191,7 +192,7 @@ TEST_F(FrameFindTest, ClearingTheFieldReturnsToTheDirectory)
     input.Char(WXK_BACK);
     input.Char(WXK_BACK);
     ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
-    EXPECT_EQ(names(), std::vector<wxString>{"top.txt"});
+    EXPECT_EQ(names(), (std::vector<wxString>{"data", "top.txt"}));
 }
 
 TEST_F(FrameFindTest, EnterAndDoubleClickGoToAResult)
@@ -201,6 +202,8 @@ TEST_F(FrameFindTest, EnterAndDoubleClickGoToAResult)
     wxUIActionSimulator input;
     input.Char(WXK_RETURN); // into the results
     ASSERT_TRUE(settle_until([&] { return wxWindow::FindFocus() == list; }));
+    // The result selected is previewed, as a clicked one is.
+    EXPECT_TRUE(settle_until([&] { return frame->GetPreviewPane()->GetItem() == story; }));
     input.Char(WXK_RETURN); // to the result
     ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
     EXPECT_EQ(model->GetDirectory(), text);
@@ -422,3 +425,69 @@ TEST(FrameFindClose, TheWindowClosesAtOnceWhileASearchRuns)
     EXPECT_LT(watch.Time(), 5000) << "a generous bound; the search stops within 64 KiB of a name";
     settle(5);
 }
+
+namespace {
+
+wxDataViewColumn* name_column(wxDataViewCtrl* list)
+{
+    for (unsigned int i = 0; i < list->GetColumnCount(); ++i)
+        if (list->GetColumn(i)->GetModelColumn() == 0)
+            return list->GetColumn(i);
+    return nullptr;
+}
+
+// Results of one name in several folders read apart: the name column takes the list's spare
+// width while they show, its text keeps its end (the file's name) in view, and a row's whole
+// path is its tooltip; the directory's layout comes back after.
+TEST_F(FrameFindTest, ResultsShowTheNamesWholeAndThePathAsATip)
+{
+    wxDataViewColumn* name = name_column(list);
+    ASSERT_NE(name, nullptr);
+    const int before = name->GetWidth();
+    EXPECT_EQ(name->GetRenderer()->GetEllipsizeMode(), wxELLIPSIZE_MIDDLE);
+    ASSERT_TRUE(find_by_keys("readme", 3));
+    int others = 0;
+    for (unsigned int i = 0; i < list->GetColumnCount(); ++i)
+        if (list->GetColumn(i) != name && !list->GetColumn(i)->IsHidden())
+            others += list->GetColumn(i)->GetWidth();
+    EXPECT_TRUE(settle_until([&] { return name->GetWidth() >= list->GetClientSize().x - others; }))
+        << name->GetWidth() << " of " << list->GetClientSize().x << ", others " << others;
+    EXPECT_GT(name->GetWidth(), before);
+
+    // The pointer over the second result: its path.
+    const wxPoint second = row_point(list, model->GetItem(1).GetID());
+    wxUIActionSimulator input;
+    input.MouseMove(second);
+    EXPECT_TRUE(settle_until([&] {
+        return list->GetMainWindow()->GetToolTipText() == "Main/data/text/readme.txt";
+    })) << list->GetMainWindow()->GetToolTipText() << " rows: " << names()[0] << ", " << names()[1];
+
+    list->SetFocus();
+    frame->GetSearch().StartSearch(wxString());
+    ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
+    // As the toolkit gives it back: within the pixels it adds for the resize grip.
+    EXPECT_NEAR(name->GetWidth(), before, 4);
+    input.MouseMove(second + wxPoint(2, 0));
+    EXPECT_TRUE(settle_until([&] { return list->GetMainWindow()->GetToolTipText().empty(); }));
+}
+
+} // namespace
+
+namespace {
+
+// Escape in the list of results ends the search as in the field: the directory comes back and
+// the field is empty, so that the next key press does not search for the old text again.
+TEST_F(FrameFindTest, EscapeInTheResultsEmptiesTheField)
+{
+    ASSERT_TRUE(show(main));
+    ASSERT_TRUE(find_by_keys("readme", 3));
+    list->SetFocus();
+    ASSERT_TRUE(settle_until([&] { return wxWindow::FindFocus() == list; }));
+    wxUIActionSimulator input;
+    input.Char(WXK_ESCAPE);
+    ASSERT_TRUE(settle_until([&] { return !model->IsShowingResults(); }));
+    EXPECT_EQ(model->GetDirectory(), main);
+    EXPECT_TRUE(frame->GetSearchField()->IsEmpty()) << frame->GetSearchField()->GetValue();
+}
+
+} // namespace

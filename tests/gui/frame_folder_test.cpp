@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dataobj.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -119,8 +120,9 @@ TEST_F(FrameFolderTest, ShowsTheMergedTreeWithTheArchiveEachFileComesFrom)
     EXPECT_EQ(value_of(*frame->GetTreeModel(), item_of(roots.at(0)), 0), "Data");
     const void* art = child_dir(*archive, data, "art");
     EXPECT_EQ(model->GetDirectory(), data) << "the walk down stops where files are";
-    EXPECT_EQ(column(0), std::vector<wxString>{"README.TXT"});
-    EXPECT_EQ(column(4), std::vector<wxString>{"patch/fix.SGA (overrides 1)"});
+    // The merged art directory first, then the file.
+    EXPECT_EQ(column(0), (std::vector<wxString>{"art", "README.TXT"}));
+    EXPECT_EQ(column(4), (std::vector<wxString>{"", "patch/fix.SGA (overrides 1)"}));
 
     frame->GetTreeView()->Select(item_of(art));
     model->SetDirectory(archive, art);
@@ -160,7 +162,8 @@ TEST_F(FrameFolderTest, SearchListsEveryOccurrenceWithItsArchive)
 TEST_F(FrameFolderTest, ExtractingAnOverriddenPathGivesTheLastArchivesBytes)
 {
     OpenFolder();
-    const std::unique_ptr<wxFileDataObject> dragged(frame->GetSelectionCommands().MakeDragData({model->GetItem(0)}));
+    // Row 0 is the art directory.
+    const std::unique_ptr<wxFileDataObject> dragged(frame->GetSelectionCommands().MakeDragData({model->GetItem(1)}));
     ASSERT_TRUE(dragged);
     ASSERT_EQ(dragged->GetFilenames().size(), 1u);
     EXPECT_EQ(extract_test::read_file(dragged->GetFilenames()[0].utf8_string()), "patched readme");
@@ -175,10 +178,11 @@ TEST_F(FrameFolderTest, ArchivesChosenTogetherKeepTheOrderGiven)
     frame->GetMergedView().OpenArchives(paths);
     settle();
     model = frame->GetFileListModel();
-    ASSERT_EQ(model->GetCount(), 1u);
+    // The art directory, then the file.
+    ASSERT_EQ(model->GetCount(), 2u);
     // The base archive came last, so its readme is shown; the folder they share names them.
-    EXPECT_EQ(value_of(*model, model->GetItem(0), 0), "readme.txt");
-    EXPECT_EQ(value_of(*model, model->GetItem(0), 4), "base.sga (overrides 1)");
+    EXPECT_EQ(value_of(*model, model->GetItem(1), 0), "readme.txt");
+    EXPECT_EQ(value_of(*model, model->GetItem(1), 4), "base.sga (overrides 1)");
     EXPECT_EQ(frame->GetTitle(), MakeTitle(wxString::FromUTF8(folder)));
 }
 
@@ -190,8 +194,15 @@ TEST_F(FrameFolderTest, TestGoesOverEveryArchive)
         dynamic_cast<TestDialog*>(wxWindow::FindWindowByName(TestDialog::windowName, frame));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(settle_until([&] { return !dialog->IsRunning(); }, 10000));
-    // Four files, the overridden ones too: both archives are tested whole.
-    EXPECT_EQ(dialog->GetResultText(), "No problems found in 4 files");
+    // Four files, the overridden ones too: both archives are tested whole. The archive that
+    // could not be opened is a problem of the test, not a folder found sound.
+    EXPECT_TRUE(dialog->GetResultText().StartsWith("4 files, ")) << dialog->GetResultText();
+    EXPECT_TRUE(dialog->GetResultText().EndsWith(" tested: 1 problem")) << dialog->GetResultText();
+    ASSERT_EQ(dialog->GetProblemList()->GetItemCount(), 1);
+    EXPECT_EQ(dialog->GetProblemList()->GetItemText(0, 0), "damaged.sga");
+    EXPECT_TRUE(dialog->GetProblemList()->GetItemText(0, 1).StartsWith(
+        "the archive could not be opened: "))
+        << dialog->GetProblemList()->GetItemText(0, 1);
     dialog->Destroy();
     settle();
 }
@@ -199,7 +210,7 @@ TEST_F(FrameFolderTest, TestGoesOverEveryArchive)
 TEST_F(FrameFolderTest, TheOtherArchivesOfAFileCanBePreviewed)
 {
     OpenFolder();
-    const void* readme = model->GetHandle(model->GetItem(0));
+    const void* readme = model->GetHandle(model->GetItem(model->GetDirectoryRowCount()));
     wxMenu menu;
     frame->GetMergedView().AppendFileItems(menu, readme);
     const wxMenuItem* others = menu.FindItemByPosition(menu.GetMenuItemCount() - 1);

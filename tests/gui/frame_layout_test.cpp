@@ -32,10 +32,14 @@ TEST_F(FrameLayoutTest, FileMenuHasOpenOpenFolderAndExitWithAccelerators)
     ASSERT_GE(bar->GetMenuCount(), 1u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
     const wxMenu* menu = bar->GetMenu(0);
-    ASSERT_EQ(menu->GetMenuItemCount(), 3u);
+    // Open, Open Folder..., Recent Archives, Exit.
+    ASSERT_EQ(menu->GetMenuItemCount(), 4u);
     const wxMenuItem* folder = menu->FindItemByPosition(1);
     EXPECT_EQ(folder->GetItemLabel(), "Open &Folder...");
     EXPECT_EQ(folder->GetKind(), wxITEM_NORMAL);
+    const wxMenuItem* recent = menu->FindItemByPosition(2);
+    EXPECT_EQ(recent->GetItemLabel(), "Recent &Archives");
+    EXPECT_TRUE(recent->IsSubMenu());
 
     struct Expected {
         size_t position;
@@ -46,7 +50,7 @@ TEST_F(FrameLayoutTest, FileMenuHasOpenOpenFolderAndExitWithAccelerators)
     };
     const Expected items[] = {
         {0, wxID_OPEN, "&Open\tCtrl+O", wxACCEL_CTRL, 'O'},
-        {2, wxID_EXIT, "&Exit\tAlt+F4", wxACCEL_ALT, WXK_F4},
+        {3, wxID_EXIT, "&Exit\tAlt+F4", wxACCEL_ALT, WXK_F4},
     };
     for (size_t i = 0; i < 2; ++i) {
         const wxMenuItem* item = menu->FindItemByPosition(items[i].position);

@@ -7,12 +7,17 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 
 #include "app/make_title.h"
 #include "app/archive_opener.h"
+#include "app/merged_view.h"
+#include "app/settings.h"
 #include "app/tarnwick_frame.h"
 #include "gtk_file_filter.h"
 #include "gui_test_util.h"
@@ -104,7 +109,12 @@ protected:
     const void* Current() const { return frame->GetTreeView()->GetCurrentItem().GetID(); }
     const void* Selected() const { return frame->GetTreeView()->GetSelection().GetID(); }
     const void* Listed() const { return frame->GetFileListModel()->GetDirectory(); }
-    unsigned int Rows() const { return frame->GetFileListModel()->GetCount(); }
+    // The files listed; the list shows the sub-directories above them.
+    unsigned int Rows() const
+    {
+        return frame->GetFileListModel()->GetCount() -
+               frame->GetFileListModel()->GetDirectoryRowCount();
+    }
 };
 
 TEST(MakeTitle, SplitsAtTheLastSeparatorOfEitherKind)
@@ -162,14 +172,24 @@ TEST_F(FrameOpenTest, StopsAtADirectoryWithSeveralSubdirectories)
     EXPECT_EQ(Rows(), 0u);
 }
 
-TEST_F(FrameOpenTest, SelectsNothingWithSeveralEntryPointsOrNone)
+// Of several entry points the first is shown, as for one: never an empty list while the
+// archive holds files. An archive without entry points selects nothing.
+TEST_F(FrameOpenTest, SelectsTheFirstOfSeveralEntryPointsAndNothingWithNone)
 {
-    const ArchiveSpec cases[] = {
+    frame->ShowArchive(open_spec(
         ArchiveSpec{.version = 5,
                     .entry_points = {{.name = "one", .root = dir("", {}, {file("a", 1)})},
-                                     {.name = "two", .root = dir("", {}, {file("b", 1)})}}},
-        ArchiveSpec{.version = 9},
-    };
+                                     {.name = "two", .root = dir("", {}, {file("b", 1)})}}}));
+    settle();
+    const auto archive = frame->GetTreeModel()->GetArchive();
+    const void* one = child_dir(*archive, nullptr, "one");
+    EXPECT_EQ(frame->GetTreeView()->GetCurrentItem().GetID(), one);
+    EXPECT_EQ(frame->GetTreeView()->GetSelection().GetID(), one);
+    EXPECT_EQ(Listed(), one);
+    EXPECT_EQ(Rows(), 1u);
+    EXPECT_FALSE(Expanded(child_dir(*archive, nullptr, "two")));
+
+    const ArchiveSpec cases[] = {ArchiveSpec{.version = 9}};
     for (const ArchiveSpec& recipe : cases) {
         frame->ShowArchive(open_spec(recipe));
         settle();
@@ -362,6 +382,116 @@ TEST_F(FrameOpenTest, PathsOutsideTheLocaleStillOpenOrReportThemselves)
     const wxString missing = wxString::FromUTF8(temp_dir().c_str()) + L"/\u00fcber.sga";
     wxTEST_DIALOG(frame->OpenArchive(missing), ExpectMessageBox(seen));
     EXPECT_EQ(seen.message, "Could not open " + missing);
+}
+
+} // namespace
+
+namespace {
+
+// The Open Folder dialog, cancelled.
+class ExpectFolderDialog : public wxExpectModalBase<wxDirDialog, ExpectFolderDialog> {
+public:
+    explicit ExpectFolderDialog(wxString& message) : m_started(&message) {}
+
+protected:
+    int OnInvoked(wxDirDialog* dialog) const override
+    {
+        *m_started = dialog->GetMessage();
+        return wxID_CANCEL;
+    }
+    wxString GetDefaultDescription() const override { return "the Open Folder dialog"; }
+
+private:
+    wxString* m_started;
+};
+
+// File > Recent Archives lists what was opened, the last first, and opens it again; it is
+// remembered for the next run; Open Folder starts where the last archive came from; Ctrl+Q and
+// Ctrl+W end the window as Exit does.
+TEST_F(FrameOpenTest, RecentArchivesOpenFolderAndTheKeysThatClose)
+{
+    frame->Raise();
+    const std::string first = write_archive(one_entry_point(dir("", {}, {file("x", 1)})), "first.sga");
+    const std::filesystem::path folder = std::filesystem::path(temp_dir()) / "recent-folder";
+    std::filesystem::create_directories(folder);
+    const std::string second = (folder / "second.sga").string();
+    sga_test::write_file(second, sga_test::build_archive(one_entry_point(dir("", {}, {file("y", 2)}))));
+
+    wxMenuBar* bar = frame->GetMenuBar();
+    wxMenuItem* recentItem = nullptr;
+    for (wxMenuItem* item : bar->GetMenu(0)->GetMenuItems())
+        if (item->GetItemLabelText() == "Recent Archives")
+            recentItem = item;
+    ASSERT_NE(recentItem, nullptr);
+    ASSERT_TRUE(recentItem->IsSubMenu());
+    wxMenu* recent = recentItem->GetSubMenu();
+
+    frame->OpenArchive(wxString::FromUTF8(first));
+    frame->OpenArchive(wxString::FromUTF8(second));
+    settle();
+    ASSERT_EQ(recent->GetMenuItemCount(), 2u);
+    EXPECT_EQ(recent->FindItemByPosition(0)->GetItemLabelText(), "1 " + wxString::FromUTF8(second));
+    EXPECT_EQ(recent->FindItemByPosition(1)->GetItemLabelText(), "2 " + wxString::FromUTF8(first));
+
+    // Choosing one opens it, and it goes first.
+    wxCommandEvent choose(wxEVT_MENU, recent->FindItemByPosition(1)->GetId());
+    frame->ProcessWindowEvent(choose);
+    settle();
+    EXPECT_EQ(frame->GetTitle(), MakeTitle(wxString::FromUTF8(first)));
+    EXPECT_EQ(recent->FindItemByPosition(0)->GetItemLabelText(), "1 " + wxString::FromUTF8(first));
+
+    // Open Folder starts in the folder the last archive came from.
+    frame->OpenArchive(wxString::FromUTF8(second));
+    settle();
+    wxString started;
+    int openFolderId = wxNOT_FOUND;
+    for (wxMenuItem* item : bar->GetMenu(0)->GetMenuItems())
+        if (item->GetItemLabelText().StartsWith("Open Folder"))
+            openFolderId = item->GetId();
+    ASSERT_NE(openFolderId, wxNOT_FOUND);
+    wxTEST_DIALOG(
+        {
+            wxCommandEvent open(wxEVT_MENU, openFolderId);
+            frame->ProcessWindowEvent(open);
+        },
+        ExpectFolderDialog(started));
+    EXPECT_EQ(started, "Choose a folder of SGA files");
+    EXPECT_EQ(frame->GetMergedView().GetOpenFolderStart(), wxString::FromUTF8(folder.string()));
+
+    // Ctrl+Q and Ctrl+W ask the window to close, as Exit does (refused here, to keep it).
+    int closes = 0;
+    frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        ++closes;
+        event.Veto();
+    });
+    frame->GetFileListView()->SetFocus();
+    settle();
+    wxUIActionSimulator input;
+    input.Char('Q', wxMOD_CONTROL);
+    EXPECT_TRUE(settle_until([&] { return closes == 1; })) << closes;
+    input.Char('W', wxMOD_CONTROL);
+    EXPECT_TRUE(settle_until([&] { return closes == 2; })) << closes;
+
+    // The list is written when the window closes, and read by the next.
+    {
+        TarnwickFrame* other = new TarnwickFrame(std::make_shared<Settings>());
+        other->Show();
+        other->OpenArchive(wxString::FromUTF8(first));
+        wxCloseEvent closing(wxEVT_CLOSE_WINDOW, other->GetId());
+        closing.SetEventObject(other);
+        closing.SetCanVeto(true);
+        other->ProcessWindowEvent(closing);
+        const wxString kept = other->GetSettings().ReadString("Recent/Archive1");
+        EXPECT_EQ(kept, wxFileName(wxString::FromUTF8(first)).GetAbsolutePath());
+        auto settings = std::make_shared<Settings>();
+        settings->Write("Recent/Archive1", kept);
+        TarnwickFrame* next = new TarnwickFrame(settings);
+        EXPECT_EQ(next->GetOpener().GetRecent(), std::vector<wxString>{kept});
+        next->Destroy();
+        if (!other->IsBeingDeleted())
+            other->Destroy();
+        settle();
+    }
 }
 
 } // namespace

@@ -306,6 +306,23 @@ TEST_F(FramePreviewTest, BinaryFilesShowHexWithMoreOnRequest)
     EXPECT_EQ(hex->GetLineCount(), 4097);
     ASSERT_TRUE(pane->GetShowMoreButton()->IsShown());
     EXPECT_EQ(pane->GetNote()->GetLabel(), "Showing the first 65 536 bytes of 204 800 bytes");
+    // At the window's first size the ASCII column is in view, or the view scrolls to it.
+    const wxString line = hex->GetLineText(0);
+    EXPECT_TRUE(settle_until([&] {
+        const int shown = hex->TextWidth(wxSTC_STYLE_DEFAULT, line) * (10 + hex->GetZoom()) / 10;
+        return shown <= hex->GetClientSize().x ||
+               hex->GetScrollWidth() >= hex->TextWidth(wxSTC_STYLE_DEFAULT, line);
+    })) << "zoom " << hex->GetZoom() << ", scroll width " << hex->GetScrollWidth();
+    EXPECT_GE(hex->GetScrollWidth(), hex->TextWidth(wxSTC_STYLE_DEFAULT, line));
+    // In a narrow window the facts wrap within the pane rather than lose their end, and the
+    // hex takes a smaller font towards its ASCII column.
+    const wxSize before = frame->GetSize();
+    frame->SetSize(wxSize(520, before.y));
+    EXPECT_TRUE(settle_until([&] { return pane->GetFacts()->GetLabel().Contains("\n"); }))
+        << pane->GetFacts()->GetLabel();
+    EXPECT_LE(pane->GetFacts()->GetSize().x, pane->GetClientSize().x);
+    EXPECT_TRUE(settle_until([&] { return hex->GetZoom() < 0; })) << hex->GetZoom();
+    frame->SetSize(before);
 
     for (int click = 0; click < 3; ++click) {
         wxCommandEvent press(wxEVT_BUTTON, pane->GetShowMoreButton()->GetId());

@@ -211,19 +211,33 @@ TEST_F(FrameSettingsTest, ColumnOrderAndFoldersComeFromTheFile)
     TarnwickFrame* frame = Start();
     wxDataViewCtrl* list = frame->GetFileListView();
     EXPECT_EQ(ColumnOrder(list), (std::vector<unsigned int>{3, 0, 2, 1, 4}));
-    const int widths[] = {311, 260, 270, 280};
+    // Saved in a larger window, they fit the list as it is now, in the same proportions: the
+    // last column stays in view.
+    settle();
+    int total = 0;
     for (unsigned int model = 0; model < 4; ++model)
-        EXPECT_EQ(ModelColumn(list, model)->GetWidth(), widths[model]);
+        total += ModelColumn(list, model)->GetWidth();
+    EXPECT_LE(total, list->GetClientSize().x + 2) << "every column in view";
+    EXPECT_GT(total, list->GetClientSize().x - 40) << "and the width used";
+    // Modified, Name and Packed Size keep their proportions; the last, Size, may take more.
+    const double scale = ModelColumn(list, 0)->GetWidth() / 311.0;
+    EXPECT_LT(scale, 0.7);
+    EXPECT_NEAR(ModelColumn(list, 3)->GetWidth(), 280 * scale, 2.0);
+    EXPECT_NEAR(ModelColumn(list, 2)->GetWidth(), 270 * scale, 2.0);
+    std::vector<int> shown;
+    for (unsigned int model = 0; model < 5; ++model)
+        shown.push_back(ModelColumn(list, model)->GetWidth());
     EXPECT_EQ(DefaultExtractDirectory(), wxString(extractedTo + "/"));
 
-    // Saved back as found, the user having changed nothing.
+    // Saved back as shown, the user having changed nothing.
     Close(frame);
     const Settings saved(path);
     EXPECT_EQ(saved.ReadIntList("FileList/Order", 5, 0, 4), (std::vector<int>{3, 0, 2, 1, 4}));
     const std::vector<int> savedWidths = saved.ReadIntList("FileList/Widths", 5, 0, 1000);
     ASSERT_EQ(savedWidths.size(), 5u);
-    EXPECT_EQ(std::vector<int>(savedWidths.begin(), savedWidths.begin() + 4),
-              (std::vector<int>{311, 260, 270, 280}));
+    // What the window showed, fitted.
+    EXPECT_EQ(std::vector<int>(savedWidths.begin(), savedWidths.begin() + 3),
+              std::vector<int>(shown.begin(), shown.begin() + 3));
     EXPECT_EQ(saved.ReadString("Folders/LastArchive"), wxString(directory));
     EXPECT_EQ(saved.ReadString("Folders/LastExtract"), wxString(extractedTo));
 

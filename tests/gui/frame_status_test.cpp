@@ -23,11 +23,13 @@ TEST(DirectorySummary, CountsAndTotalsReadAsEnglish)
         const char* text;
     };
     const Case cases[] = {
-        {{}, "0 files, 0 sub-directories: 0 bytes, 0 packed"},
-        {{1, 1, 1, 1}, "1 file, 1 sub-directory: 1 byte, 1 packed"},
-        {{2, 3, 1234567, 1000}, "2 files, 3 sub-directories: 1 234 567 bytes, 1 000 packed"},
+        {{}, "0 files, 0 sub-directories: 0 bytes, 0 bytes packed"},
+        {{1, 1, 1, 1}, "1 file, 1 sub-directory: 1 byte, 1 byte packed"},
+        {{2, 3, 1023, 1000}, "2 files, 3 sub-directories: 1 023 bytes, 1 000 bytes packed"},
+        {{2, 3, 1234567, 1000},
+         "2 files, 3 sub-directories: 1.2 MB (1 234 567 bytes), 1 000 bytes packed"},
         {{4000, 0, 9000000000, 8999999999},
-         "4 000 files, 0 sub-directories: 9 000 000 000 bytes, 8 999 999 999 packed"},
+         "4 000 files, 0 sub-directories: 8.4 GB (9 000 000 000 bytes), 8.4 GB packed"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(format_directory_summary(c.summary), c.text);
@@ -66,18 +68,20 @@ TEST_F(FrameStatusTest, SaysWhatIsSelectedAndTheVersion)
 {
     frame->Raise();
     frame->ShowArchive(open_spec(status_spec()));
-    const wxString directory = "2 files, 2 sub-directories: 6 000 000 000 bytes, 30 packed";
+    const wxString directory = "2 files, 2 sub-directories: 5.6 GB (6 000 000 000 bytes), 30 bytes packed";
     EXPECT_TRUE(settle_until([&] { return Field(0) == directory; })) << Field(0);
     EXPECT_EQ(Field(1), wxString(L"SGA version 5: Status \u00e9t\u00e9"));
 
-    // A file clicked in the list: its path as the command-line tool takes it.
+    // A file clicked in the list: its path as the command-line tool takes it, and its exact
+    // size, which the list rounds.
     wxDataViewCtrl* list = frame->GetFileListView();
-    const void* big2 = frame->GetFileListModel()->GetItem(1).GetID();
+    // Below the sub-directories a and b, and big1.
+    const void* big2 = frame->GetFileListModel()->GetItem(3).GetID();
     wxUIActionSimulator input;
     input.MouseMove(row_point(list, big2));
     settle(20);
     input.MouseClick();
-    EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/big2"; })) << Field(0);
+    EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/big2: 2.8 GB (3 000 000 000 bytes)"; })) << Field(0);
 
     // The selection gone, the directory is what is selected again.
     list->UnselectAll();
@@ -92,13 +96,13 @@ TEST_F(FrameStatusTest, SaysWhatIsSelectedAndTheVersion)
     settle();
     frame->GetFileListModel()->SetDirectory(archive, child_dir(*archive, data, "a"));
     EXPECT_TRUE(settle_until([&] {
-        return Field(0) == "1 file, 0 sub-directories: 5 bytes, 5 packed";
+        return Field(0) == "1 file, 0 sub-directories: 5 bytes, 5 bytes packed";
     })) << Field(0);
     frame->GetFileListView()->Select(frame->GetFileListModel()->GetItem(0));
     wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list,
                              frame->GetFileListModel()->GetItem(0));
     list->ProcessWindowEvent(selected);
-    EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/a/x"; })) << Field(0);
+    EXPECT_TRUE(settle_until([&] { return Field(0) == "ep/data/a/x: 5 bytes"; })) << Field(0);
 }
 
 // A file's time where its archive keeps one, version 2's from the header before its data, as
@@ -118,9 +122,9 @@ TEST_F(FrameStatusTest, ASelectedFilesTimeFollowsItsPath)
         const char* name;
         wxString shown;
     } cases[] = {
-        {"timed", "ep/timed, modified " +
+        {"timed", "ep/timed: 4 bytes, modified " +
                       wxDateTime(static_cast<time_t>(1707377318)).FormatISOCombined(' ')},
-        {"untimed", "ep/untimed"},
+        {"untimed", "ep/untimed: 3 bytes"},
     };
     for (const auto& c : cases) {
         const wxDataViewItem row = frame->GetFileListModel()->FindHandle(

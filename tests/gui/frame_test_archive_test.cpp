@@ -1,6 +1,7 @@
 // Archive > Test Archive: the menu, a modeless dialog whose result is read back from its own
 // controls, the list of problems and its copy, and stopping a long test.
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -74,14 +75,17 @@ TEST_F(FrameTestArchiveTest, ArchiveMenuSitsAfterFileAndEditBeforeHelp)
     EXPECT_EQ(bar->GetMenuLabel(2), "&Archive");
     EXPECT_EQ(bar->GetMenuLabel(3), "&View");
     EXPECT_EQ(bar->GetMenuLabel(4), "&Help");
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u); // Open, Open Folder..., Exit
+    // Open, Open Folder..., Recent Archives, Exit.
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 4u);
     const wxMenuItemList& items = bar->GetMenu(2)->GetMenuItems();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items.front()->GetItemLabel(), "&Test Archive\tCtrl+T");
+    // Extract..., Extract All..., a separator, Test Archive.
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items.back()->GetItemLabel(), "&Test Archive\tCtrl+T");
 
-    // Nothing to test before an archive is shown.
+    // Nothing to test or extract before an archive is shown.
     frame->UpdateWindowUI();
-    EXPECT_FALSE(items.front()->IsEnabled());
+    for (const wxMenuItem* item : items)
+        EXPECT_FALSE(item->IsEnabled() && !item->IsSeparator()) << item->GetItemLabel();
 }
 
 TEST_F(FrameTestArchiveTest, ASoundArchiveSaysSoAndTheWindowStaysUsable)
@@ -113,13 +117,25 @@ TEST_F(FrameTestArchiveTest, ProblemsAreListedAndCopiedAsText)
     EXPECT_EQ(list->GetItemText(0, 1),
               "warning: two files of this name: extracting, the second overwrites the first");
     EXPECT_EQ(list->GetItemText(1, 0), "Main/bad.bin");
+    // Grown for its list, the dialog is still centred on the window.
+    EXPECT_NEAR(dialog->GetScreenRect().GetX() + dialog->GetSize().x / 2,
+                frame->GetScreenRect().GetX() + frame->GetSize().x / 2, 20);
+    // The pointer on a problem: the whole of it as a tooltip.
+    wxRect row;
+    ASSERT_TRUE(list->GetItemRect(1, row));
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(list->ClientToScreen(row.GetPosition() + wxPoint(20, row.height / 2)));
+    EXPECT_TRUE(settle_until([&] {
+        return list->GetToolTipText() ==
+               "Main/bad.bin: the stream's Adler-32 does not match its content";
+    })) << list->GetToolTipText();
     EXPECT_EQ(list->GetItemText(1, 1), "the stream's Adler-32 does not match its content");
-    EXPECT_EQ(dialog->GetResultText(), "3 files, 4030 bytes tested: 1 problem, 1 warning");
+    EXPECT_EQ(dialog->GetResultText(), "3 files, 4 030 bytes tested: 1 problem, 1 warning");
 
     const wxString expected =
         "Main/same: warning: two files of this name: extracting, the second overwrites the "
         "first\nMain/bad.bin: the stream's Adler-32 does not match its content\n"
-        "3 files, 4030 bytes tested: 1 problem, 1 warning\n";
+        "3 files, 4 030 bytes tested: 1 problem, 1 warning\n";
     EXPECT_EQ(dialog->GetReportText(), expected);
 
     // The Copy button, then the clipboard read back as another program would.

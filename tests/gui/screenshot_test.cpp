@@ -50,7 +50,9 @@ void CaptureSampleFile(const char* dir, const char* name, PreviewPane::View view
     frame->GetTreeView()->Expand(item_of(data));
     settle();
     frame->GetTreeView()->Select(item_of(shown));
-    frame->GetFileListModel()->SetDirectory(archive, shown);
+    // As a click on it tells the window: the list and the path above it follow.
+    wxDataViewEvent chosen(wxEVT_DATAVIEW_SELECTION_CHANGED, frame->GetTreeView(), item_of(shown));
+    frame->GetTreeView()->ProcessWindowEvent(chosen);
     settle();
     wxDataViewCtrl* list = frame->GetFileListView();
     const wxDataViewItem file =

@@ -511,3 +511,22 @@ TEST(Background, DestroyedWhileRunning)
     EXPECT_EQ(posts.load(), after);
     EXPECT_GE(after, 1); // the final update always comes
 }
+
+namespace {
+
+// The window's summary groups its numbers as every count in the window is grouped; the
+// command line's stays plain for scripts.
+TEST(Summary, NumbersGroupedForTheWindowAndPlainForScripts)
+{
+    test_report report;
+    report.files = 30000;
+    report.bytes = 1234567;
+    for (int i = 0; i < 1200; ++i)
+        report.findings.push_back({"a", "bad", severity::damage});
+    report.findings.push_back({"b", "odd", severity::warning});
+    EXPECT_EQ(summary_text(report), "30000 files, 1234567 bytes tested: 1200 problems, 1 warning");
+    EXPECT_EQ(summary_text(report, true),
+              "30 000 files, 1 234 567 bytes tested: 1 200 problems, 1 warning");
+}
+
+} // namespace
