@@ -30,8 +30,7 @@ std::uint32_t MipSide(std::uint32_t side, unsigned mip)
 wxString ChunkLabel(const preview::chunk_row& row)
 {
     wxString label = wxString::FromUTF8(row.label) + wxString::Format("  v%u  ", row.version) +
-                     wxString::FromUTF8(format_size(row.size)) +
-                     (row.size == 1 ? " byte" : " bytes");
+                     wxString::FromUTF8(format_exact_bytes(row.size));
     if (!row.name.empty())
         label += "  " + wxString::FromUTF8(row.name);
     if (row.truncated)
