@@ -427,7 +427,7 @@ TEST(CliUsage, SpellingsAcceptedAndRefused)
     const run_result help = run_cli({"--help"}, scratch);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: tarnwick-cli info [--json] ARCHIVE\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("\n  -j N, --jobs N  extract, cat, test, grep: inflate with N"),
+    EXPECT_NE(help.out.find("\n  -j N, --jobs N  extract, cat, test, grep, convert: inflate with N"),
               std::string::npos);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(run_cli({"-h"}, scratch).out, help.out);
