@@ -27,6 +27,26 @@ namespace {
 using namespace extract_test;
 namespace fs = std::filesystem;
 
+// The number after "Stopped: " in a message, whose digits the dialog groups by three
+// ("Stopped: 2 232 files ..."); -1 when there is none.
+int stopped_count(const wxString& said)
+{
+    const std::string text = said.utf8_string();
+    const std::string prefix = "Stopped: ";
+    if (text.rfind(prefix, 0) != 0)
+        return -1;
+    int count = -1;
+    for (std::size_t i = prefix.size(); i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            count = (count < 0 ? 0 : count * 10) + (c - '0');
+        else if (!(c == ' ' && count >= 0 && i + 1 < text.size() && text[i + 1] >= '0' &&
+                   text[i + 1] <= '9'))
+            break;
+    }
+    return count;
+}
+
 wxString Text(const std::string& utf8) { return wxString::FromUTF8(utf8); }
 
 class ExtractDialogTest : public ::testing::Test {
@@ -247,8 +267,9 @@ TEST_F(ExtractDialogTest, CloseBoxDuringARunStopsIt)
     EXPECT_TRUE(tried);
     EXPECT_EQ(result, wxID_CANCEL);
     // The run may have written a file or two on its thread before the close came.
-    int written = -1;
-    ASSERT_EQ(std::sscanf(said.utf8_str(), "Stopped: %d file", &written), 1) << said;
+    const int written = stopped_count(said);
+    ASSERT_GE(written, 0) << said;
+    EXPECT_NE(said.Find(" file"), wxNOT_FOUND) << said;
     std::size_t files = 0;
     for (const auto& [path, content] : read_tree(scratch.path()))
         files += content != "<dir>";
@@ -296,17 +317,15 @@ TEST_F(ExtractDialogTest, StopEndsTheRunAfterTheCurrentFileAndKeepsWhatWasWritte
     });
 
     EXPECT_EQ(result, wxID_CANCEL);
-    int written = -1;
-    ASSERT_EQ(std::sscanf(said.utf8_str(), "Stopped: %d files written before the stop were kept",
-                          &written),
-              1)
-        << said;
+    const int written = stopped_count(said);
+    ASSERT_GE(written, 0) << said;
+    EXPECT_NE(said.Find(" files written before the stop were kept"), wxNOT_FOUND) << said;
     EXPECT_EQ(labelDuringRun, "Stop");
     EXPECT_TRUE(shownDuringRun);
     EXPECT_FALSE(stop->IsShown()) << "nothing left to stop";
     // The run goes on its own thread: it stops after the file it was writing when the click
     // came, and exactly the files the message counts exist, whole and in the run's order.
-    ASSERT_GE(written, 4);
+    ASSERT_GE(written, 4) << said;
     ASSERT_LT(written, count) << "the run ended before the stop";
     const disk_tree expected = expected_tree(root);
     const disk_tree disk = read_tree(scratch.path());
