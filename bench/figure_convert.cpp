@@ -21,8 +21,8 @@ constexpr std::uint32_t side = 256;
 
 chunk_test::byte_buffer varied_texture(std::uint32_t seed)
 {
-    chunk_test::rrtex_spec spec;
-    spec.width = spec.height = side;
+    chunk_test::rrtex_spec wanted;
+    wanted.width = wanted.height = side;
     for (std::uint32_t level_side = side; level_side >= 1; level_side /= 2) {
         const std::size_t blocks = std::size_t{(level_side + 3) / 4} * ((level_side + 3) / 4);
         chunk_test::byte_buffer texels(blocks * 16);
@@ -30,9 +30,9 @@ chunk_test::byte_buffer varied_texture(std::uint32_t seed)
             seed = seed * 1664525u + 1013904223u;
             byte = static_cast<unsigned char>(seed >> 24);
         }
-        spec.levels.push_back(std::move(texels));
+        wanted.levels.push_back(std::move(texels));
     }
-    return chunk_test::make_rrtex(spec);
+    return chunk_test::make_rrtex(wanted);
 }
 
 void write_texture_archive(const std::string& path, unsigned index)

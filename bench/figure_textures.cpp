@@ -86,10 +86,10 @@ void figure_textures(const scratch_dir&)
         checksum += squish_rgba[squish_rgba.size() / 2];
     });
 
-    chunk_test::rrtex_spec spec;
-    spec.width = spec.height = side;
-    spec.levels.push_back(bc7);
-    const auto file = chunk_test::make_rrtex(spec);
+    chunk_test::rrtex_spec wanted;
+    wanted.width = wanted.height = side;
+    wanted.levels.push_back(bc7);
+    const auto file = chunk_test::make_rrtex(wanted);
     const double whole = median_seconds(rounds, [&] {
         const formats::texture_picture picture = formats::decode_texture(file);
         checksum += picture.rgba[picture.rgba.size() / 2];

@@ -79,18 +79,18 @@ void save_texture_seeds(const std::filesystem::path& root)
                                                    chunk_test::manifest_layout::before_six};
     for (const code_seed& c : codes)
         for (int layout = 0; layout < 3; ++layout) {
-            chunk_test::rrtex_spec spec;
-            spec.code = c.code;
-            spec.width = 8;
-            spec.height = 4;
-            spec.layout = layouts[layout];
+            chunk_test::rrtex_spec wanted;
+            wanted.code = c.code;
+            wanted.width = 8;
+            wanted.height = 4;
+            wanted.layout = layouts[layout];
             for (unsigned level = 0; level < 4; ++level) {
                 const std::uint32_t w = std::max(1u, 8u >> level), h = std::max(1u, 4u >> level);
-                spec.levels.push_back(chunk_test::repeat_block(
+                wanted.levels.push_back(chunk_test::repeat_block(
                     c.block, c.one_byte_texels ? w * h : ((w + 3) / 4) * ((h + 3) / 4)));
             }
             save(root / "texture" / (std::string(c.name) + "_layout" + std::to_string(layout) + ".rrtex"),
-                 chunk_test::make_rrtex(spec));
+                 chunk_test::make_rrtex(wanted));
         }
 
     chunk_test::older_image_spec dxt;

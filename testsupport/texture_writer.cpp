@@ -32,21 +32,21 @@ void put_i32(byte_buffer& out, std::int32_t value) { put_u32(out, static_cast<st
 
 } // namespace
 
-rrtex_chunks make_rrtex_chunks(const rrtex_spec& spec)
+rrtex_chunks make_rrtex_chunks(const rrtex_spec& wanted)
 {
-    const auto mip_count = static_cast<std::int32_t>(spec.levels.size());
+    const auto mip_count = static_cast<std::int32_t>(wanted.levels.size());
     rrtex_chunks out;
     put_i32(out.tdat, 6);
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> pieces;
     for (std::int32_t level = mip_count - 1; level >= 0; --level) {
-        const std::uint32_t w = std::max(1u, spec.width >> level);
-        const std::uint32_t h = std::max(1u, spec.height >> level);
-        const byte_buffer& texels = spec.levels[static_cast<std::size_t>(level)];
+        const std::uint32_t w = std::max(1u, wanted.width >> level);
+        const std::uint32_t h = std::max(1u, wanted.height >> level);
+        const byte_buffer& texels = wanted.levels[static_cast<std::size_t>(level)];
         byte_buffer stream;
         put_i32(stream, level);
         put_u32(stream, w);
         put_u32(stream, h);
-        put_u32(stream, spec.size_field_counts_texels
+        put_u32(stream, wanted.size_field_counts_texels
                             ? static_cast<std::uint32_t>(level_texel_count(w, h))
                             : static_cast<std::uint32_t>(texels.size()));
         stream.insert(stream.end(), texels.begin(), texels.end());
@@ -62,27 +62,27 @@ rrtex_chunks make_rrtex_chunks(const rrtex_spec& spec)
     }
 
     put_i32(out.tman, 6);
-    put_u32(out.tman, spec.width);
-    put_u32(out.tman, spec.height);
+    put_u32(out.tman, wanted.width);
+    put_u32(out.tman, wanted.height);
     put_i32(out.tman, 1);
     put_i32(out.tman, 2);
-    put_i32(out.tman, spec.code);
+    put_i32(out.tman, wanted.code);
     put_i32(out.tman, mip_count);
-    switch (spec.layout) {
+    switch (wanted.layout) {
     case manifest_layout::current:
         out.tman.push_back(0);
         put_i32(out.tman, mip_count);
         break;
     case manifest_layout::described:
-        put_i32(out.tman, spec.extra_word);
+        put_i32(out.tman, wanted.extra_word);
         out.tman.push_back(0);
         put_i32(out.tman, 1);
-        if (spec.extra_word == 2)
+        if (wanted.extra_word == 2)
             put_i32(out.tman, 1);
         break;
     case manifest_layout::before_six:
-        put_i32(out.tman, spec.extra_word);
-        if (spec.extra_word == 2)
+        put_i32(out.tman, wanted.extra_word);
+        if (wanted.extra_word == 2)
             put_i32(out.tman, 1);
         break;
     }
@@ -107,9 +107,9 @@ chunk_spec rrtex_tree(const rrtex_chunks& chunks, const std::string& name)
                       name)});
 }
 
-byte_buffer make_rrtex(const rrtex_spec& spec)
+byte_buffer make_rrtex(const rrtex_spec& wanted)
 {
-    return make_chunk_file({rrtex_tree(make_rrtex_chunks(spec), spec.name)}, 4);
+    return make_chunk_file({rrtex_tree(make_rrtex_chunks(wanted), wanted.name)}, 4);
 }
 
 chunk_spec older_texture_tree(const older_image_spec& image, const std::string& name)

@@ -28,17 +28,17 @@ struct rrtex_spec {
     std::string name = "ui\\icons\\sample_icon";
 };
 
-// The manifest and texel data of `spec`: mips written smallest first, each as its 16-byte header
+// The manifest and texel data of `wanted`: mips written smallest first, each as its 16-byte header
 // and texels, cut into pieces of 64 KiB, a piece stored compressed (zlib level 9) only when that
 // is strictly smaller.
 struct rrtex_chunks {
     byte_buffer tman, tdat;
 };
-rrtex_chunks make_rrtex_chunks(const rrtex_spec& spec);
+rrtex_chunks make_rrtex_chunks(const rrtex_spec& wanted);
 
 // The tree of a newer texture around a manifest and texel data as given, and the whole file.
 chunk_spec rrtex_tree(const rrtex_chunks& chunks, const std::string& name = "ui\\icons\\sample_icon");
-byte_buffer make_rrtex(const rrtex_spec& spec);
+byte_buffer make_rrtex(const rrtex_spec& wanted);
 
 // Older textures: one image of `format` (0 32-bit B, G, R, A; 8 DXT1; 10 DXT3; 11 DXT5), its
 // data every mip largest first, as the readers expect them.

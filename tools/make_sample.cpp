@@ -73,9 +73,9 @@ std::string crest_texture()
 // block (and per texel below 4x4), sampled from the crest at the block's centre.
 std::string crest_chunk_texture()
 {
-    chunk_test::rrtex_spec spec;
-    spec.width = spec.height = 64;
-    spec.name = "data\\art\\crest";
+    chunk_test::rrtex_spec wanted;
+    wanted.width = wanted.height = 64;
+    wanted.name = "data\\art\\crest";
     for (unsigned level = 0; level < 7; ++level) {
         const unsigned side = 64u >> level, across = std::max(1u, side / 4);
         const double scale = 16.0 / across;
@@ -94,9 +94,9 @@ std::string crest_chunk_texture()
                                             : chunk_test::bc7_solid_block(0, 0, 0, 0);
                 texels.insert(texels.end(), block.begin(), block.end());
             }
-        spec.levels.push_back(texels);
+        wanted.levels.push_back(texels);
     }
-    const chunk_test::byte_buffer file = chunk_test::make_rrtex(spec);
+    const chunk_test::byte_buffer file = chunk_test::make_rrtex(wanted);
     return std::string(file.begin(), file.end());
 }
 

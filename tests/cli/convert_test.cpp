@@ -33,12 +33,12 @@ const formats::game_data_value older_table = table_value({entry("health", float_
 // A 4 x 4 BC7 texture of one colour.
 byte_buffer one_colour_texture()
 {
-    rrtex_spec spec;
-    spec.width = spec.height = 4;
+    rrtex_spec wanted;
+    wanted.width = wanted.height = 4;
     // 4 x 4, 2 x 2 and 1 x 1, one block each.
-    spec.levels = {bc7_solid_block(10, 20, 30, 127), bc7_solid_block(1, 1, 1, 1),
+    wanted.levels = {bc7_solid_block(10, 20, 30, 127), bc7_solid_block(1, 1, 1, 1),
                    bc7_solid_block(2, 2, 2, 2)};
-    return make_rrtex(spec);
+    return make_rrtex(wanted);
 }
 
 std::vector<unsigned char> png_pixels(const std::string& png, std::uint32_t& width,

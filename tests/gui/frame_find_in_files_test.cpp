@@ -57,10 +57,10 @@ ArchiveSpec slow_spec(int count)
 
 class FrameFindInFilesTest : public FrameTest {
 protected:
-    void Show(const ArchiveSpec& spec)
+    void Show(const ArchiveSpec& wanted)
     {
         frame->Raise();
-        frame->ShowArchive(open_spec(spec));
+        frame->ShowArchive(open_spec(wanted));
         settle();
         archive = frame->GetTreeModel()->GetArchive();
         search = &frame->GetContentSearch();

@@ -111,11 +111,11 @@ TEST_F(FrameStatusTest, ASelectedFilesTimeFollowsItsPath)
 {
     sga_test::FileSpec timed = file("timed", 4);
     timed.modification_time = 1707377318;
-    const ArchiveSpec spec{.version = 2,
+    const ArchiveSpec wanted{.version = 2,
                            .entry_points = {{.name = "ep", .root = {.files = {file("untimed", 3),
                                                                               timed}}}}};
     frame->Raise();
-    frame->ShowArchive(open_spec(spec));
+    frame->ShowArchive(open_spec(wanted));
     settle();
     wxDataViewCtrl* list = frame->GetFileListView();
     const struct {

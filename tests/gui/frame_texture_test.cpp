@@ -41,9 +41,9 @@ FileSpec texture_file(const std::string& name, const chunk_test::byte_buffer& co
 // (201, 2L + 1, 21), all opaque, so that a mip, and its orientation, show in its pixels.
 chunk_test::byte_buffer halves_texture()
 {
-    chunk_test::rrtex_spec spec;
-    spec.width = 16;
-    spec.height = 8;
+    chunk_test::rrtex_spec wanted;
+    wanted.width = 16;
+    wanted.height = 8;
     for (unsigned level = 0; level < 5; ++level) {
         const std::uint32_t w = std::max(1u, 16u >> level), h = std::max(1u, 8u >> level);
         const auto v = static_cast<std::uint8_t>(level);
@@ -56,9 +56,9 @@ chunk_test::byte_buffer halves_texture()
                 const auto& block = across == 1 || bx < across / 2 ? left : right;
                 texels.insert(texels.end(), block.begin(), block.end());
             }
-        spec.levels.push_back(texels);
+        wanted.levels.push_back(texels);
     }
-    return chunk_test::make_rrtex(spec);
+    return chunk_test::make_rrtex(wanted);
 }
 
 chunk_test::byte_buffer team_texture()
@@ -74,20 +74,20 @@ chunk_test::byte_buffer team_texture()
 // A manifest of 16384 x 16384: within a side, beyond the pixels; its mips' data is not there.
 chunk_test::byte_buffer oversized_texture()
 {
-    chunk_test::rrtex_spec spec;
-    spec.width = spec.height = 16384;
-    spec.levels.resize(3);
-    return chunk_test::make_rrtex(spec);
+    chunk_test::rrtex_spec wanted;
+    wanted.width = wanted.height = 16384;
+    wanted.levels.resize(3);
+    return chunk_test::make_rrtex(wanted);
 }
 
 // The texture with 10,050 empty chunks after it: more than the chunk tree shows.
 chunk_test::byte_buffer many_chunks_texture()
 {
-    chunk_test::rrtex_spec spec;
-    spec.width = spec.height = 4;
-    spec.levels.push_back(chunk_test::bc7_solid_block(1, 2, 3, 4));
+    chunk_test::rrtex_spec wanted;
+    wanted.width = wanted.height = 4;
+    wanted.levels.push_back(chunk_test::bc7_solid_block(1, 2, 3, 4));
     std::vector<chunk_test::chunk_spec> chunks{
-        chunk_test::rrtex_tree(chunk_test::make_rrtex_chunks(spec))};
+        chunk_test::rrtex_tree(chunk_test::make_rrtex_chunks(wanted))};
     chunks.resize(1 + 10050, chunk_test::data_chunk("PADD", 1, {}));
     return chunk_test::make_chunk_file(chunks, 4);
 }

@@ -183,9 +183,9 @@ TEST(MakePreview, ChoosesTheViewFromTheBytes)
 // its pixels are left for the decoder process. One that cannot be described says why.
 TEST(MakePreview, ChunkFileTexturesAreDescribedNotDecoded)
 {
-    chunk_test::rrtex_spec spec;
-    spec.width = 2048;
-    spec.height = 1024;
+    chunk_test::rrtex_spec wanted;
+    wanted.width = 2048;
+    wanted.height = 1024;
     std::uint32_t seed = 1;
     for (unsigned level = 0; level < 12; ++level) {
         const std::uint32_t w = std::max(1u, 2048u >> level), h = std::max(1u, 1024u >> level);
@@ -194,9 +194,9 @@ TEST(MakePreview, ChunkFileTexturesAreDescribedNotDecoded)
             seed = seed * 1664525u + 1013904223u;
             b = static_cast<unsigned char>(seed >> 24);
         }
-        spec.levels.push_back(std::move(texels));
+        wanted.levels.push_back(std::move(texels));
     }
-    const byte_buffer texture = chunk_test::make_rrtex(spec);
+    const byte_buffer texture = chunk_test::make_rrtex(wanted);
     ASSERT_GT(texture.size(), preview::max_text_bytes);
     byte_buffer damaged = texture;
     damaged.resize(200);

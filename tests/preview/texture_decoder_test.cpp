@@ -23,17 +23,17 @@ std::string decoder()
 // 8 x 4 BC7 of four mips, level L one colour (2L + 1, 2L + 41, 2L + 81, 255).
 byte_buffer levels_texture()
 {
-    chunk_test::rrtex_spec spec;
-    spec.width = 8;
-    spec.height = 4;
+    chunk_test::rrtex_spec wanted;
+    wanted.width = 8;
+    wanted.height = 4;
     for (unsigned level = 0; level < 4; ++level) {
         const std::uint32_t w = std::max(1u, 8u >> level), h = std::max(1u, 4u >> level);
         const auto v = static_cast<std::uint8_t>(level);
-        spec.levels.push_back(chunk_test::repeat_block(
+        wanted.levels.push_back(chunk_test::repeat_block(
             chunk_test::bc7_solid_block(v, std::uint8_t(v + 20), std::uint8_t(v + 40), 127),
             ((w + 3) / 4) * ((h + 3) / 4)));
     }
-    return chunk_test::make_rrtex(spec);
+    return chunk_test::make_rrtex(wanted);
 }
 
 TEST(TextureDecoder, TheMipAskedForComesBack)
@@ -62,10 +62,10 @@ TEST(TextureDecoder, DamagedAndOversizedTexturesAreRefused)
     cut.resize(cut.size() - 5);
     // 16384 x 16384 is within a side and beyond the pixels; its one mip holds no texels, but
     // the size is refused before they are looked for.
-    chunk_test::rrtex_spec spec;
-    spec.width = spec.height = 16384;
-    spec.levels.push_back({});
-    const byte_buffer oversized = chunk_test::make_rrtex(spec);
+    chunk_test::rrtex_spec wanted;
+    wanted.width = wanted.height = 16384;
+    wanted.levels.push_back({});
+    const byte_buffer oversized = chunk_test::make_rrtex(wanted);
 
     const struct {
         const char* what;

@@ -38,11 +38,11 @@ byte_buffer incompressible_block(std::uint32_t seed)
 // damage.
 chunk_test::rrtex_chunks small_texture()
 {
-    chunk_test::rrtex_spec spec;
-    spec.width = spec.height = 4;
+    chunk_test::rrtex_spec wanted;
+    wanted.width = wanted.height = 4;
     for (std::uint32_t level = 0; level < 3; ++level)
-        spec.levels.push_back(incompressible_block(level + 1));
-    chunk_test::rrtex_chunks chunks = chunk_test::make_rrtex_chunks(spec);
+        wanted.levels.push_back(incompressible_block(level + 1));
+    chunk_test::rrtex_chunks chunks = chunk_test::make_rrtex_chunks(wanted);
     if (chunks.tdat.size() != 4 + 3 * 32)
         throw std::logic_error("a piece of the small texture shrank under zlib");
     return chunks;

@@ -40,17 +40,17 @@ std::uint32_t blocks(std::uint32_t w, std::uint32_t h) { return (w + 3) / 4 * ((
 // decoded from another level's bytes shows in every pixel.
 chunk_test::rrtex_spec bc7_levels(std::uint32_t width, std::uint32_t height, unsigned mips)
 {
-    chunk_test::rrtex_spec spec;
-    spec.width = width;
-    spec.height = height;
+    chunk_test::rrtex_spec wanted;
+    wanted.width = width;
+    wanted.height = height;
     for (unsigned level = 0; level < mips; ++level) {
         const std::uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
         const auto v = static_cast<std::uint8_t>(level);
-        spec.levels.push_back(chunk_test::repeat_block(
+        wanted.levels.push_back(chunk_test::repeat_block(
             chunk_test::bc7_solid_block(v, std::uint8_t(v + 1), std::uint8_t(v + 2), 127),
             blocks(w, h)));
     }
-    return spec;
+    return wanted;
 }
 
 rgba bc7_level_colour(unsigned level) { return {2 * level + 1, 2 * level + 3, 2 * level + 5, 255}; }
@@ -70,10 +70,10 @@ TEST(Rrtex, EveryMipOfEveryLayoutDecodesToItsOwnLevel)
     };
     for (const layout_case& c : cases) {
         SCOPED_TRACE(c.what);
-        chunk_test::rrtex_spec spec = bc7_levels(16, 8, 5);
-        spec.layout = c.layout;
-        spec.extra_word = c.extra_word;
-        const byte_buffer file = chunk_test::make_rrtex(spec);
+        chunk_test::rrtex_spec wanted = bc7_levels(16, 8, 5);
+        wanted.layout = c.layout;
+        wanted.extra_word = c.extra_word;
+        const byte_buffer file = chunk_test::make_rrtex(wanted);
         const formats::texture_description d = formats::describe_texture(file);
         EXPECT_EQ(d.kind, "texture");
         EXPECT_EQ(d.format, "BC7");
@@ -99,15 +99,15 @@ std::uint32_t u32_at(const byte_buffer& bytes, std::size_t at)
 // and a 16-byte one, which does not and is stored raw.
 TEST(Rrtex, FullSizeMipInPiecesCompressedAndRaw)
 {
-    const chunk_test::rrtex_spec spec = bc7_levels(256, 256, 1);
-    const auto chunks = chunk_test::make_rrtex_chunks(spec);
+    const chunk_test::rrtex_spec wanted = bc7_levels(256, 256, 1);
+    const auto chunks = chunk_test::make_rrtex_chunks(wanted);
     ASSERT_EQ(chunks.tman.size(), 33u + 4 + 16);
     EXPECT_EQ(u32_at(chunks.tman, 33), 2u);
     EXPECT_EQ(u32_at(chunks.tman, 37), 65536u);
     EXPECT_LT(u32_at(chunks.tman, 41), 65536u);
     EXPECT_EQ(u32_at(chunks.tman, 45), 16u);
     EXPECT_EQ(u32_at(chunks.tman, 49), 16u);
-    expect_filled(formats::decode_texture(chunk_test::make_rrtex(spec)), 256, 256,
+    expect_filled(formats::decode_texture(chunk_test::make_rrtex(wanted)), 256, 256,
                   bc7_level_colour(0));
 }
 
@@ -128,17 +128,17 @@ TEST(Rrtex, EachCodeAtSizesWithPartialBlocks)
     for (const code_case& c : cases) {
         SCOPED_TRACE(c.format);
         for (bool texel_count : {false, true}) {
-            chunk_test::rrtex_spec spec;
-            spec.code = c.code;
-            spec.width = 6;
-            spec.height = 5;
-            spec.size_field_counts_texels = texel_count;
+            chunk_test::rrtex_spec wanted;
+            wanted.code = c.code;
+            wanted.width = 6;
+            wanted.height = 5;
+            wanted.size_field_counts_texels = texel_count;
             for (unsigned level = 0; level < 3; ++level) {
                 const std::uint32_t w = std::max(1u, 6u >> level), h = std::max(1u, 5u >> level);
-                spec.levels.push_back(
+                wanted.levels.push_back(
                     chunk_test::repeat_block(c.block, c.code == 2 ? w * h : blocks(w, h)));
             }
-            const byte_buffer file = chunk_test::make_rrtex(spec);
+            const byte_buffer file = chunk_test::make_rrtex(wanted);
             EXPECT_EQ(formats::describe_texture(file).format, c.format);
             expect_filled(formats::decode_texture(file, 0), 6, 5, c.colour);
             expect_filled(formats::decode_texture(file, 1), 3, 2, c.colour);
