@@ -179,5 +179,8 @@ void MergedView::PreviewOther(std::size_t index)
 {
     if (!m_archive || index >= m_others.size())
         return;
-    m_parts.notifications.ShowFile(m_archive, m_others[index], PathOf(*m_archive, m_others[index]));
+    // Not the copy the list shows: the facts say which archive's it is.
+    const std::uint32_t from = *m_archive->archive_of(m_others[index]);
+    m_parts.notifications.ShowFile(m_archive, m_others[index], PathOf(*m_archive, m_others[index]),
+                                   wxString::FromUTF8(m_archive->member(from).relative_path));
 }

@@ -43,9 +43,8 @@ PreviewController::PreviewController(const BrowserParts& parts, wxSplitterWindow
     // name) are shown as the user's clicks are.
     m_parts.notifications.OnSelectionChanged([this] { m_update.Request(); });
     m_parts.notifications.OnShowFile(
-        [this](const std::shared_ptr<Archive>& archive, const void* file, const std::string& path) {
-            PreviewFile(archive, file, path);
-        });
+        [this](const std::shared_ptr<Archive>& archive, const void* file, const std::string& path,
+               const wxString& source) { PreviewFile(archive, file, path, source); });
     m_parts.window.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         Store();
         event.Skip();
@@ -134,12 +133,13 @@ void PreviewController::Store()
 }
 
 void PreviewController::PreviewFile(std::shared_ptr<Archive> archive, const void* file,
-                                    std::string path)
+                                    std::string path, wxString source)
 {
     if (!m_splitter.IsSplit())
         ShowPreview(true);
     // After the update that showing the pane asked for, which shows the selected file.
-    m_parts.window.CallAfter([this, archive = std::move(archive), file, path = std::move(path)] {
-        m_pane->ShowFile(archive, file, path);
+    m_parts.window.CallAfter([this, archive = std::move(archive), file, path = std::move(path),
+                              source = std::move(source)] {
+        m_pane->ShowFile(archive, file, path, source);
     });
 }

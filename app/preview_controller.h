@@ -30,8 +30,10 @@ public:
     bool UseGameDataNames(const wxString& path);
     // View > Game Data Names...: asks for the file.
     void ChooseGameDataNames();
-    // Shows `file` of `archive` (the preview shown first if hidden), whatever is selected.
-    void PreviewFile(std::shared_ptr<Archive> archive, const void* file, std::string path);
+    // Shows `file` of `archive` (the preview shown first if hidden), whatever is selected;
+    // `source`, when not empty, is named in the facts as the archive the copy comes from.
+    void PreviewFile(std::shared_ptr<Archive> archive, const void* file, std::string path,
+                     wxString source = wxString());
 
     PreviewPane* GetPane() const { return m_pane; }
 

@@ -69,7 +69,7 @@ void WindowNotifications::ShowDirectory(const wxDataViewItem& directory) const
 }
 
 void WindowNotifications::ShowFile(const std::shared_ptr<Archive>& archive, const void* file,
-                                   const std::string& path) const
+                                   const std::string& path, const wxString& source) const
 {
-    Call(m_showFile, archive, file, path);
+    Call(m_showFile, archive, file, path, source);
 }

@@ -21,9 +21,11 @@ public:
     // The tree's directory, whose files the list shows when it shows no search results; the
     // invalid item for the root.
     using DirectoryHandler = std::function<void(const wxDataViewItem& directory)>;
-    // A file of `archive` with its path (UTF-8) inside it.
-    using FileHandler = std::function<void(const std::shared_ptr<Archive>& archive,
-                                           const void* file, const std::string& path)>;
+    // A file of `archive` with its path (UTF-8) inside it; `source` names the archive of many
+    // that this copy comes from when it is not the one listed, and is empty otherwise.
+    using FileHandler =
+        std::function<void(const std::shared_ptr<Archive>& archive, const void* file,
+                           const std::string& path, const wxString& source)>;
     using Handler = std::function<void()>;
 
     void OnArchiveShown(ArchiveShownHandler handler);
@@ -47,7 +49,7 @@ public:
     // preview (shown first if hidden), whatever is selected.
     void ShowDirectory(const wxDataViewItem& directory) const;
     void ShowFile(const std::shared_ptr<Archive>& archive, const void* file,
-                  const std::string& path) const;
+                  const std::string& path, const wxString& source = wxString()) const;
 
 private:
     std::vector<ArchiveShownHandler> m_archiveShown;

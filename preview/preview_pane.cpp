@@ -157,7 +157,7 @@ PreviewPane::~PreviewPane()
 }
 
 void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
-                           const std::string& itemPath)
+                           const std::string& itemPath, const wxString& source)
 {
     if (!archive || item == nullptr) {
         Clear();
@@ -169,6 +169,8 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
     m_item = item;
     m_itemPath = itemPath;
     m_factsText = FactsOf(*archive, item);
+    if (!source.empty())
+        m_factsText += ", from " + source;
     m_facts->SetToolTip(m_factsText);
     WrapFacts();
     Read(std::move(archive), item, itemPath);

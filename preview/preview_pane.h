@@ -38,8 +38,10 @@ public:
 
     // Starts showing the file `item` of `archive`, named `itemPath` (UTF-8) in messages; a read
     // still running for an earlier file is cancelled and its result never shown. The same file
-    // again changes nothing.
-    void ShowFile(std::shared_ptr<Archive> archive, const void* item, const std::string& itemPath);
+    // again changes nothing. `source`, when not empty, ends the facts line as the archive this
+    // copy comes from (one of many that hold the path).
+    void ShowFile(std::shared_ptr<Archive> archive, const void* item, const std::string& itemPath,
+                  const wxString& source = wxString());
     // Shows nothing, and drops any read under way.
     void Clear();
     // The names of the older game data tables' keys from now on (none: their hashes); a game

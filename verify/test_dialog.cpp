@@ -69,6 +69,11 @@ TestDialog::TestDialog(wxWindow* parent, std::shared_ptr<Archive> archive, wxStr
         if (m_list->GetToolTipText() != tip)
             m_list->SetToolTip(tip);
     });
+    m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
+        const long row = event.GetIndex();
+        if (m_goTo && row >= 0 && static_cast<std::size_t>(row) < m_paths.size())
+            m_goTo(m_paths[static_cast<std::size_t>(row)]);
+    });
     Bind(wxEVT_CLOSE_WINDOW, &TestDialog::OnClose, this);
 
     m_test = std::make_unique<background_test>(
@@ -94,11 +99,13 @@ void TestDialog::OnClose(wxCloseEvent&)
 void TestDialog::Apply(background_test::update update)
 {
     const bool first_rows = m_list->GetItemCount() == 0 && !update.findings.empty();
+    bool stopFocused = false;
     for (const finding& f : update.findings) {
         const long row = m_list->InsertItem(m_list->GetItemCount(),
                                             f.path.empty() ? m_archiveName : text_of(f.path));
         m_list->SetItem(row, 1,
                         (f.level == severity::warning ? "warning: " : "") + text_of(f.problem));
+        m_paths.push_back(f.path);
     }
     const test_progress& p = update.progress;
     if (p.bytes_total > 0 || p.files_total > 0) {
@@ -113,6 +120,9 @@ void TestDialog::Apply(background_test::update update)
                                                 format_count(p.files_total)));
     } else {
         m_running = false;
+        // Stop had the focus while the test ran: disabled, it would leave the dialog without
+        // one, and Escape and Enter with nowhere to go.
+        stopFocused = wxWindow::FindFocus() == m_stop;
         m_stop->Disable();
         if (!update.error.empty()) {
             m_summary = text_of(update.error);
@@ -135,6 +145,12 @@ void TestDialog::Apply(background_test::update update)
         GetSizer()->SetSizeHints(this);
         Fit();
         CentreOnParent();
+    }
+    if (update.finished && (stopFocused || wxWindow::FindFocus() == nullptr)) {
+        if (m_list->GetItemCount() > 0)
+            m_list->SetFocus();
+        else if (wxWindow* close = FindWindow(wxID_CLOSE))
+            close->SetFocus();
     }
 }
 

@@ -2,8 +2,11 @@
 // runs on its own thread, then the result: no problems, or a list of them that can be copied.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -31,6 +34,10 @@ public:
     // What "Copy" puts on the clipboard: one "path: problem" line per problem and the summary.
     wxString GetReportText() const;
 
+    // What a double click or Enter on a problem does with its path, as the test wrote it (empty
+    // for the archive as a whole): take the user there.
+    void SetGoTo(std::function<void(const std::string& path)> goTo) { m_goTo = std::move(goTo); }
+
     // The window's name, for finding an open test dialog.
     static const char* const windowName;
 
@@ -48,6 +55,9 @@ private:
     wxButton* m_copy = nullptr;
     bool m_running = true;
     std::optional<test_report> m_report;
+    // The path of each row's finding, by row.
+    std::vector<std::string> m_paths;
+    std::function<void(const std::string&)> m_goTo;
     wxString m_summary;
     // Last, so that it stops before the controls it posts to go away.
     std::unique_ptr<background_test> m_test;

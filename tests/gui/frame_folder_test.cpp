@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/dataobj.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -207,10 +208,69 @@ TEST_F(FrameFolderTest, TestGoesOverEveryArchive)
     settle();
 }
 
+// A problem in a member archive leads to its file in the merged tree, however that archive
+// spells the directories the others share.
+TEST_F(FrameFolderTest, AProblemOfAMemberGoesToItsFile)
+{
+    FileSpec broken = holding("broken.bin", std::string(3000, 'x'));
+    broken.storage = sga_test::Storage::zlib;
+    broken.packed = sga_test::encode(broken.content, sga_test::Storage::zlib);
+    broken.packed->back() ^= 1;
+    DirSpec art{.name = "Art", .files = {broken}};
+    sga_test::write_file(folder + "/patch/zz.sga",
+                         sga_test::build_archive(ArchiveSpec{
+                             .version = 7, .entry_points = {{.name = "DATA", .root = {.dirs = {art}}}}}));
+    OpenFolder();
+    frame->GetTestCommand().TestArchive();
+    auto* dialog =
+        dynamic_cast<TestDialog*>(wxWindow::FindWindowByName(TestDialog::windowName, frame));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(settle_until([&] { return !dialog->IsRunning(); }, 10000));
+    wxListCtrl* problems = dialog->GetProblemList();
+    long row = -1;
+    for (long i = 0; i < problems->GetItemCount(); ++i)
+        if (problems->GetItemText(i, 0) == "patch/zz.sga: DATA/Art/broken.bin")
+            row = i;
+    ASSERT_GE(row, 0) << dialog->GetReportText();
+
+    const void* artDir = child_dir(*archive, data, "art");
+    const void* listed = file_in(*archive, artDir, "broken.bin");
+    ASSERT_TRUE(listed);
+    wxRect rect;
+    ASSERT_TRUE(problems->GetItemRect(row, rect));
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(problems->ClientToScreen(rect.GetPosition() + wxPoint(20, rect.height / 2)));
+    settle(20);
+    pointer.MouseDblClick();
+    ASSERT_TRUE(settle_until([&] { return model->GetDirectory() == artDir; }));
+    settle();
+    expect_shown_at(*frame, {data, artDir}, listed, {0});
+
+    // The archive that could not be opened has no file to go to: nothing moves.
+    for (long i = 0; i < problems->GetItemCount(); ++i)
+        if (problems->GetItemText(i, 0) == "damaged.sga") {
+            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, problems->GetId());
+            activate.SetEventObject(problems);
+            activate.m_itemIndex = i;
+            problems->ProcessWindowEvent(activate);
+        }
+    settle();
+    EXPECT_EQ(model->GetDirectory(), artDir);
+    dialog->Destroy();
+    settle();
+}
+
 TEST_F(FrameFolderTest, TheOtherArchivesOfAFileCanBePreviewed)
 {
     OpenFolder();
-    const void* readme = model->GetHandle(model->GetItem(model->GetDirectoryRowCount()));
+    const wxDataViewItem readmeRow = model->GetItem(model->GetDirectoryRowCount());
+    const void* readme = model->GetHandle(readmeRow);
+    // The row is selected, as a right click on it leaves it.
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(row_point(list, readmeRow.GetID()));
+    settle(20);
+    pointer.MouseClick();
+    ASSERT_TRUE(settle_until([&] { return model->GetHandle(list->GetSelection()) == readme; }));
     wxMenu menu;
     frame->GetMergedView().AppendFileItems(menu, readme);
     const wxMenuItem* others = menu.FindItemByPosition(menu.GetMenuItemCount() - 1);
@@ -232,6 +292,19 @@ TEST_F(FrameFolderTest, TheOtherArchivesOfAFileCanBePreviewed)
         return shown != nullptr && merged->archive_of(shown) == 0u;
     }));
     EXPECT_EQ(merged->holders(readme).front(), frame->GetPreviewPane()->GetItem());
+    // The facts say whose copy it is, as the submenu named it.
+    const wxString facts = frame->GetPreviewPane()->GetFacts()->GetToolTipText();
+    EXPECT_TRUE(facts.EndsWith(", from base.sga")) << facts;
+    EXPECT_TRUE(facts.StartsWith("readme.txt")) << facts;
+
+    // Showing the listed file again, by a click on its still selected row: its own facts, no
+    // archive named. Long enough after the first click not to make a double click with it.
+    settle(800);
+    pointer.MouseClick();
+    ASSERT_TRUE(settle_until([&] { return frame->GetPreviewPane()->GetItem() == readme; }));
+    const wxString listedFacts = frame->GetPreviewPane()->GetFacts()->GetToolTipText();
+    EXPECT_FALSE(listedFacts.Contains("from ")) << listedFacts;
+    EXPECT_TRUE(listedFacts.StartsWith("README.TXT")) << listedFacts;
 
     // A file no other archive holds has no such item.
     wxMenu plain;

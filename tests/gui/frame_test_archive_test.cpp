@@ -1,5 +1,6 @@
 // Archive > Test Archive: the menu, a modeless dialog whose result is read back from its own
-// controls, the list of problems and its copy, and stopping a long test.
+// controls, the list of problems and its copy, going to a problem's file, stopping a long test,
+// and Escape.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/clipbrd.h>
@@ -180,6 +181,111 @@ TEST_F(FrameTestArchiveTest, StopEndsALongTestWithoutCallingItSound)
     dialog->Close();
     settle();
     EXPECT_EQ(FindDialog(), nullptr);
+}
+
+// A double click on a problem: the window shows its directory with the file selected, and a
+// second one, on another problem, moves there.
+TEST_F(FrameTestArchiveTest, ADoubleClickOnAProblemGoesToItsFile)
+{
+    FileSpec bad = packed_file("bad.bin", 4000);
+    bad.packed = sga_test::encode(bad.content, Storage::zlib);
+    bad.packed->back() ^= 1;
+    DirSpec sub{.name = "sub", .files = {file("fine.txt", 30), bad}};
+    DirSpec deep{.name = "deep", .dirs = {sub}};
+    DirSpec root{.files = {file("same", 10), file("same", 20)}, .dirs = {deep}};
+    TestDialog* dialog = RunTest({.version = 7, .entry_points = {{"Main", root}}}, "go.sga");
+    ASSERT_TRUE(dialog);
+    wxListCtrl* problems = dialog->GetProblemList();
+    ASSERT_EQ(problems->GetItemCount(), 2);
+    ASSERT_EQ(problems->GetItemText(1, 0), "Main/deep/sub/bad.bin");
+
+    const std::shared_ptr<Archive> archive = frame->GetTreeModel()->GetArchive();
+    const void* main = child_dir(*archive, nullptr, "Main");
+    const void* deepDir = child_dir(*archive, main, "deep");
+    const void* subDir = child_dir(*archive, deepDir, "sub");
+    const void* badFile = file_in(*archive, subDir, "bad.bin");
+    ASSERT_TRUE(badFile);
+    ASSERT_NE(frame->GetFileListModel()->GetDirectory(), subDir);
+
+    const auto double_click = [&](long row) {
+        wxRect rect;
+        ASSERT_TRUE(problems->GetItemRect(row, rect));
+        wxUIActionSimulator pointer;
+        pointer.MouseMove(problems->ClientToScreen(rect.GetPosition() + wxPoint(20, rect.height / 2)));
+        settle(20);
+        pointer.MouseDblClick();
+    };
+    double_click(1);
+    ASSERT_TRUE(settle_until([&] { return frame->GetFileListModel()->GetDirectory() == subDir; }));
+    settle();
+    expect_shown_at(*frame, {main, deepDir, subDir}, badFile, {0, 1});
+    // The dialog stays for the other problems.
+    EXPECT_EQ(FindDialog(), dialog);
+
+    // Enter on the first problem, "same" in the root, with the pointer on the dialog (where,
+    // without a window manager, the keys go).
+    dialog->Raise();
+    settle();
+    problems->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    problems->SetFocus();
+    wxUIActionSimulator keys;
+    keys.MouseMove(problems->GetScreenRect().GetBottomRight() - wxPoint(30, 10));
+    settle(20);
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(settle_until([&] { return frame->GetFileListModel()->GetDirectory() == main; }));
+    settle();
+    const void* listed = frame->GetFileListModel()->GetHandle(frame->GetFileListView()->GetSelection());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(value_of(*frame->GetFileListModel(), frame->GetFileListView()->GetSelection(), 0),
+              "same");
+}
+
+// Escape closes the dialog: at once when the test is done, whether it found problems or none,
+// and while it runs as the Close button does, stopping the test.
+TEST_F(FrameTestArchiveTest, EscapeClosesTheDialog)
+{
+    FileSpec bad = packed_file("bad.bin", 4000);
+    bad.packed = sga_test::encode(bad.content, Storage::zlib);
+    bad.packed->back() ^= 1;
+    DirSpec long_root;
+    for (int i = 0; i < 6000; ++i)
+        long_root.files.push_back(packed_file("f" + std::to_string(i), 8000));
+    struct Case {
+        const char* name;
+        DirSpec root;
+        bool wait_for_end;
+    };
+    const Case cases[] = {
+        {"sound.sga", DirSpec{.files = {file("a.txt", 10)}}, true},
+        {"damaged.sga", DirSpec{.files = {bad}}, true},
+        {"running.sga", long_root, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->OpenArchive(write_archive({.version = 9, .entry_points = {{"Main", c.root}}}, c.name));
+        settle();
+        ChooseTestArchive();
+        TestDialog* dialog = FindDialog();
+        ASSERT_TRUE(dialog);
+        dialog->Raise();
+        if (c.wait_for_end) {
+            ASSERT_TRUE(settle_until([&] { return !dialog->IsRunning(); }, 10000));
+        } else {
+            settle();
+            ASSERT_TRUE(dialog->IsRunning());
+        }
+        settle();
+        // Without a window manager the keys go where the pointer is.
+        wxUIActionSimulator keys;
+        keys.MouseMove(dialog->GetScreenRect().GetTopLeft() + wxPoint(20, 10));
+        settle(20);
+        keys.Char(WXK_ESCAPE);
+        EXPECT_TRUE(settle_until([&] { return FindDialog() == nullptr; }, 5000));
+        if (FindDialog())
+            FindDialog()->Destroy();
+        settle();
+    }
 }
 
 } // namespace

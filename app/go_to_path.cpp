@@ -1,0 +1,79 @@
+// Walking the shown archive down a path, one name at a time.
+#include "app/go_to_path.h"
+
+#include <string_view>
+#include <vector>
+
+#include "app/go_to_file.h"
+#include "archive/name_text.h"
+#include "merged/merged_archive.h"
+
+namespace {
+
+// The path inside the merged hierarchy: what follows the member's own path and ": ". Every
+// member shares the one hierarchy, so the path leads to the copy the list shows.
+std::string_view inside_member(const MergedArchive& merged, std::string_view path)
+{
+    for (std::size_t i = 0; i < merged.member_count(); ++i) {
+        const std::string prefix = merged.member(i).relative_path + ": ";
+        if (path.starts_with(prefix))
+            return path.substr(prefix.size());
+    }
+    return {};
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+// The merged hierarchy joins names that differ in ASCII case and shows one of them, while a
+// member's test writes its own spelling: an exact match first, then one ignoring case.
+const void* child_named(const Archive& archive, const item_range& children, std::string_view name)
+{
+    const void* folded = nullptr;
+    for (std::uint32_t i = 0; i < children.count; ++i) {
+        const std::string shown = native_path_text(name_text(archive.name(children.at(i))));
+        if (shown == name)
+            return children.at(i);
+        if (!folded && equal_ignoring_ascii_case(shown, name))
+            folded = children.at(i);
+    }
+    return folded;
+}
+
+} // namespace
+
+bool GoToPath(const BrowserParts& parts, const std::string& full_path)
+{
+    const std::shared_ptr<Archive> archive = parts.treeModel.GetArchive();
+    if (!archive)
+        return false;
+    std::string_view path = full_path;
+    if (const auto* merged = dynamic_cast<const MergedArchive*>(archive.get()))
+        path = inside_member(*merged, path);
+
+    std::vector<const void*> chain;
+    const void* file = nullptr;
+    const void* at = nullptr; // the root, whose directories are the entry points
+    while (!path.empty() && file == nullptr) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (const void* dir = child_named(*archive, archive->directories(at), name)) {
+            chain.push_back(at = dir);
+        } else {
+            // A file only at the end: a name below one is a directory of the same name.
+            if (path.empty() && at != nullptr)
+                file = child_named(*archive, archive->files(at), name);
+            break;
+        }
+    }
+    return GoToFile(parts, chain, file);
+}
