@@ -99,7 +99,6 @@ void TestDialog::OnClose(wxCloseEvent&)
 void TestDialog::Apply(background_test::update update)
 {
     const bool first_rows = m_list->GetItemCount() == 0 && !update.findings.empty();
-    bool stopFocused = false;
     for (const finding& f : update.findings) {
         const long row = m_list->InsertItem(m_list->GetItemCount(),
                                             f.path.empty() ? m_archiveName : text_of(f.path));
@@ -120,9 +119,6 @@ void TestDialog::Apply(background_test::update update)
                                                 format_count(p.files_total)));
     } else {
         m_running = false;
-        // Stop had the focus while the test ran: disabled, it would leave the dialog without
-        // one, and Escape and Enter with nowhere to go.
-        stopFocused = wxWindow::FindFocus() == m_stop;
         m_stop->Disable();
         if (!update.error.empty()) {
             m_summary = text_of(update.error);
@@ -145,12 +141,6 @@ void TestDialog::Apply(background_test::update update)
         GetSizer()->SetSizeHints(this);
         Fit();
         CentreOnParent();
-    }
-    if (update.finished && (stopFocused || wxWindow::FindFocus() == nullptr)) {
-        if (m_list->GetItemCount() > 0)
-            m_list->SetFocus();
-        else if (wxWindow* close = FindWindow(wxID_CLOSE))
-            close->SetFocus();
     }
 }
 

@@ -1,6 +1,6 @@
 // Archive > Test Archive: the menu, a modeless dialog whose result is read back from its own
-// controls, the list of problems and its copy, going to a problem's file, stopping a long test,
-// and Escape.
+// controls, the list of problems and its copy, going to a problem's file, and stopping a long
+// test.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/clipbrd.h>
@@ -239,53 +239,6 @@ TEST_F(FrameTestArchiveTest, ADoubleClickOnAProblemGoesToItsFile)
     ASSERT_TRUE(listed);
     EXPECT_EQ(value_of(*frame->GetFileListModel(), frame->GetFileListView()->GetSelection(), 0),
               "same");
-}
-
-// Escape closes the dialog: at once when the test is done, whether it found problems or none,
-// and while it runs as the Close button does, stopping the test.
-TEST_F(FrameTestArchiveTest, EscapeClosesTheDialog)
-{
-    FileSpec bad = packed_file("bad.bin", 4000);
-    bad.packed = sga_test::encode(bad.content, Storage::zlib);
-    bad.packed->back() ^= 1;
-    DirSpec long_root;
-    for (int i = 0; i < 6000; ++i)
-        long_root.files.push_back(packed_file("f" + std::to_string(i), 8000));
-    struct Case {
-        const char* name;
-        DirSpec root;
-        bool wait_for_end;
-    };
-    const Case cases[] = {
-        {"sound.sga", DirSpec{.files = {file("a.txt", 10)}}, true},
-        {"damaged.sga", DirSpec{.files = {bad}}, true},
-        {"running.sga", long_root, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        frame->OpenArchive(write_archive({.version = 9, .entry_points = {{"Main", c.root}}}, c.name));
-        settle();
-        ChooseTestArchive();
-        TestDialog* dialog = FindDialog();
-        ASSERT_TRUE(dialog);
-        dialog->Raise();
-        if (c.wait_for_end) {
-            ASSERT_TRUE(settle_until([&] { return !dialog->IsRunning(); }, 10000));
-        } else {
-            settle();
-            ASSERT_TRUE(dialog->IsRunning());
-        }
-        settle();
-        // Without a window manager the keys go where the pointer is.
-        wxUIActionSimulator keys;
-        keys.MouseMove(dialog->GetScreenRect().GetTopLeft() + wxPoint(20, 10));
-        settle(20);
-        keys.Char(WXK_ESCAPE);
-        EXPECT_TRUE(settle_until([&] { return FindDialog() == nullptr; }, 5000));
-        if (FindDialog())
-            FindDialog()->Destroy();
-        settle();
-    }
 }
 
 } // namespace
