@@ -59,8 +59,12 @@ void DirectoryTreeController::ShowArchive(std::shared_ptr<Archive> archive)
 
 void DirectoryTreeController::ShowDirectory(const wxDataViewItem& directory)
 {
-    m_parts.treeView.Select(directory);
-    m_parts.treeView.EnsureVisible(directory);
+    // Selecting and scrolling expand every ancestor again, which deep in the tree costs more than
+    // the way down itself: a directory shown by going there is selected already.
+    if (m_parts.treeView.GetSelection() != directory) {
+        m_parts.treeView.Select(directory);
+        m_parts.treeView.EnsureVisible(directory);
+    }
     ListDirectory(directory);
 }
 

@@ -1,12 +1,14 @@
 // Showing a file's directory and selecting the file, for whatever found it.
 #include "app/go_to_file.h"
 
+#include "app/tree_reveal.h"
+
 bool GoToFile(const BrowserParts& parts, const std::vector<const void*>& chain, const void* file)
 {
     if (chain.empty())
         return false;
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
-        parts.treeView.Expand(wxDataViewItem(const_cast<void*>(chain[i])));
+    // Expanding each directory of the way down by itself would expand all above it again.
+    RevealInTree(parts.treeView, parts.treeModel, chain);
     parts.notifications.ShowDirectory(wxDataViewItem(const_cast<void*>(chain.back())));
 
     wxDataViewCtrl& list = parts.fileListView;

@@ -6,7 +6,7 @@
 
 #include "app/browser_parts.h"
 
-// `chain`: the directories from the entry point down to the file's own directory; each is
-// expanded on the way, as the tree learns a directory's parent when it lists its children.
+// `chain`: the directories from the entry point down to the file's own directory; each above
+// the last is expanded on the way, and the last selected.
 // `file` is selected in the list when the directory lists it. False for an empty chain.
 bool GoToFile(const BrowserParts& parts, const std::vector<const void*>& chain, const void* file);

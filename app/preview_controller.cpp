@@ -1,8 +1,13 @@
 // Showing, hiding and updating the preview pane below the file list.
 #include "app/preview_controller.h"
 
+#include <wx/filedlg.h>
+#include <wx/ffile.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/splitter.h>
+
+#include "formats/name_list.h"
 
 #include "app/archive_paths.h"
 #include "app/settings.h"
@@ -42,6 +47,51 @@ PreviewController::PreviewController(const BrowserParts& parts, wxSplitterWindow
         Store();
         event.Skip();
     });
+
+    // Beside View > Preview.
+    wxMenu* viewMenu = nullptr;
+    if (m_parts.window.GetMenuBar()->FindItem(m_toggleId, &viewMenu) && viewMenu) {
+        m_namesId = viewMenu->Append(wxID_ANY, "Game Data &Names...",
+                                     "Names for the keys of older game data tables")->GetId();
+        m_parts.window.Bind(wxEVT_MENU, [this](wxCommandEvent&) { ChooseGameDataNames(); },
+                            m_namesId);
+    }
+    // A list that is gone or unreadable now is left out quietly: the keys show as hashes.
+    const wxString remembered = m_settings.ReadString("Preview/GameDataNames");
+    if (!remembered.empty() && wxFileExists(remembered))
+        UseGameDataNames(remembered);
+}
+
+bool PreviewController::UseGameDataNames(const wxString& path)
+{
+    wxFFile file(path, "rb");
+    wxString problem;
+    std::string text;
+    if (!file.IsOpened()) {
+        problem = "It cannot be opened.";
+    } else {
+        const wxFileOffset length = file.Length();
+        text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+        if (length < 0 || file.Read(text.data(), text.size()) != text.size())
+            problem = "It cannot be read.";
+    }
+    if (!problem.empty()) {
+        wxMessageBox("Could not use " + path + " as the game data names. " + problem,
+                     "Game Data Names", wxOK | wxICON_ERROR, &m_parts.window);
+        return false;
+    }
+    m_namesPath = path;
+    m_pane->SetGameDataNames(
+        std::make_shared<const formats::name_list>(formats::name_list::parse(text)));
+    return true;
+}
+
+void PreviewController::ChooseGameDataNames()
+{
+    wxFileDialog dialog(&m_parts.window, "Game Data Names", wxString(), m_namesPath,
+                        "Text files (*.txt)|*.txt|All files|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() == wxID_OK)
+        UseGameDataNames(dialog.GetPath());
 }
 
 void PreviewController::ShowPreview(bool show)
@@ -74,6 +124,8 @@ void PreviewController::Store()
     const bool shown = m_splitter.IsSplit();
     m_settings.Write("Preview/Shown", shown);
     m_settings.Write("Preview/Sash", shown ? m_splitter.GetSashPosition() : m_sash);
+    if (!m_namesPath.empty())
+        m_settings.Write("Preview/GameDataNames", m_namesPath);
 }
 
 void PreviewController::PreviewFile(std::shared_ptr<Archive> archive, const void* file,

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <wx/string.h>
+
 #include "app/browser_parts.h"
 #include "app/deferred_update.h"
 #include "app/rows_replaced.h"
@@ -22,6 +24,12 @@ public:
                       int toggleId, Settings& settings);
 
     void ShowPreview(bool show);
+    // The name list of the older game data tables' keys (a text file, one name a line): read
+    // and handed to the pane, and remembered for the next start. False, with a message shown
+    // and the list in use kept, when it cannot be read.
+    bool UseGameDataNames(const wxString& path);
+    // View > Game Data Names...: asks for the file.
+    void ChooseGameDataNames();
     // Shows `file` of `archive` (the preview shown first if hidden), whatever is selected.
     void PreviewFile(std::shared_ptr<Archive> archive, const void* file, std::string path);
 
@@ -35,6 +43,8 @@ private:
     wxSplitterWindow& m_splitter;
     wxWindow& m_listPane;
     const int m_toggleId;
+    int m_namesId = 0;
+    wxString m_namesPath;
     Settings& m_settings;
     PreviewPane* m_pane = nullptr;
     // Where the sash stands while the preview is hidden.

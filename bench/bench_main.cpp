@@ -1,4 +1,4 @@
-// The benchmark program for figures 1, 2, 3 and 5 to 10, and the child roles of figures 5
+// The benchmark program for figures 1, 2, 3, 5 to 10, 12 and 13, and the child roles of figures 5
 // and 8. Figures named on the command line run alone; with none, all of them run.
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +102,12 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (wanted(10))
             figure_scaling(scratch);
+        std::fflush(stdout);
+        if (wanted(12))
+            figure_textures(scratch);
+        std::fflush(stdout);
+        if (wanted(13))
+            figure_convert(scratch);
         std::printf("load average at end %.2f\n", load_average());
         return 0;
     } catch (const std::exception& e) {

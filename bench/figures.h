@@ -18,6 +18,8 @@ void figure_brotli_extraction(const scratch_dir& scratch);
 void figure_depth(const scratch_dir& scratch);
 void figure_folder(const scratch_dir& scratch);
 void figure_scaling(const scratch_dir& scratch);
+void figure_textures(const scratch_dir& scratch);
+void figure_convert(const scratch_dir& scratch);
 // Figure 8's child role: the measurements of one archive on one line.
 int depth_child(const char* path, const char* name_glob, const char* path_glob);
 

@@ -13,6 +13,8 @@ const char command_line_usage[] =
     "       tarnwick-cli cat [-j N] ARCHIVE PATH\n"
     "       tarnwick-cli test [-j N] ARCHIVE [PATH]\n"
     "       tarnwick-cli grep [-i] [-l] [-j N] ARCHIVE TEXT [PATTERN]...\n"
+    "       tarnwick-cli chunks ARCHIVE PATH\n"
+    "       tarnwick-cli convert [-j N] ARCHIVE [PATH|PATTERN]... -o DEST [--names FILE]\n"
     "       tarnwick-cli --help | --version\n"
     "\n"
     "ARCHIVE may be a folder: every .sga file below it, as one hierarchy in which a later\n"
@@ -38,7 +40,14 @@ const char command_line_usage[] =
     "           decodes it (UTF-8, Windows-1252, UTF-16); \"PATH: binary file matches\"\n"
     "           for other files; -i ignores case, -l prints each matching path once.\n"
     "           Exit status 1 when nothing matches or a file cannot be read\n"
-    "Options of extract, cat, test and grep, anywhere after the command:\n"
+    "  chunks   the chunk tree of a chunk file: one line per chunk with its type, id,\n"
+    "           version, size, offset and name, indented by depth\n"
+    "  convert  every texture (as PNG), game data table (.rgd, as JSON) and string table\n"
+    "           (.ucs, as UTF-8 text) below the PATHs under DEST with its archive path,\n"
+    "           the new extension after the old (units/spear.rgd.json); other files are\n"
+    "           skipped and counted. --names FILE: key names for the older game data\n"
+    "           tables, one a line. Exit status 1 when any file could not be converted\n"
+    "Options of extract, cat, test, grep and convert, anywhere after the command:\n"
     "  -j N, --jobs N  inflate with N threads (default: one per core; 1: no extra thread)\n"
     "Options of extract:\n"
     "  --existing replace|skip|rename  a file that exists in DEST already is replaced\n"
@@ -82,13 +91,15 @@ std::optional<unsigned> job_count(const std::string& text)
 // The commands that inflate entries and so take the job count.
 bool takes_jobs(const std::string& command)
 {
-    return command == "extract" || command == "cat" || command == "test" || command == "grep";
+    return command == "extract" || command == "cat" || command == "test" || command == "grep" ||
+           command == "convert";
 }
 
 // The options whose value is the next word, whatever it looks like (CLI11 takes it so too).
 bool takes_next_word(const std::string& command, const std::string& word)
 {
     return (command == "extract" && (word == "-o" || word == "--existing")) ||
+           (command == "convert" && (word == "-o" || word == "--names")) ||
            (takes_jobs(command) && (word == "-j" || word == "--jobs"));
 }
 
@@ -149,12 +160,18 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& w
         app.add_flag("-l", parsed.long_format);
     if (parsed.command == "grep")
         app.add_flag("-i", parsed.ignore_case);
+    std::string names;
+    CLI::Option* names_option = nullptr;
     if (parsed.command == "extract") {
         output = app.add_option("-o", destination); // once: a second one is refused
         app.add_option("--existing", existing)
             ->expected(1)
             ->allow_extra_args(false)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+    if (parsed.command == "convert") {
+        output = app.add_option("-o", destination);
+        names_option = app.add_option("--names", names);
     }
     if (takes_jobs(parsed.command))
         app.add_option("-j,--jobs", jobs)
@@ -172,6 +189,8 @@ std::optional<command_line> parse_command_line(const std::vector<std::string>& w
     }
     if (output && output->count() > 0)
         parsed.destination = destination;
+    if (names_option && names_option->count() > 0)
+        parsed.names = names;
     // Each count given is checked; the last one holds.
     for (const std::string& text : jobs) {
         const std::optional<unsigned> count = job_count(text);

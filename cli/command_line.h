@@ -15,7 +15,8 @@ struct command_line {
     std::vector<std::string> positional{};
     bool long_format = false;                 // list -l; grep -l: paths only
     bool ignore_case = false;                 // grep -i
-    std::optional<std::string> destination{}; // extract -o DEST
+    std::optional<std::string> destination{}; // extract and convert -o DEST
+    std::optional<std::string> names{};       // convert --names FILE
     unsigned jobs = 0;                        // -j N; 0: one per core
     existing_files existing = existing_files::replace; // extract --existing WHAT
 };

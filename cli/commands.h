@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,3 +45,12 @@ int run_grep(const Archive& archive, const std::string& text,
 // every line printed.
 int run_test(const Archive& archive, const std::string& archive_name, const std::string& path,
              unsigned jobs, const std::string& prefix = std::string());
+// The chunk tree of one file, one line per chunk; 1 when the walk met damage (each reported).
+int run_chunks(const Archive& archive, const std::string& path);
+// Every texture (PNG), game data table (JSON) and string table (UTF-8 text) below the PATHs and
+// patterns (everything without any) under DEST with its archive path and the new extension
+// after the old; other files are skipped and counted. `names_path`: a name list for the older
+// game data tables. 1 when any file could not be converted, each named with its reason.
+int run_convert(const Archive& archive, const std::vector<std::string>& arguments,
+                const std::string& destination, const std::optional<std::string>& names_path,
+                unsigned jobs);

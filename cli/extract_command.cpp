@@ -7,6 +7,7 @@
 #include "archive/name_text.h"
 #include "cli/archive_path.h"
 #include "cli/commands.h"
+#include "cli/file_arguments.h"
 #include "cli/terminal_progress.h"
 #include "extract/created_directories.h"
 #include "extract/disk_output.h"
@@ -43,11 +44,6 @@ std::unique_ptr<extract_progress> make_progress()
     return std::make_unique<silent_progress>();
 }
 
-bool is_pattern(const std::string& argument)
-{
-    return argument.find_first_of("*?") != std::string::npos;
-}
-
 } // namespace
 
 int run_extract(const Archive& archive, const std::vector<std::string>& arguments,
@@ -70,13 +66,7 @@ int run_extract(const Archive& archive, const std::vector<std::string>& argument
     };
     for (const std::string& argument : arguments) {
         if (is_pattern(argument)) {
-            if (!index)
-                index = std::make_unique<search_index>(archive);
-            const auto hits = search_files(*index, search_query(name_text(argument)));
-            if (hits->empty())
-                throw std::runtime_error("No file matches " + argument);
-            for (const std::uint32_t hit : *hits)
-                add_file(index->item(hit), index->path(hit));
+            for_each_match(archive, index, argument, add_file);
             continue;
         }
         const found_item found = find_item(archive, argument);

@@ -1,4 +1,5 @@
 // tarnwick-cli: list, extract, cat and describe SGA archives from a terminal or a script.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -142,6 +143,16 @@ int run_folder_command(const command_line& args, std::vector<member_archive>& op
         only_if_complete();
         return run_cat(*merged, path, args.jobs);
     }
+    if (args.command == "chunks" && p.size() == 2) {
+        only_if_complete();
+        return run_chunks(*merged, path);
+    }
+    if (args.command == "convert" && !p.empty() && args.destination &&
+        !args.destination->empty()) {
+        only_if_complete();
+        return run_convert(*merged, std::vector<std::string>(p.begin() + 1, p.end()),
+                           *args.destination, args.names, args.jobs);
+    }
     throw usage_error{};
 }
 
@@ -195,6 +206,12 @@ int dispatch(const command_line& args, loaded& archive_file)
         return run_test(*load(p[0], archive_file), p[0], path, args.jobs);
     if (args.command == "grep" && p.size() >= 2)
         return run_grep(*load(p[0], archive_file), p[1], {p.begin() + 2, p.end()}, grep_of(args));
+    if (args.command == "chunks" && p.size() == 2)
+        return run_chunks(*load(p[0], archive_file), path);
+    if (args.command == "convert" && !p.empty() && args.destination && !args.destination->empty())
+        return run_convert(*load(p[0], archive_file),
+                           std::vector<std::string>(p.begin() + 1, p.end()), *args.destination,
+                           args.names, args.jobs);
     throw usage_error{};
 }
 

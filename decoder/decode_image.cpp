@@ -1,6 +1,7 @@
 // Choosing the decoder, and the one place where a decoded size meets the limits.
 #include "decoder/decode_image.h"
 
+#include "preview/image_decode_protocol.h"
 #include "preview/image_header.h"
 
 namespace image_decode {
@@ -38,6 +39,8 @@ decoded_image decode_image(bytes_view bytes, std::string_view format)
         return decode_bmp(bytes);
     if (format == "TGA")
         return decode_tga(bytes);
+    if (format == preview::texture_request_format)
+        return decode_texture(bytes);
     throw std::invalid_argument("unknown image format");
 }
 

@@ -1,5 +1,6 @@
 // Decoding one encoded image to RGBA, as the decoder process does it: well-kept libraries for
-// PNG, JPEG, GIF and TIFF, our own bounds-checked readers for BMP and TGA. Every size is checked
+// PNG, JPEG, GIF and TIFF, our own bounds-checked readers for BMP and TGA and, for chunk-file
+// textures, the texture readers and block decoders of formats/. Every size is checked
 // against the preview's limits as the decoder itself will use it, before pixels are allocated.
 #pragma once
 
@@ -32,7 +33,7 @@ public:
     image_too_large() : std::runtime_error("image too large") {}
 };
 
-// `format` is one of the names preview::image_format_of gives. Throws damaged_image,
+// `format` is one of the names preview::image_format_of gives, or "TEXTURE". Throws damaged_image,
 // image_too_large, or std::invalid_argument for a format it does not know.
 decoded_image decode_image(bytes_view bytes, std::string_view format);
 
@@ -49,5 +50,7 @@ decoded_image decode_gif(bytes_view bytes);
 decoded_image decode_tiff(bytes_view bytes);
 decoded_image decode_bmp(bytes_view bytes);
 decoded_image decode_tga(bytes_view bytes);
+// A u32 mip number (0 = largest), then a chunk-file texture of any kind.
+decoded_image decode_texture(bytes_view bytes);
 
 } // namespace image_decode

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/chunk_seeds.h"
+#include "fuzz/texture_seeds.h"
 #include "testsupport/dds_writer.h"
 #include "testsupport/sga_writer.h"
 #include "tests/preview/image_fixtures.h"
@@ -214,5 +216,7 @@ int main(int argc, char** argv)
     save(root / "merged" / "three-with-loop",
          parts({build_archive(sample_tree(2, false)).bytes, looping.bytes,
                 build_archive(sample_tree(10, false)).bytes}));
+    save_chunk_seeds(root);
+    save_texture_seeds(root);
     return 0;
 }

@@ -84,8 +84,42 @@ void ArchiveDirectoryTreeModel::SetArchive(std::shared_ptr<Archive> archive)
     Cleared();
 }
 
+std::vector<unsigned int> ArchiveDirectoryTreeModel::RecordChain(const std::vector<const void*>& chain)
+{
+    std::vector<unsigned int> positions;
+    if (!m_archive)
+        return positions;
+    const void* parent = nullptr;
+    for (const void* item : chain) {
+        // Counted as GetChildren lists them, so the position is the row the control shows.
+        const item_range r = m_archive->directories(parent);
+        unsigned int position = 0;
+        std::uint32_t i = 0;
+        for (; i < r.count; ++i) {
+            const void* child = r.at(i);
+            if (child == item)
+                break;
+            if (!IsAncestorOrSelf(child, parent))
+                ++position;
+        }
+        if (i == r.count || IsAncestorOrSelf(item, parent))
+            break;
+        m_parents[item] = parent;
+        positions.push_back(position);
+        parent = item;
+    }
+    return positions;
+}
+
 bool ArchiveDirectoryTreeModel::IsAncestorOrSelf(const void* candidate, const void* item) const
 {
+    if (candidate == item)
+        return true;
+    // Listed under `item` already: since the recorded chains have no loop, it is not above it.
+    // This keeps the questions the control asks again and again along a deep chain cheap.
+    const auto listed = m_parents.find(candidate);
+    if (listed != m_parents.end() && listed->second == item)
+        return false;
     // The recorded chain has no loop, so it ends at the root within size() steps.
     for (const void* node = item; node != nullptr;) {
         if (node == candidate)

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/dataview.h>
 
@@ -27,6 +28,12 @@ public:
     // Drops everything known about the previous archive and tells the views to start over.
     void SetArchive(std::shared_ptr<Archive> archive);
     std::shared_ptr<Archive> GetArchive() const { return m_archive; }
+
+    // Records the parents along `chain` (an entry point and directories below it, each listed
+    // under the one before) as listing each of them would, so that the control can walk up
+    // from the last one before it has shown the way there. Returns each one's position among
+    // its parent's listed children; shorter than `chain` where the chain leaves the tree.
+    std::vector<unsigned int> RecordChain(const std::vector<const void*>& chain);
 
 protected:
     ~ArchiveDirectoryTreeModel() override;

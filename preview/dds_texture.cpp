@@ -1,10 +1,9 @@
-// Parsing DDS headers, with libsquish decoding each 4x4 block of the DXT formats.
+// Parsing DDS headers; the DXT formats' blocks are decoded as the older chunk-file textures' are.
 #include "preview/dds_texture.h"
 
 #include <bit>
 
-#include <squish.h>
-
+#include "formats/dxt_surface.h"
 #include "preview/image_header.h"
 
 namespace preview {
@@ -193,9 +192,8 @@ rgba_image decode_dds(bytes_view bytes, const dds_header& header)
     image.width = header.width;
     image.height = header.height;
     const std::size_t w = header.width, h = header.height;
-    image.pixels.resize(w * h * 4);
-
     if (header.encoding == dds_encoding::masks) {
+        image.pixels.resize(w * h * 4);
         const std::size_t step = header.bits_per_pixel / 8;
         for (std::size_t i = 0; i < w * h; ++i) {
             std::uint32_t pixel = 0;
@@ -208,26 +206,10 @@ rgba_image decode_dds(bytes_view bytes, const dds_header& header)
         return image;
     }
 
-    const int flags = header.encoding == dds_encoding::dxt1   ? squish::kDxt1
-                      : header.encoding == dds_encoding::dxt3 ? squish::kDxt3
-                                                              : squish::kDxt5;
-    const std::size_t block_bytes = header.encoding == dds_encoding::dxt1 ? 8 : 16;
-    const std::size_t blocks_across = (w + 3) / 4, blocks_down = (h + 3) / 4;
-    unsigned char block_pixels[16 * 4];
-    for (std::size_t by = 0; by < blocks_down; ++by) {
-        for (std::size_t bx = 0; bx < blocks_across; ++bx) {
-            const unsigned char* block = &data[(by * blocks_across + bx) * block_bytes];
-            squish::Decompress(block_pixels, block, flags);
-            // Blocks at the right and bottom edges reach beyond the image: keep what lies in it.
-            for (std::size_t y = 0; y < 4 && by * 4 + y < h; ++y)
-                for (std::size_t x = 0; x < 4 && bx * 4 + x < w; ++x) {
-                    const std::size_t to = ((by * 4 + y) * w + bx * 4 + x) * 4;
-                    const std::size_t from = (y * 4 + x) * 4;
-                    for (std::size_t c = 0; c < 4; ++c)
-                        image.pixels[to + c] = block_pixels[from + c];
-                }
-        }
-    }
+    const formats::dxt_kind kind = header.encoding == dds_encoding::dxt1   ? formats::dxt_kind::dxt1
+                                   : header.encoding == dds_encoding::dxt3 ? formats::dxt_kind::dxt3
+                                                                           : formats::dxt_kind::dxt5;
+    image.pixels = formats::decode_dxt_surface(kind, data, header.width, header.height);
     return image;
 }
 

@@ -7,6 +7,9 @@
 // u32 status, then for `decoded` u32 width, u32 height and width * height * 4 bytes of RGBA, rows
 // top down (all numbers little-endian), and exits 0. Anything else (another exit, a signal, a
 // short or long answer, a size beyond the limits) means the child failed.
+//
+// For FORMAT "TEXTURE" the bytes sent are a u32 mip number (0 = largest), then a chunk-file
+// texture of any kind; the answer is that mip's pixels.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +26,7 @@ enum class decode_status : std::uint32_t {
 // The name of the decoder program (with ".exe" on Windows), installed beside the window program
 // or, on POSIX, in its libexec directory.
 inline constexpr const char* image_decoder_program = "tarnwick-decode";
+
+inline constexpr const char* texture_request_format = "TEXTURE";
 
 } // namespace preview

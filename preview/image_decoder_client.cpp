@@ -2,6 +2,9 @@
 // the pixels back, each size checked before anything is allocated for it.
 #include "preview/image_decoder_client.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "preview/image_decode_protocol.h"
 #include "preview/image_decoder_client_process.h"
 #include "preview/image_header.h"
@@ -67,6 +70,16 @@ decode_result decode_in_process(const std::string& decoder, bytes_view encoded,
                          ? decode_outcome::decoded
                          : decode_outcome::damaged;
     return result;
+}
+
+decode_result decode_texture_in_process(const std::string& decoder, bytes_view file, unsigned mip,
+                                        std::stop_token stop, const image_decoder_limits& limits)
+{
+    std::vector<unsigned char> request(4 + file.size());
+    for (unsigned i = 0; i < 4; ++i)
+        request[i] = static_cast<unsigned char>(mip >> (8 * i));
+    std::copy(file.begin(), file.end(), request.begin() + 4);
+    return decode_in_process(decoder, request, texture_request_format, stop, limits);
 }
 
 } // namespace preview

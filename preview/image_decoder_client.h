@@ -43,4 +43,9 @@ decode_result decode_in_process(const std::string& decoder, bytes_view encoded,
                                 const std::string& format, std::stop_token stop = {},
                                 const image_decoder_limits& limits = {});
 
+// Mip `mip` (0 = largest) of `file`, a chunk-file texture, decoded by the same program.
+decode_result decode_texture_in_process(const std::string& decoder, bytes_view file, unsigned mip,
+                                        std::stop_token stop = {},
+                                        const image_decoder_limits& limits = {});
+
 } // namespace preview

@@ -10,12 +10,16 @@
 
 #include "archive/entry_facts.h"
 #include "archive/name_text.h"
+#include "formats/chunk_file.h"
+#include "formats/format_error.h"
 #include "models/file_list_format.h"
+#include "preview/game_file_view.h"
 #include "preview/hex_lines.h"
 #include "preview/image_decoder_path.h"
 #include "preview/image_view.h"
 #include "preview/latest_task_runner.h"
 #include "preview/preview_content.h"
+#include "preview/texture_page.h"
 #include "preview/text_decode.h"
 
 using preview::preview_content;
@@ -25,7 +29,7 @@ namespace {
 // The hex view grows by this much at each "Show More".
 constexpr std::size_t hex_step = 64 * 1024;
 
-enum { Page_Message, Page_Text, Page_Image };
+enum { Page_Message, Page_Text, Page_Image, Page_Texture, Page_GameFile };
 
 wxImage ImageOfPixels(const preview::rgba_image& pixels)
 {
@@ -55,11 +59,29 @@ wxString SizeText(std::uint64_t bytes)
 } // namespace
 
 // What the worker hands back: the content, and for pictures the decoded image, which needs no
-// window to make.
+// window to make; for a chunk-file texture also its chunk tree's rows.
 struct PreviewPane::Result {
     preview_content content;
     wxImage image;
+    std::vector<preview::chunk_row> chunks;
+    bool otherMip = false; // another mip of the texture shown
 };
+
+namespace {
+
+// Decodes `mip` of the chunk-file texture in `content` in the decoder process; its image, or
+// none when `content.message` says why.
+wxImage DecodeTextureMip(preview_content& content, unsigned mip, std::stop_token stop)
+{
+    preview::decode_texture_content(content, mip, preview::image_decoder_path(), stop);
+    wxImage image;
+    if (!content.pixels.pixels.empty())
+        image = ImageOfPixels(content.pixels);
+    content.pixels = {};
+    return image;
+}
+
+} // namespace
 
 PreviewPane::PreviewPane(wxWindow* parent)
     : wxPanel(parent, wxID_ANY), m_runner(std::make_unique<preview::latest_task_runner>())
@@ -102,6 +124,11 @@ PreviewPane::PreviewPane(wxWindow* parent)
     m_book->AddPage(messagePage, wxString());
     m_book->AddPage(m_text, wxString());
     m_book->AddPage(m_imagePage, wxString());
+    m_texturePage = new TexturePage(m_book);
+    m_texturePage->onMipChosen = [this](unsigned mip) { ShowTextureMip(mip); };
+    m_book->AddPage(m_texturePage, wxString());
+    m_gameFile = new GameFileView(m_book);
+    m_book->AddPage(m_gameFile, wxString());
 
     m_showMore = new wxButton(this, wxID_ANY, "Show More");
     m_showMore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowMoreHex(); });
@@ -135,15 +162,30 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
         return;
     m_archive = archive;
     m_item = item;
+    m_itemPath = itemPath;
     m_facts->SetLabel(FactsOf(*archive, item));
     m_facts->SetToolTip(m_facts->GetLabel());
+    Read(std::move(archive), item, itemPath);
+}
+
+void PreviewPane::SetGameDataNames(std::shared_ptr<const formats::name_list> names)
+{
+    m_names = std::move(names);
+    const std::shared_ptr<Archive> archive = m_archive.lock();
+    if (archive && m_item && (m_view == View::GameData || m_view == View::Reading))
+        Read(archive, m_item, m_itemPath);
+}
+
+void PreviewPane::Read(std::shared_ptr<Archive> archive, const void* item,
+                       const std::string& itemPath)
+{
     ShowMessage(L"Reading\u2026");
     SetView(View::Reading);
 
-    m_runner->post([this, archive, item, itemPath](std::stop_token stop,
-                                                  std::uint64_t generation) {
+    m_runner->post([this, archive, item, itemPath, names = m_names](std::stop_token stop,
+                                                                   std::uint64_t generation) {
         auto result = std::make_shared<Result>();
-        result->content = preview::make_preview(*archive, item, itemPath, stop);
+        result->content = preview::make_preview(*archive, item, itemPath, stop, names.get());
         if (stop.stop_requested())
             return;
         preview_content& content = result->content;
@@ -158,6 +200,34 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
             result->image = ImageOfPixels(content.pixels);
             content.pixels = {};
         }
+        if (content.what == preview_content::kind::chunk_texture) {
+            result->image = DecodeTextureMip(content, 0, stop);
+            if (stop.stop_requested())
+                return;
+            try {
+                result->chunks = preview::chunk_rows(formats::read_chunk_tree(content.bytes),
+                                                     content.bytes);
+            } catch (const formats::format_error&) {
+                // described as a texture, so its container was read once already
+            }
+        }
+        CallAfter([this, generation, result] { ShowResult(generation, result); });
+    });
+}
+
+void PreviewPane::ShowTextureMip(unsigned mip)
+{
+    const std::shared_ptr<const Result> texture = m_texture;
+    if (!texture)
+        return;
+    m_runner->post([this, texture, mip](std::stop_token stop, std::uint64_t generation) {
+        auto result = std::make_shared<Result>();
+        result->content = texture->content;
+        result->chunks = texture->chunks;
+        result->otherMip = true;
+        result->image = DecodeTextureMip(result->content, mip, stop);
+        if (stop.stop_requested())
+            return;
         CallAfter([this, generation, result] { ShowResult(generation, result); });
     });
 }
@@ -165,6 +235,7 @@ void PreviewPane::ShowFile(std::shared_ptr<Archive> archive, const void* item,
 void PreviewPane::Clear()
 {
     m_runner->cancel();
+    m_texture.reset();
     m_archive.reset();
     m_item = nullptr;
     m_facts->SetLabel(wxString());
@@ -182,6 +253,9 @@ void PreviewPane::ShowResult(std::uint64_t generation, std::shared_ptr<Result> r
     m_hexBytes.clear();
     m_hexShown = 0;
     m_note->SetLabel(wxString());
+    const bool sameTexture = m_view == View::Texture && result->otherMip;
+    if (content.what != preview_content::kind::chunk_texture)
+        m_texture.reset();
     switch (content.what) {
     case preview_content::kind::message:
         ShowMessage(wxString::FromUTF8(content.message));
@@ -203,12 +277,47 @@ void PreviewPane::ShowResult(std::uint64_t generation, std::shared_ptr<Result> r
                                  wxString::FromUTF8(content.format));
         SetView(View::Image);
         break;
+    case preview_content::kind::chunk_texture: {
+        const wxString problem = wxString::FromUTF8(content.message);
+        if (sameTexture) {
+            m_texturePage->ShowMip(content.mip, result->image, problem);
+        } else {
+            m_texturePage->ShowTexture(content.texture, result->chunks, content.mip,
+                                       result->image, problem);
+            SetView(View::Texture);
+        }
+        m_texture = result;
+        break;
+    }
     case preview_content::kind::hex:
         m_hexBytes = content.bytes;
         ShowText(wxString());
         SetView(View::Hex);
         ShowMoreHex();
         break;
+    case preview_content::kind::chunks:
+        m_gameFile->ShowChunks(content.chunks, content.bytes);
+        SetView(View::Chunks);
+        break;
+    case preview_content::kind::game_data:
+        m_gameFile->ShowGameData(content.game_data.root, content.chunks, content.bytes);
+        SetView(View::GameData);
+        break;
+    case preview_content::kind::string_table:
+        m_gameFile->ShowStringTable(content.strings);
+        SetView(View::StringTable);
+        break;
+    }
+    if (m_view == View::Chunks || m_view == View::GameData || m_view == View::StringTable) {
+        // What the reader met and read past: the first of it, and how much more there is.
+        wxString note = wxString::FromUTF8(content.format);
+        if (!content.problems.empty()) {
+            note += L" \u2014 " + wxString::FromUTF8(content.problems.front());
+            if (content.problems.size() > 1)
+                note += wxString::Format(" (and %zu more)", content.problems.size() - 1);
+        }
+        m_note->SetLabel(note);
+        m_note->SetToolTip(note);
     }
     Layout();
 }
@@ -266,11 +375,26 @@ void PreviewPane::SetView(View view)
     case View::Image:
         m_book->ChangeSelection(Page_Image);
         break;
+    case View::Texture:
+        m_book->ChangeSelection(Page_Texture);
+        break;
+    case View::Chunks:
+    case View::GameData:
+    case View::StringTable:
+        m_book->ChangeSelection(Page_GameFile);
+        m_image->ClearImage();
+        break;
     }
+    if (view != View::Texture)
+        m_texturePage->Clear();
+    if (view != View::Chunks && view != View::GameData && view != View::StringTable)
+        m_gameFile->Clear();
     if (view != View::Hex)
         m_showMore->Hide();
-    if (view != View::Text && view != View::Hex)
+    if (view != View::Text && view != View::Hex) {
         m_note->SetLabel(wxString());
+        m_note->UnsetToolTip();
+    }
     Layout();
 }
 

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 targets=(archive inflate extract_plan search inflate_ahead archive_test dds sniff image_decode
-  image_process merged)
+  image_process merged chunks game_data bc1 bc3 bc7 texture content_scan)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARNWICK_FUZZ=ON -DTARNWICK_GUI=OFF >/dev/null

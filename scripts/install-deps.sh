@@ -13,6 +13,7 @@ packages=(
   xvfb xauth imagemagick xdotool x11-utils
   dpkg-dev file desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils
   librsvg2-bin
+  nlohmann-json3-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // Writes a small archive for newcomers to open, version 7 unless asked for another:
 // tarnwick_make_sample [--version N] [path].
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "testsupport/dds_writer.h"
+#include "testsupport/game_data_writer.h"
 #include "testsupport/sga_writer.h"
+#include "testsupport/texture_writer.h"
 
 namespace {
 
@@ -65,17 +68,70 @@ std::string crest_texture()
     return std::string(dds.begin(), dds.end());
 }
 
-// A string table as such tables are kept: UTF-16LE with a byte-order mark.
+// The same crest as a chunk-file texture: BC7, 64x64 with its seven mips down to 1x1, stored
+// smallest first in pieces as the game's own textures are; at each level one colour per 4x4
+// block (and per texel below 4x4), sampled from the crest at the block's centre.
+std::string crest_chunk_texture()
+{
+    chunk_test::rrtex_spec spec;
+    spec.width = spec.height = 64;
+    spec.name = "data\\art\\crest";
+    for (unsigned level = 0; level < 7; ++level) {
+        const unsigned side = 64u >> level, across = std::max(1u, side / 4);
+        const double scale = 16.0 / across;
+        chunk_test::byte_buffer texels;
+        for (unsigned by = 0; by < across; ++by)
+            for (unsigned bx = 0; bx < across; ++bx) {
+                const double dx = (bx + 0.5) * scale - 8, dy = (by + 0.5) * scale - 8;
+                const double r = dx * dx + dy * dy;
+                const bool ring = r >= 36 && r < 56;
+                const bool inside = r < 36;
+                const bool cross = inside && (std::abs(dx) < 1 || std::abs(dy) < 1);
+                // 7-bit channels: gold ring, deep red field, white cross, clear outside.
+                const auto block = ring     ? chunk_test::bc7_solid_block(127, 106, 0, 127)
+                                   : cross  ? chunk_test::bc7_solid_block(127, 127, 127, 127)
+                                   : inside ? chunk_test::bc7_solid_block(80, 0, 0, 127)
+                                            : chunk_test::bc7_solid_block(0, 0, 0, 0);
+                texels.insert(texels.end(), block.begin(), block.end());
+            }
+        spec.levels.push_back(texels);
+    }
+    const chunk_test::byte_buffer file = chunk_test::make_rrtex(spec);
+    return std::string(file.begin(), file.end());
+}
+
+// A string table as such tables are kept: UTF-16LE with a byte-order mark, a number and a TAB
+// before each text.
 std::string string_table()
 {
-    const std::u16string text = u"greeting\tWelcome, traveller\r\n"
-                                u"farewell\tSafe roads \u2014 \u00e0 bient\u00f4t\r\n";
+    const std::u16string text = u"1001\tWelcome, traveller\r\n"
+                                u"1002\tSafe roads \u2014 \u00e0 bient\u00f4t\r\n"
+                                u"1003\t%1NAME% joins the company\r\n";
     std::string bytes = "\xFF\xFE";
     for (char16_t unit : text) {
         bytes.push_back(static_cast<char>(unit & 0xFF));
         bytes.push_back(static_cast<char>(unit >> 8));
     }
     return bytes;
+}
+
+// A game data table of the newer kind: a unit's values, a nested table and a list.
+std::string unit_table()
+{
+    using namespace chunk_test;
+    const formats::game_data_value root = table_value({
+        entry("$REF", string_value("units\\base_unit")),
+        entry("ui_name", string_value("$1001")),
+        entry("health", integer_value(250)),
+        entry("max_speed", float_value(4.5f)),
+        entry("can_swim", boolean_value(false)),
+        entry("weapon", table_value({entry("damage", float_value(12.0f)),
+                                     entry("range", float_value(7.5f))})),
+        entry("upgrades", list_value({entry("upgrade", string_value("sharpened_tips")),
+                                      entry("upgrade", string_value("longer_shafts"))})),
+    });
+    const byte_buffer file = make_game_data_file(root, false);
+    return std::string(file.begin(), file.end());
 }
 
 // Bytes that are neither text nor a picture, for the hex view.
@@ -100,6 +156,7 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
     DirSpec art{.name = "art"};
     art.files.push_back(text_file("gradient.pgm", small_image(), Storage::stored, 1));
     art.files.push_back(text_file("crest.dds", crest_texture(), Storage::zlib, 6));
+    art.files.push_back(text_file("crest.rrtex", crest_chunk_texture(), Storage::stored, 9));
     art.files.push_back(text_file("tables.bin", binary_blob(), Storage::stored, 7));
     art.files.push_back(text_file(
         "palette.txt", repeated_lines("red green blue; cyan magenta yellow", 40), Storage::zlib,
@@ -120,15 +177,20 @@ sga_test::ArchiveSpec sample_spec(unsigned version)
 
     DirSpec empty{.name = "empty"};
 
+    DirSpec units{.name = "units"};
+    units.files.push_back(text_file("spear.rgd", unit_table(), Storage::zlib, 9));
+
     DirSpec data{.name = "data"};
-    data.dirs = {art, text, empty};
+    data.dirs = {art, text, empty, units};
 
     DirSpec root;
     root.files.push_back(text_file("manifest.txt",
                                    "data\\art\\gradient.pgm\ndata\\art\\crest.dds\n"
+                                   "data\\art\\crest.rrtex\n"
                                    "data\\art\\tables.bin\ndata\\art\\palette.txt\n"
                                    "data\\text\\readme.txt\ndata\\text\\story.txt\n"
-                                   "data\\text\\notes.txt\ndata\\text\\strings.ucs\n",
+                                   "data\\text\\notes.txt\ndata\\text\\strings.ucs\n"
+                                   "data\\units\\spear.rgd\n",
                                    Storage::stored));
     root.dirs = {data};
 

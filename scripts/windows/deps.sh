@@ -39,7 +39,7 @@ log() { echo "deps: $*" >&2; }
 install_host_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-    wine wine64 libcli11-dev dpkg-dev
+    wine wine64 libcli11-dev nlohmann-json3-dev dpkg-dev
     cmake ninja-build make pkg-config m4 nasm patch xz-utils
   )
   local missing=() p
@@ -335,6 +335,13 @@ recipe_cli11() {
   cp -r /usr/include/CLI "$dir/include/"
 }
 
+# The header-only JSON library, placed in the prefix the same way.
+recipe_nlohmann_json() {
+  local dir=$3
+  mkdir -p "$dir/include"
+  cp -r /usr/include/nlohmann "$dir/include/"
+}
+
 recipe_libdeflate() {
   local src=$1 build=$2 dir=$3
   cp -a "$src" "$build/src"
@@ -461,6 +468,7 @@ recipe_wxwidgets() {
 build_core() {
   build_lib zlib deb:libz-mingw-w64-dev
   build_lib cli11 deb:libcli11-dev
+  build_lib nlohmann_json deb:nlohmann-json3-dev
   build_lib libdeflate libdeflate
   build_lib brotli brotli
   build_lib nettle nettle
@@ -507,7 +515,7 @@ publish() {
 mkdir -p "$cache"
 
 install_host_packages
-core_libs=(zlib cli11 libdeflate brotli nettle libsquish googletest)
+core_libs=(zlib cli11 nlohmann_json libdeflate brotli nettle libsquish googletest)
 build_core
 publish prefix-core "${core_libs[@]}"
 if [ $set_name = core ]; then

@@ -17,52 +17,14 @@
 
 #include "../extract/run_fixture.h"
 #include "../extract/sample_tree.h"
+#include "cli_run.h"
 #include "testsupport/zeros_stream.h"
 
 namespace {
 
 using namespace extract_test;
+using namespace cli_test;
 namespace fs = std::filesystem;
-
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& arg)
-{
-    std::string q = "'";
-    for (char c : arg)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// `locale`, when given, is what the command sees in LC_ALL. The command runs in the scratch
-// directory, so that a relative destination lands there.
-run_result run_cli(const std::vector<std::string>& args, const scratch_dir& scratch,
-                   const std::string& locale = std::string())
-{
-    std::string command = "cd " + quoted(scratch.path()) + " && ";
-    command += locale.empty() ? std::string() : "env " + quoted("LC_ALL=" + locale) + " ";
-    command += quoted(TARNWICK_CLI);
-    for (const auto& arg : args)
-        command += " " + quoted(arg);
-    const std::string err_path = scratch / "stderr.txt";
-    command += " 2>" + quoted(err_path) + " </dev/null";
-
-    run_result result{};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = read_file(err_path);
-    fs::remove(err_path);
-    return result;
-}
 
 // A run whose standard output is only counted, and whose peak resident memory is measured.
 struct measured_run {

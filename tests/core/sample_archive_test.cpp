@@ -17,7 +17,7 @@ TEST(SampleArchive, OpensWithEveryFileReadable)
     EXPECT_EQ(archive->info().version, 7u);
     EXPECT_EQ(directory_names(*archive, nullptr), std::vector<std::string>{"Sample"});
     const void* data = find_directory(*archive, nullptr, {"Sample", "data"});
-    EXPECT_EQ(directory_names(*archive, data), (std::vector<std::string>{"art", "text", "empty"}));
+    EXPECT_EQ(directory_names(*archive, data), (std::vector<std::string>{"art", "text", "empty", "units"}));
 
     // Walk everything: each file's content has its recorded size, stored or inflated.
     std::vector<const void*> pending{nullptr};
@@ -36,7 +36,7 @@ TEST(SampleArchive, OpensWithEveryFileReadable)
             EXPECT_EQ(archive->file_block(f).length(), 20u);
         }
     }
-    EXPECT_EQ(files, 9u);
+    EXPECT_EQ(files, 11u);
 }
 
 } // namespace

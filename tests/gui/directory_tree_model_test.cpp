@@ -109,6 +109,32 @@ TEST_F(DirectoryTreeModelTest, RecordsParentsAsChildrenAreListed)
     EXPECT_EQ(model->GetParent(item_of(leaf)), item_of(top));
 }
 
+TEST_F(DirectoryTreeModelTest, RecordsAChainBeforeItIsListedAndGivesItsRows)
+{
+    const void* leaf = child_dir(*archive, top, "leaf");
+    const void* loop = child_dir(*archive, top, "loop");
+    const void* root_dir = archive->directories(loop).first;
+    // Nothing listed yet: the parents come from the chain alone, the rows as listing counts.
+    EXPECT_EQ(model->RecordChain({first, top, loop, root_dir}),
+              (std::vector<unsigned int>{0, 0, 3, 0}));
+    EXPECT_EQ(model->GetParent(item_of(root_dir)), item_of(loop));
+    EXPECT_EQ(model->GetParent(item_of(loop)), item_of(top));
+    EXPECT_EQ(model->GetParent(item_of(top)), item_of(first));
+    EXPECT_FALSE(model->GetParent(item_of(first)).IsOk());
+    wxDataViewItemArray children;
+    ASSERT_EQ(model->GetChildren(item_of(top), children), 4u);
+    EXPECT_EQ(children[3].GetID(), loop);
+
+    // A chain that leaves the tree stops there: a directory not below the one before, or an
+    // ancestor listed again below itself.
+    EXPECT_EQ(model->RecordChain({first, leaf}), std::vector<unsigned int>{0});
+    EXPECT_EQ(model->RecordChain({first, top, loop, root_dir, top}).size(), 4u);
+    EXPECT_EQ(model->GetParent(item_of(top)), item_of(first));
+    EXPECT_EQ(model->GetParent(item_of(leaf)), item_of(top));
+    model->SetArchive(nullptr);
+    EXPECT_TRUE(model->RecordChain({first, top}).empty());
+}
+
 TEST_F(DirectoryTreeModelTest, CorruptMarkerBelongsToWhereItWasListedLast)
 {
     const void* damaged = child_dir(*archive, top, "damaged");

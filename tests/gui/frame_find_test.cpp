@@ -362,6 +362,44 @@ TEST_F(FrameFindTest, DragSourcesOfferTheExtractedFilesAsUris)
               (extract_test::disk_tree{{"story.txt", "once upon"}, {"readme.txt", "about text"}}));
 }
 
+TEST_F(FrameFindTest, GoingToAResultThousandsOfLevelsDownSelectsItAtOnce)
+{
+    // Expanding each directory of the way down expanded every one above it again: 1000 levels
+    // kept the window busy for 21 s, 3000 for minutes.
+    constexpr unsigned levels = 3000;
+    frame->ShowArchive(open_spec(sga_test::deep_shared_name_tree(levels, 8)));
+    settle();
+    const std::shared_ptr<Archive> deep = frame->GetTreeModel()->GetArchive();
+    const std::vector<const void*> chain = first_directories(*deep, levels);
+    const void* bottom = file_in(*deep, chain.back(), "bottom.dds");
+
+    const long took = go_to_only_result_by_keys(*frame, "bottom", 2 * deep_go_to_bound_ms);
+    ASSERT_GE(took, 0) << "the result was not reached";
+    EXPECT_LT(took, deep_go_to_bound_ms);
+    expect_shown_at(*frame, chain, bottom, {0u, 40u, levels / 2, levels - 1});
+}
+
+TEST_F(FrameFindTest, GoingToAResultAgainAfterCollapsingPartOfTheWay)
+{
+    // The view's rows are gone below a collapsed directory while the control still knows them:
+    // the way down is found again.
+    constexpr unsigned levels = 200;
+    frame->ShowArchive(open_spec(sga_test::deep_shared_name_tree(levels, 8)));
+    settle();
+    const std::shared_ptr<Archive> deep = frame->GetTreeModel()->GetArchive();
+    const std::vector<const void*> chain = first_directories(*deep, levels);
+    const void* bottom = file_in(*deep, chain.back(), "bottom.dds");
+    ASSERT_GE(go_to_only_result_by_keys(*frame, "bottom", 60000), 0);
+
+    wxDataViewCtrl* tree = frame->GetTreeView();
+    tree->Collapse(item_of(chain[levels / 2]));
+    tree->Collapse(item_of(chain[10]));
+    settle();
+    EXPECT_FALSE(tree->IsExpanded(item_of(chain[10])));
+    ASSERT_GE(go_to_only_result_by_keys(*frame, "bottom", 60000), 0);
+    expect_shown_at(*frame, chain, bottom, {0u, 10u, levels / 2, levels - 1});
+}
+
 } // namespace
 
 TEST(FrameFindClose, TheWindowClosesAtOnceWhileASearchRuns)

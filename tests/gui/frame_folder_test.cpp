@@ -18,6 +18,7 @@
 #include "app/tarnwick_frame.h"
 #include "app/test_archive_command.h"
 #include "gui_test_util.h"
+#include "testsupport/hostile_trees.h"
 #include "preview/preview_pane.h"
 #include "verify/test_dialog.h"
 
@@ -226,6 +227,34 @@ TEST_F(FrameFolderTest, TheOtherArchivesOfAFileCanBePreviewed)
     frame->GetMergedView().AppendFileItems(plain,
                                            archive->files(child_dir(*archive, data, "art")).at(1));
     EXPECT_EQ(plain.GetMenuItemCount(), 0u);
+}
+
+TEST_F(FrameFolderTest, GoingToAResultThousandsOfLevelsDownSelectsItAtOnce)
+{
+    // 3000 levels in one archive of the folder, merged with another archive at the top.
+    constexpr unsigned levels = 3000;
+    const std::string deep_folder = scratch / "deep";
+    std::filesystem::create_directories(deep_folder);
+    sga_test::write_file(deep_folder + "/deep.sga",
+                         sga_test::build_archive(sga_test::deep_shared_name_tree(levels, 8)));
+    sga_test::write_file(
+        deep_folder + "/top.sga",
+        sga_test::build_archive(ArchiveSpec{
+            .version = 7,
+            .entry_points = {{.name = "deep", .root = {.files = {holding("top.txt", "top")}}}}}));
+    frame->OpenArchive(wxString::FromUTF8(deep_folder));
+    settle();
+    archive = frame->GetTreeModel()->GetArchive();
+    ASSERT_TRUE(archive);
+    ASSERT_EQ(archive->directories(nullptr).count, 1u) << "the entry points merge";
+    const std::vector<const void*> chain = first_directories(*archive, levels);
+    const void* bottom = file_in(*archive, chain.back(), "bottom.dds");
+
+    const long took = go_to_only_result_by_keys(*frame, "bottom", 2 * deep_go_to_bound_ms);
+    ASSERT_GE(took, 0) << "the result was not reached";
+    EXPECT_LT(took, deep_go_to_bound_ms);
+    expect_shown_at(*frame, chain, bottom, {0u, levels / 2, levels - 1});
+    EXPECT_EQ(value_of(*model, list->GetSelection(), 4), "deep.sga");
 }
 
 } // namespace

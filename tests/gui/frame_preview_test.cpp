@@ -14,16 +14,25 @@
 #include <wx/mstream.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
+#include <wx/clipbrd.h>
+#include <wx/listctrl.h>
+#include <wx/srchctrl.h>
 #include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+#include <wx/treelist.h>
 #include <wx/uiaction.h>
 
 #include "app/settings.h"
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
+#include "formats/game_data_json.h"
+#include "formats/name_list.h"
+#include "preview/game_file_view.h"
 #include "preview/image_decoder_path.h"
 #include "preview/image_view.h"
 #include "preview/preview_pane.h"
 #include "testsupport/dds_writer.h"
+#include "testsupport/game_data_writer.h"
 #include "tests/preview/image_fixtures.h"
 
 using namespace gui_test;
@@ -73,6 +82,47 @@ byte_buffer counting_bytes(std::size_t length)
     return bytes;
 }
 
+byte_buffer sga_bytes(const chunk_test::byte_buffer& b) { return {b.begin(), b.end()}; }
+
+// A unit's values: a nested table and a list that repeats its key.
+const formats::game_data_value unit_values = chunk_test::table_value({
+    chunk_test::entry("health", chunk_test::integer_value(250)),
+    chunk_test::entry("weapon", chunk_test::table_value({
+        chunk_test::entry("damage", chunk_test::float_value(12.0f)),
+        chunk_test::entry("name", chunk_test::string_value("Spear")),
+    })),
+    chunk_test::entry("upgrades", chunk_test::list_value({
+        chunk_test::entry("upgrade", chunk_test::string_value("tips")),
+        chunk_test::entry("upgrade", chunk_test::string_value("shafts")),
+    })),
+});
+
+// A chunk file that is no game data table, its last chunk cut short.
+byte_buffer cut_chunk_file()
+{
+    using namespace chunk_test;
+    chunk_spec cut = data_chunk("BODY", 2, chunk_test::byte_buffer(40, 0x41));
+    cut.size = 400;
+    return sga_bytes(make_chunk_file({folder_chunk("MODL", 1, {data_chunk("HEAD", 1, {1, 2, 3, 4}), cut}, "model")}));
+}
+
+// Empty chunks, five more than a window's tree shows.
+byte_buffer many_chunks()
+{
+    std::vector<chunk_test::chunk_spec> chunks(preview::max_chunk_tree_rows + 5,
+                                               chunk_test::data_chunk("NONE", 1, {}));
+    return sga_bytes(chunk_test::make_chunk_file(chunks));
+}
+
+// A table of a list holding five more values than a window's tree shows.
+byte_buffer many_values()
+{
+    std::vector<formats::game_data_entry> values(preview::max_chunk_tree_rows + 4,
+                                                 chunk_test::entry("v", chunk_test::integer_value(1)));
+    return sga_bytes(chunk_test::make_game_data_file(
+        chunk_test::table_value({chunk_test::entry("list", chunk_test::list_value(values))}), false));
+}
+
 // One directory with a file of every kind the preview tells apart.
 ArchiveSpec preview_spec()
 {
@@ -93,7 +143,19 @@ ArchiveSpec preview_spec()
         .files =
             {
                 content_file("readme.txt", to_bytes("First line\nSecond line \xC3\xA9\n")),
-                content_file("strings.ucs", to_bytes(utf16)),
+                content_file("strings.txt", to_bytes(utf16)),
+                content_file("spear.rgd", sga_bytes(chunk_test::make_game_data_file(unit_values, false)),
+                             Storage::zlib),
+                content_file("names.ucs", sga_bytes(chunk_test::utf16le_file(
+                                              "1001\tSpear thrower\r\n1002\tShield bearer\r\n"
+                                              "1003\tspearhead\r\n"))),
+                content_file("model.chunk", cut_chunk_file()),
+                content_file("many.chunk", many_chunks()),
+                content_file("many.rgd", many_values()),
+                content_file("old.rgd", sga_bytes(chunk_test::make_game_data_file(
+                                            chunk_test::table_value({chunk_test::entry(
+                                                "health", chunk_test::float_value(0.5f))}),
+                                            true))),
                 content_file("picture.png", half_red_png(), Storage::zlib),
                 content_file("blocks1.dds", make_dds("DXT1", 8, 8, blocks), Storage::zlib),
                 content_file("blocks5.dds", make_dds("DXT5", 8, 8, blocks)),
@@ -129,20 +191,8 @@ protected:
     // Selects the row of `name` as a click would, selection event included.
     void Select(const std::string& name)
     {
-        wxDataViewCtrl* list = frame->GetFileListView();
-        ArchiveFileListModel* model = frame->GetFileListModel();
-        for (unsigned int row = 0; row < model->GetCount(); ++row) {
-            const wxDataViewItem item = model->GetItem(row);
-            if (value_of(*model, item, 0) != name)
-                continue;
-            // The list takes several rows; a click on one selects that one alone.
-            list->UnselectAll();
-            list->Select(item);
-            wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, list, item);
-            list->ProcessWindowEvent(event);
-            return;
-        }
-        FAIL() << "no row " << name;
+        if (!select_row(*frame, name))
+            FAIL() << "no row " << name;
     }
 
     bool Shows(View view, const std::string& name)
@@ -180,8 +230,8 @@ TEST_F(FramePreviewTest, TextIsReadBackFromTheControl)
               "readme.txt    26 bytes");
     EXPECT_TRUE(pane->GetFacts()->GetLabel().Contains(", stored"));
 
-    Select("strings.ucs");
-    ASSERT_TRUE(Shows(View::Text, "strings.ucs"));
+    Select("strings.txt");
+    ASSERT_TRUE(Shows(View::Text, "strings.txt"));
     EXPECT_EQ(pane->GetTextView()->GetText(), "String");
     EXPECT_EQ(pane->GetNote()->GetLabel(), "UTF-16LE text");
 
@@ -432,6 +482,154 @@ TEST(FramePreviewSettings, ShownAndSashComeBack)
     EXPECT_EQ(frame->GetPreviewSplitter()->GetSashPosition(), 180);
     frame->Destroy();
     settle(5);
+}
+
+TEST_F(FramePreviewTest, GameDataTableShowsItsTreeAndCopiesAsJson)
+{
+    Select("spear.rgd");
+    ASSERT_TRUE(Shows(View::GameData, "spear.rgd"));
+    GameFileView* view = pane->GetGameFileView();
+    ASSERT_TRUE(view->IsShownOnScreen());
+    wxTreeListCtrl* tree = view->GetValueTree();
+    const wxTreeListItem health = tree->GetFirstChild(tree->GetRootItem());
+    ASSERT_TRUE(health.IsOk());
+    EXPECT_EQ(tree->GetItemText(health, 0), "health");
+    EXPECT_EQ(tree->GetItemText(health, 1), "integer");
+    EXPECT_EQ(tree->GetItemText(health, 2), "250");
+    const wxTreeListItem weapon = tree->GetNextSibling(health);
+    EXPECT_EQ(tree->GetItemText(weapon, 1), "table");
+    EXPECT_EQ(tree->GetItemText(weapon, 2), "2 entries");
+    EXPECT_TRUE(tree->IsExpanded(weapon));
+    const wxTreeListItem damage = tree->GetFirstChild(weapon);
+    EXPECT_EQ(tree->GetItemText(damage, 0), "damage");
+    EXPECT_EQ(tree->GetItemText(damage, 2), "12.0");
+    const wxTreeListItem upgrades = tree->GetNextSibling(weapon);
+    const wxTreeListItem first = tree->GetFirstChild(upgrades);
+    const wxTreeListItem second = tree->GetNextSibling(first);
+    EXPECT_EQ(tree->GetItemText(first, 0), "upgrade");
+    EXPECT_EQ(tree->GetItemText(second, 0), "upgrade");
+    EXPECT_EQ(tree->GetItemText(second, 2), "shafts");
+    EXPECT_EQ(pane->GetNote()->GetLabel(), "game data table");
+
+    // The button puts the table's JSON on the clipboard.
+    ASSERT_TRUE(view->GetCopyJsonButton()->IsShownOnScreen());
+    wxCommandEvent click(wxEVT_BUTTON, view->GetCopyJsonButton()->GetId());
+    click.SetEventObject(view->GetCopyJsonButton());
+    view->GetCopyJsonButton()->ProcessWindowEvent(click);
+    const std::string expected = formats::game_data_json(chunk_test::with_hashes(unit_values, false));
+    EXPECT_EQ(view->GameDataJson(), expected);
+    wxString copied;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject text;
+        if (wxTheClipboard->GetData(text))
+            copied = text.GetText();
+        wxTheClipboard->Close();
+    }
+    EXPECT_EQ(copied.utf8_string(), expected);
+
+    // The chunk tree one click away, a data chunk's bytes in hex.
+    view->ToggleChunks();
+    EXPECT_TRUE(view->ShowsChunks());
+    EXPECT_EQ(view->GetChunksButton()->GetLabel(), "Values");
+    wxTreeListCtrl* chunks = view->GetChunkTree();
+    const wxTreeListItem aegd = chunks->GetFirstChild(chunks->GetRootItem());
+    EXPECT_EQ(chunks->GetItemText(aegd, 0), "DATA AEGD");
+    EXPECT_EQ(chunks->GetItemText(chunks->GetNextSibling(aegd), 0), "DATA KEYS");
+    view->SelectChunk(aegd);
+    EXPECT_TRUE(view->GetChunkBytes()->GetValue().StartsWith("00000000  ")) << view->GetChunkBytes()->GetValue();
+}
+
+TEST_F(FramePreviewTest, StringTableListsItsEntriesAndTheSearchFiltersThem)
+{
+    Select("names.ucs");
+    ASSERT_TRUE(Shows(View::StringTable, "names.ucs"));
+    GameFileView* view = pane->GetGameFileView();
+    wxListCtrl* list = view->GetStringList();
+    ASSERT_TRUE(list->IsShownOnScreen());
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(1, 0), "1002");
+    EXPECT_EQ(list->GetItemText(1, 1), "Shield bearer");
+    EXPECT_FALSE(view->GetCopyJsonButton()->IsShown());
+
+    // Typing into the search field filters as it goes, ignoring case.
+    view->GetSearch()->SetValue("SPEAR");
+    settle();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(0, 1), "Spear thrower");
+    EXPECT_EQ(list->GetItemText(1, 1), "spearhead");
+    view->GetSearch()->SetValue("1002");
+    settle();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 1), "Shield bearer");
+    view->GetSearch()->SetValue("");
+    settle();
+    EXPECT_EQ(list->GetItemCount(), 3);
+}
+
+TEST_F(FramePreviewTest, ChunkFileShowsItsTreeAndItsDamage)
+{
+    Select("model.chunk");
+    ASSERT_TRUE(Shows(View::Chunks, "model.chunk"));
+    GameFileView* view = pane->GetGameFileView();
+    wxTreeListCtrl* chunks = view->GetChunkTree();
+    ASSERT_TRUE(chunks->IsShownOnScreen());
+    const wxTreeListItem folder = chunks->GetFirstChild(chunks->GetRootItem());
+    EXPECT_EQ(chunks->GetItemText(folder, 0), "FOLD MODL");
+    EXPECT_EQ(chunks->GetItemText(folder, 4), "model");
+    const wxTreeListItem body = chunks->GetNextSibling(chunks->GetFirstChild(folder));
+    EXPECT_EQ(chunks->GetItemText(body, 0), "DATA BODY (truncated)");
+    EXPECT_EQ(chunks->GetItemText(body, 2), "400");
+    EXPECT_EQ(pane->GetNote()->GetLabel(),
+              wxString(L"chunk file version 4 \u2014 chunk DATA BODY at offset 74 declares 400 "
+                       L"payload bytes where 40 remain"));
+    // Another file afterwards leaves nothing of this one behind.
+    Select("readme.txt");
+    ASSERT_TRUE(Shows(View::Text, "readme.txt"));
+    EXPECT_FALSE(chunks->GetFirstChild(chunks->GetRootItem()).IsOk());
+}
+
+TEST_F(FramePreviewTest, OlderGameDataTableTakesItsNamesFromTheNameList)
+{
+    EXPECT_NE(frame->GetMenuBar()->FindMenuItem("View", "Game Data Names..."), wxNOT_FOUND);
+    Select("old.rgd");
+    ASSERT_TRUE(Shows(View::GameData, "old.rgd"));
+    wxTreeListCtrl* tree = pane->GetGameFileView()->GetValueTree();
+    EXPECT_EQ(tree->GetItemText(tree->GetFirstChild(tree->GetRootItem()), 0), "0x2D909FCC");
+    EXPECT_EQ(pane->GetNote()->GetLabel(), "game data table (older)");
+
+    // The table shown is read again with the names.
+    pane->SetGameDataNames(
+        std::make_shared<const formats::name_list>(formats::name_list::parse("health\n")));
+    ASSERT_TRUE(settle_until([&] {
+        const wxTreeListItem first = tree->GetFirstChild(tree->GetRootItem());
+        return pane->GetView() == View::GameData && first.IsOk() &&
+               tree->GetItemText(first, 0) == "health";
+    }, 10000));
+    EXPECT_EQ(tree->GetItemText(tree->GetFirstChild(tree->GetRootItem()), 2), "0.5");
+    pane->SetGameDataNames(nullptr);
+}
+
+TEST_F(FramePreviewTest, AChunkTreeShowsABoundedNumberOfRows)
+{
+    Select("many.chunk");
+    ASSERT_TRUE(Shows(View::Chunks, "many.chunk"));
+    wxTreeListCtrl* chunks = pane->GetGameFileView()->GetChunkTree();
+    std::size_t rows = 0;
+    wxTreeListItem last;
+    for (wxTreeListItem item = chunks->GetFirstChild(chunks->GetRootItem()); item.IsOk();
+         item = chunks->GetNextSibling(item)) {
+        ++rows;
+        last = item;
+    }
+    EXPECT_EQ(rows, preview::max_chunk_tree_rows + 1);
+    EXPECT_EQ(chunks->GetItemText(last, 0), "5 more chunks not shown");
+
+    Select("many.rgd");
+    ASSERT_TRUE(Shows(View::GameData, "many.rgd"));
+    wxTreeListCtrl* values = pane->GetGameFileView()->GetValueTree();
+    const wxTreeListItem list = values->GetFirstChild(values->GetRootItem());
+    EXPECT_EQ(values->GetItemText(list, 2), wxString::Format("%zu entries", preview::max_chunk_tree_rows + 4));
+    EXPECT_EQ(values->GetItemText(values->GetNextSibling(list), 0), "5 more values not shown");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -94,6 +95,24 @@ const void* file_in(const Archive& archive, const void* directory, std::string_v
     return find_named(archive, archive.files(directory), name);
 }
 
+bool select_row(TarnwickFrame& frame, const std::string& name)
+{
+    wxDataViewCtrl* list = frame.GetFileListView();
+    ArchiveFileListModel* model = frame.GetFileListModel();
+    for (unsigned int row = 0; row < model->GetCount(); ++row) {
+        const wxDataViewItem item = model->GetItem(row);
+        if (value_of(*model, item, 0) != name)
+            continue;
+        // The list takes several rows; a click on one selects that one alone.
+        list->UnselectAll();
+        list->Select(item);
+        wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, list, item);
+        list->ProcessWindowEvent(event);
+        return true;
+    }
+    return false;
+}
+
 wxString value_of(const wxDataViewModel& model, const wxDataViewItem& item, unsigned int col)
 {
     wxVariant value;
@@ -150,6 +169,50 @@ bool settle_until(const std::function<bool()>& done, int ms)
         settle(5);
     }
     return true;
+}
+
+long go_to_only_result_by_keys(TarnwickFrame& frame, const std::string& typed, int bound_ms)
+{
+    ArchiveFileListModel& model = *frame.GetFileListModel();
+    wxDataViewCtrl* list = frame.GetFileListView();
+    wxUIActionSimulator input;
+    list->SetFocus();
+    settle();
+    input.Char('F', wxMOD_CONTROL);
+    if (!settle_until([&] { return wxWindow::FindFocus() == frame.GetSearchField(); }))
+        return -1;
+    input.Text(typed.c_str());
+    if (!settle_until([&] { return model.IsShowingResults() && model.GetCount() == 1; }, bound_ms))
+        return -1;
+    wxStopWatch watch;
+    input.Char(WXK_RETURN); // into the results
+    if (!settle_until([&] { return wxWindow::FindFocus() == list; }, bound_ms))
+        return -1;
+    input.Char(WXK_RETURN); // to the result
+    if (!settle_until([&] { return !model.IsShowingResults(); }, bound_ms))
+        return -1;
+    return watch.Time();
+}
+
+std::vector<const void*> first_directories(const Archive& archive, unsigned levels)
+{
+    std::vector<const void*> chain{archive.directories(nullptr).first};
+    while (chain.size() < levels + 1)
+        chain.push_back(archive.directories(chain.back()).first);
+    return chain;
+}
+
+void expect_shown_at(TarnwickFrame& frame, const std::vector<const void*>& chain, const void* file,
+                     std::initializer_list<unsigned> levels)
+{
+    ArchiveFileListModel& model = *frame.GetFileListModel();
+    wxDataViewCtrl* list = frame.GetFileListView();
+    EXPECT_EQ(model.GetDirectory(), chain.back());
+    EXPECT_EQ(frame.GetTreeView()->GetSelection().GetID(), chain.back());
+    EXPECT_EQ(model.GetHandle(list->GetSelection()), file);
+    EXPECT_EQ(wxWindow::FindFocus(), list);
+    for (const unsigned level : levels)
+        EXPECT_TRUE(frame.GetTreeView()->IsExpanded(item_of(chain[level]))) << "level " << level;
 }
 
 void FrameTest::SetUp()

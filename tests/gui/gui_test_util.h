@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/dataview.h>
@@ -72,6 +74,10 @@ inline wxDataViewItem item_of(const void* handle)
 
 wxString value_of(const wxDataViewModel& model, const wxDataViewItem& item, unsigned int col);
 
+// Selects the file list's row named `name` alone, as a click would, selection event included;
+// false when the list has no such row.
+bool select_row(TarnwickFrame& frame, const std::string& name);
+
 // The screen point a little inside the first column of `item`'s row, where a click lands on it.
 wxPoint row_point(const wxDataViewCtrl* view, const void* item);
 // A right click at `at` on the screen, the pointer moved there first.
@@ -84,6 +90,26 @@ void choose_first_menu_item(wxWindow* owner, std::function<void(const wxMenu&)> 
 void settle(int ms = 30);
 // Settles until `done` holds or `ms` milliseconds have passed; returns the last answer.
 bool settle_until(const std::function<bool()>& done, int ms = 2000);
+
+// A generous bound for going to a result thousands of levels down: it takes a few seconds, and
+// several times that under the sanitizers, whose allocator the toolkit's row lookups lean on.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr long deep_go_to_bound_ms = 150000;
+#else
+inline constexpr long deep_go_to_bound_ms = 30000;
+#endif
+
+// Finds `typed` by keys as a user does (Ctrl+F, the text) and goes to the only result with Enter
+// twice. Returns the milliseconds from the first Enter until the list shows the result's
+// directory again, or -1 when something did not happen within `bound_ms` for each step.
+long go_to_only_result_by_keys(TarnwickFrame& frame, const std::string& typed, int bound_ms);
+
+// The entry point and the first sub-directory of each directory below it, `levels` deep.
+std::vector<const void*> first_directories(const Archive& archive, unsigned levels);
+// The window shows the last directory of `chain` selected in the tree with `file` selected in the
+// list, and the directories of `chain` at `levels` are expanded.
+void expect_shown_at(TarnwickFrame& frame, const std::vector<const void*>& chain, const void* file,
+                     std::initializer_list<unsigned> levels);
 
 // A shown main window, destroyed after the test.
 class FrameTest : public testing::Test {

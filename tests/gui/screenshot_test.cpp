@@ -1,5 +1,5 @@
-// Saves a picture of the window with the sample archive open and its texture previewed, for the
-// README; also checks that the window draws something.
+// Saves pictures of the window with the sample archive open, its texture and its game data table
+// previewed, for the README; also checks that the window draws something.
 #include <cstdlib>
 #include <set>
 
@@ -28,12 +28,12 @@ wxBitmap Capture(const wxWindow* window)
     return bitmap;
 }
 
-TEST(Screenshot, WindowWithTheSampleOpen)
+// The window with the sample open, the file `name` of the directory `dir` (below data)
+// selected and previewed as `view`, saved to `path` and checked to draw something.
+void CaptureSampleFile(const char* dir, const char* name, PreviewPane::View view,
+                       const wxString& path)
 {
     const wxString sample = TARNWICK_SOURCE_DIR "/samples/sample.sga";
-    const char* wanted = std::getenv("TARNWICK_SCREENSHOT");
-    const wxString path = wanted ? wxString(wanted) : wxString(TARNWICK_BINARY_DIR "/screenshot.png");
-
     auto* frame = new TarnwickFrame();
     frame->Show(true);
     frame->Raise();
@@ -43,23 +43,22 @@ TEST(Screenshot, WindowWithTheSampleOpen)
     const std::shared_ptr<Archive> archive = frame->GetTreeModel()->GetArchive();
     ASSERT_TRUE(archive) << "the sample did not open";
 
-    // Show a directory with several files and preview its texture, as someone browsing would.
+    // Show a directory with several files and preview one, as someone browsing would.
     const void* entry = archive->directories(nullptr).first;
     const void* data = archive->directories(entry).first;
-    const void* art = child_dir(*archive, data, "art");
+    const void* shown = child_dir(*archive, data, dir);
     frame->GetTreeView()->Expand(item_of(data));
     settle();
-    frame->GetTreeView()->Select(item_of(art));
-    frame->GetFileListModel()->SetDirectory(archive, art);
+    frame->GetTreeView()->Select(item_of(shown));
+    frame->GetFileListModel()->SetDirectory(archive, shown);
     settle();
     wxDataViewCtrl* list = frame->GetFileListView();
-    const wxDataViewItem crest =
-        frame->GetFileListModel()->FindHandle(file_in(*archive, art, "crest.dds"));
-    list->Select(crest);
-    wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list, crest);
+    const wxDataViewItem file =
+        frame->GetFileListModel()->FindHandle(file_in(*archive, shown, name));
+    list->Select(file);
+    wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list, file);
     list->ProcessWindowEvent(selected);
-    EXPECT_TRUE(settle_until(
-        [&] { return frame->GetPreviewPane()->GetView() == PreviewPane::View::Image; }, 10000));
+    EXPECT_TRUE(settle_until([&] { return frame->GetPreviewPane()->GetView() == view; }, 10000));
     settle(300);
 
     const wxImage image = Capture(frame).ConvertToImage();
@@ -74,8 +73,29 @@ TEST(Screenshot, WindowWithTheSampleOpen)
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
     EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG)) << path.utf8_string();
+    // Off the screen at once: its destruction waits for idle time, and the next capture must
+    // not see it.
+    frame->Hide();
     frame->Destroy();
     settle(5);
+}
+
+wxString ScreenshotPath(const char* variable, const char* default_name)
+{
+    const char* wanted = std::getenv(variable);
+    return wanted ? wxString(wanted) : wxString(TARNWICK_BINARY_DIR "/") + default_name;
+}
+
+TEST(Screenshot, WindowWithTheSampleOpen)
+{
+    CaptureSampleFile("art", "crest.rrtex", PreviewPane::View::Texture,
+                      ScreenshotPath("TARNWICK_SCREENSHOT", "screenshot.png"));
+}
+
+TEST(Screenshot, WindowWithAGameDataTable)
+{
+    CaptureSampleFile("units", "spear.rgd", PreviewPane::View::GameData,
+                      ScreenshotPath("TARNWICK_GAME_DATA_SCREENSHOT", "screenshot-game-data.png"));
 }
 
 } // namespace

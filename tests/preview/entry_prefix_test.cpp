@@ -11,6 +11,7 @@
 #include "preview/entry_prefix.h"
 #include "preview/preview_content.h"
 #include "testsupport/dds_writer.h"
+#include "testsupport/texture_writer.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ TEST(MakePreview, ChoosesTheViewFromTheBytes)
     const std::string big = counting(preview::max_text_bytes + 10);
     const Fixture f = open_files({
         entry("notes.txt", to_bytes("line one\nline two\n"), Storage::zlib),
-        entry("strings.ucs", to_bytes(utf16), Storage::stored),
+        entry("strings.txt", to_bytes(utf16), Storage::stored),
+        entry("strings.ucs", to_bytes(std::string("\xFF\xFE" "7\0\t\0h\0i\0", 10)), Storage::stored),
         entry("big.lua", to_bytes(big), Storage::zlib),
         entry("data.bin", binary, Storage::zlib),
         entry("green.dds", dds, Storage::zlib),
@@ -135,10 +137,16 @@ TEST(MakePreview, ChoosesTheViewFromTheBytes)
     EXPECT_EQ(p.format, "UTF-8");
     EXPECT_FALSE(p.truncated);
 
-    p = preview::make_preview(*f.archive, f.file("strings.ucs"), "Main/strings.ucs");
+    p = preview::make_preview(*f.archive, f.file("strings.txt"), "Main/strings.txt");
     EXPECT_EQ(p.what, preview_content::kind::text);
     EXPECT_EQ(p.text, "hi");
     EXPECT_EQ(p.format, "UTF-16LE");
+
+    // A string table by its name: its entries, not its text.
+    p = preview::make_preview(*f.archive, f.file("strings.ucs"), "Main/strings.ucs");
+    EXPECT_EQ(p.what, preview_content::kind::string_table);
+    EXPECT_EQ(p.strings.entries, (std::vector<formats::string_entry>{{7, "hi"}}));
+    EXPECT_TRUE(p.problems.empty());
 
     p = preview::make_preview(*f.archive, f.file("big.lua"), "Main/big.lua");
     EXPECT_EQ(p.what, preview_content::kind::text);
@@ -169,6 +177,53 @@ TEST(MakePreview, ChoosesTheViewFromTheBytes)
     p = preview::make_preview(*f.archive, f.dir, "Main");
     EXPECT_EQ(p.what, preview_content::kind::message);
     EXPECT_EQ(p.message, "The archive holds no file content for Main");
+}
+
+// A chunk-file texture is read whole, even past the first 1 MiB, and described in this process;
+// its pixels are left for the decoder process. One that cannot be described says why.
+TEST(MakePreview, ChunkFileTexturesAreDescribedNotDecoded)
+{
+    chunk_test::rrtex_spec spec;
+    spec.width = 2048;
+    spec.height = 1024;
+    std::uint32_t seed = 1;
+    for (unsigned level = 0; level < 12; ++level) {
+        const std::uint32_t w = std::max(1u, 2048u >> level), h = std::max(1u, 1024u >> level);
+        byte_buffer texels(std::size_t{(w + 3) / 4} * ((h + 3) / 4) * 16);
+        for (unsigned char& b : texels) {
+            seed = seed * 1664525u + 1013904223u;
+            b = static_cast<unsigned char>(seed >> 24);
+        }
+        spec.levels.push_back(std::move(texels));
+    }
+    const byte_buffer texture = chunk_test::make_rrtex(spec);
+    ASSERT_GT(texture.size(), preview::max_text_bytes);
+    byte_buffer damaged = texture;
+    damaged.resize(200);
+    const Fixture f = open_files({
+        entry("icon.rrtex", texture, Storage::zlib),
+        entry("damaged.rrtex", damaged, Storage::stored),
+        entry("not_a_texture.rrtex", to_bytes("plain text, whatever the name says"),
+              Storage::stored),
+    });
+
+    preview_content p = preview::make_preview(*f.archive, f.file("icon.rrtex"), "Main/icon.rrtex");
+    ASSERT_EQ(p.what, preview_content::kind::chunk_texture) << p.message;
+    EXPECT_EQ(p.format, "BC7");
+    EXPECT_EQ(p.texture.kind, "texture");
+    EXPECT_EQ(p.texture.mip_count, 12u);
+    EXPECT_EQ(p.size.width, 2048u);
+    EXPECT_EQ(p.size.height, 1024u);
+    EXPECT_EQ(p.bytes, texture);
+    EXPECT_TRUE(p.pixels.pixels.empty());
+
+    p = preview::make_preview(*f.archive, f.file("damaged.rrtex"), "Main/damaged.rrtex");
+    EXPECT_EQ(p.what, preview_content::kind::message);
+    EXPECT_EQ(p.message.rfind("The texture cannot be shown: ", 0), 0u) << p.message;
+
+    p = preview::make_preview(*f.archive, f.file("not_a_texture.rrtex"),
+                              "Main/not_a_texture.rrtex");
+    EXPECT_EQ(p.what, preview_content::kind::text);
 }
 
 TEST(MakePreview, AnArchiveCutOnDiskIsReportedNotShown)
