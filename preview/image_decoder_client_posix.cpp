@@ -241,10 +241,15 @@ pid_t spawn_decoder(const std::string& decoder, const std::string& format, int c
 
 // Set from here, before the first byte of the image is sent: whatever the decoder does with it
 // happens within them. The sanitizers reserve terabytes of address space up front, so their
-// builds go without that one limit.
+// builds go without that one limit. Their runtime also reads the core limit at start and writes
+// it back with the hard limit it read; lowering the hard limit in between makes that write fail
+// and the runtime end the decoder before it has read a byte. So in those builds only the soft
+// core limit is lowered here (the runtime keeps it at most 1 anyway).
 bool limit_decoder(pid_t pid, const image_decoder_limits& limits)
 {
-    const rlimit no_core{0, 0};
+    rlimit no_core{0, 0};
+    if (sanitized_build && prlimit(pid, RLIMIT_CORE, nullptr, &no_core) == 0)
+        no_core.rlim_cur = 0;
     const rlimit cpu{limits.cpu_seconds, limits.cpu_seconds + 1};
     const rlimit address_space{limits.address_space, limits.address_space};
     return prlimit(pid, RLIMIT_CORE, &no_core, nullptr) == 0 &&

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -40,10 +40,13 @@ struct measured_run {
 measured_run run_cli_measured(const std::vector<std::string>& args, const scratch_dir& scratch)
 {
     const std::string err_path = scratch / "stderr.txt";
+    const std::string peak_path = scratch / "peak.txt";
     int out[2];
     if (::pipe(out) != 0)
         return {};
-    std::vector<std::string> argv_text{TARNWICK_CLI};
+    // Started through the measuring helper: a child forked from here would count this test's
+    // own resident memory as the tool's.
+    std::vector<std::string> argv_text{TARNWICK_PEAK_RSS, peak_path, TARNWICK_CLI};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argv_text)
@@ -75,13 +78,14 @@ measured_run run_cli_measured(const std::vector<std::string>& args, const scratc
     }
     ::close(out[0]);
     int status = 0;
-    rusage usage{};
-    if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
+    if (child > 0 && ::waitpid(child, &status, 0) == child)
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.peak_kib = usage.ru_maxrss;
-    }
+    // No report is no measurement: it must not pass for a small peak.
+    const std::string peak = read_file(peak_path);
+    result.peak_kib = peak.empty() ? std::numeric_limits<long>::max() : std::atol(peak.c_str());
     result.err = read_file(err_path);
     fs::remove(err_path);
+    fs::remove(peak_path);
     return result;
 }
 

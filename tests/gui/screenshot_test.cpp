@@ -7,10 +7,14 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/stattext.h>
 
 #include "app/tarnwick_frame.h"
 #include "gui_test_util.h"
+#include "preview/image_decoder_path.h"
 #include "preview/preview_pane.h"
+#include "preview/image_view.h"
+#include "preview/texture_page.h"
 
 using namespace gui_test;
 
@@ -34,6 +38,8 @@ void CaptureSampleFile(const char* dir, const char* name, PreviewPane::View view
                        const wxString& path)
 {
     const wxString sample = TARNWICK_SOURCE_DIR "/samples/sample.sga";
+    // The decoder of this build, as the program finds the one beside it.
+    preview::set_image_decoder_path(TARNWICK_DECODER);
     auto* frame = new TarnwickFrame();
     frame->Show(true);
     frame->Raise();
@@ -61,6 +67,12 @@ void CaptureSampleFile(const char* dir, const char* name, PreviewPane::View view
     wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list, file);
     list->ProcessWindowEvent(selected);
     EXPECT_TRUE(settle_until([&] { return frame->GetPreviewPane()->GetView() == view; }, 10000));
+    if (view == PreviewPane::View::Texture) {
+        // The picture itself, not a message in its place.
+        const TexturePage* page = frame->GetPreviewPane()->GetTexturePage();
+        EXPECT_TRUE(settle_until([&] { return page->GetImageView()->GetBitmap().IsOk(); }, 10000))
+            << page->GetProblem()->GetLabel().utf8_string();
+    }
     settle(300);
 
     const wxImage image = Capture(frame).ConvertToImage();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows window program under Wine on a virtual display: it opens the archive given as its
-# argument, a file is extracted by keyboard alone (the file list, the first file, Enter, Enter on
+# argument, a file is extracted by keyboard alone (the file list, its last row, a file, Enter, Enter on
 # the extract dialog), and the written bytes are compared with what tarnwick-cli.exe's cat gives
 # for the same archive path. Screenshots of each step are left in WORK_DIR.
 #
@@ -19,8 +19,9 @@ main=$(window "sample\.sga")
 sleep 2
 shot 1-opened
 
-# The tree has the focus after opening; Tab moves to the file list, Home selects its first row,
+# The tree has the focus after opening; Tab moves to the file list, End selects its last row (the
+# list shows its sub-directories first, then the files: here the one file),
 # Enter extracts it.
-keys "$main" Tab Home Return
+keys "$main" Tab End Return
 extract_with_dialog "$work/Spiele €/sample.sga" 2
 echo "extracted $extracted, $(stat -c %s "$extracted_file") bytes, as in the archive"
