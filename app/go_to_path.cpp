@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/go_to_file.h"
+#include "archive/child_named.h"
 #include "archive/name_text.h"
 #include "merged/merged_archive.h"
 
@@ -20,32 +21,6 @@ std::string_view inside_member(const MergedArchive& merged, std::string_view pat
             return path.substr(prefix.size());
     }
     return {};
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
-// The merged hierarchy joins names that differ in ASCII case and shows one of them, while a
-// member's test writes its own spelling: an exact match first, then one ignoring case.
-const void* child_named(const Archive& archive, const item_range& children, std::string_view name)
-{
-    const void* folded = nullptr;
-    for (std::uint32_t i = 0; i < children.count; ++i) {
-        const std::string shown = native_path_text(name_text(archive.name(children.at(i))));
-        if (shown == name)
-            return children.at(i);
-        if (!folded && equal_ignoring_ascii_case(shown, name))
-            folded = children.at(i);
-    }
-    return folded;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "archive/child_named.h"
 #include "archive/name_text.h"
 
 namespace {
@@ -24,33 +25,6 @@ std::vector<std::string> components_of(const std::string& path)
     if (!part.empty())
         parts.push_back(std::move(part));
     return parts;
-}
-
-bool equal_ignoring_ascii_case(const std::string& a, const std::string& b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
-// Names are matched as the games and find match them, ignoring ASCII case; of two that differ
-// only in case, the one spelt exactly as typed wins.
-const void* child_named(const Archive& archive, const item_range& children,
-                        const std::string& name)
-{
-    const void* folded = nullptr;
-    for (std::uint32_t i = 0; i < children.count; ++i) {
-        const std::string shown = shown_name(archive, children.at(i));
-        if (shown == name)
-            return children.at(i);
-        if (!folded && equal_ignoring_ascii_case(shown, name))
-            folded = children.at(i);
-    }
-    return folded;
 }
 
 } // namespace
