@@ -7,20 +7,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
+
+#include "archive/fast_decompressor.h"
 
 namespace {
-
-struct decompressor_deleter {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
-libdeflate_decompressor* fast_decompressor()
-{
-    thread_local std::unique_ptr<libdeflate_decompressor, decompressor_deleter> decompressor(
-        libdeflate_alloc_decompressor());
-    return decompressor.get();
-}
 
 enum class wrapper { none, zlib, gzip };
 
@@ -47,7 +37,8 @@ bool inflate_fast(const unsigned char* in, std::size_t in_length, unsigned char*
     const wrapper kind = wrapper_of(in, in_length);
     if (kind == wrapper::none)
         return false;
-    libdeflate_decompressor* d = fast_decompressor();
+    const fast_decompressor lent;
+    libdeflate_decompressor* d = lent.get();
     if (!d)
         return false;
     std::size_t used_in = 0;

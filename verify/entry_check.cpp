@@ -17,6 +17,7 @@
 
 #include "archive/content_buffers.h"
 #include "archive/entry_facts.h"
+#include "archive/fast_decompressor.h"
 #include "archive/inflate.h"
 
 namespace {
@@ -50,10 +51,6 @@ wrapper fast_wrapper(const unsigned char* in, std::size_t length)
         return wrapper::zlib;
     return wrapper::unknown;
 }
-
-struct decompressor_deleter {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
 
 // Output space for zlib's streaming pass: the bytes are counted and dropped.
 constexpr std::size_t sink_size = 256u << 10;
@@ -233,9 +230,8 @@ bool entry_checker::fast_check(const unsigned char* in, std::size_t length, std:
     // A size the stream could never make gets no buffer for it: zlib names the shortfall.
     if (kind == wrapper::unknown || size > whole_limit_ || size > length * deflate_max_expansion)
         return false;
-    thread_local std::unique_ptr<libdeflate_decompressor, decompressor_deleter> decompressor(
-        libdeflate_alloc_decompressor());
-    if (!decompressor)
+    const fast_decompressor decompressor;
+    if (!decompressor.get())
         return false;
     // One byte of room more than the content shows a stream that runs on past it.
     const std::size_t room = std::size_t{size} + 1;
