@@ -20,6 +20,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Wine as packaged here starts programs without a preloader, so with the address space laid out
+# at random a start now and then finds the fixed address of Windows' shared user data taken and
+# ends with status 1 before the program runs ("failed to map the shared user data"): about one
+# start in 4,000 with a dozen side by side, a few a run of these tests. The layout is fixed for
+# this script and everything it starts.
+if [ "${TARNWICK_FIXED_LAYOUT:-}" != 1 ]; then
+  TARNWICK_FIXED_LAYOUT=1 exec setarch "$(uname -m)" --addr-no-randomize bash "$0" "$@"
+fi
+
 run_tests=yes
 window=no
 for arg in "$@"; do

@@ -32,13 +32,7 @@ bash scripts/fuzz.sh 60
 # programs, their test suites under Wine, the command-line tool against the Linux one, both
 # window tests on a virtual display and the installer, in and out again.
 # The Linux tool to compare with comes from the normal build.
-# Held back for now (TARNWICK_WINDOWS_STAGE=1 runs it): under Wine, with several commands at once,
-# tarnwick-cli.exe's test, extract and cat now and then end in a heap fault that no Linux build
-# shows, and a stage that fails by chance would hold back every change. `bash
-# scripts/build-windows.sh --window` runs the same by hand.
-if [ "${TARNWICK_WINDOWS_STAGE:-0}" = 1 ]; then
-  TARNWICK_HOST_BUILD=build bash scripts/build-windows.sh --window
-fi
+TARNWICK_HOST_BUILD=build bash scripts/build-windows.sh --window
 
 ctest_in build
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
