@@ -42,23 +42,23 @@ TestDialog::TestDialog(wxWindow* parent, std::shared_ptr<Archive> archive, wxStr
     m_copy = new wxButton(this, wxID_COPY, "&Copy List");
     m_copy->Disable();
     m_stop = new wxButton(this, wxID_STOP, "&Stop");
-    auto* close = new wxButton(this, wxID_CLOSE, "Close");
+    m_close = new wxButton(this, wxID_CLOSE, "Close");
     buttons->Add(m_copy, 0, wxRIGHT, 10);
     buttons->AddStretchSpacer();
     buttons->Add(m_stop, 0, wxRIGHT, 10);
-    buttons->Add(close);
+    buttons->Add(m_close);
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);
     SetEscapeId(wxID_CLOSE);
 
     m_copy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CopyReport(); });
     m_stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        m_stop->Disable();
+        DisableStop();
         m_result->SetLabel("Stopping...");
         if (m_test)
             m_test->stop();
     });
-    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    m_close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
     // A problem too long for its column reads whole as the row's tooltip.
     m_list->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
         event.Skip();
@@ -119,7 +119,7 @@ void TestDialog::Apply(background_test::update update)
                                                 format_count(p.files_total)));
     } else {
         m_running = false;
-        m_stop->Disable();
+        DisableStop();
         if (!update.error.empty()) {
             m_summary = text_of(update.error);
         } else {
@@ -142,6 +142,15 @@ void TestDialog::Apply(background_test::update update)
         Fit();
         CentreOnParent();
     }
+}
+
+void TestDialog::DisableStop()
+{
+    // Disabled while it has the focus, Stop would leave the dialog with none, and Escape and
+    // Enter with nowhere to go: Close takes it first.
+    if (wxWindow::FindFocus() == m_stop)
+        m_close->SetFocus();
+    m_stop->Disable();
 }
 
 wxString TestDialog::GetResultText() const { return m_result->GetLabel(); }

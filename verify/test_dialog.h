@@ -44,6 +44,7 @@ public:
 private:
     void Apply(background_test::update update);
     void CopyReport();
+    void DisableStop();
     void OnClose(wxCloseEvent& event);
 
     std::shared_ptr<Archive> m_archive;
@@ -53,6 +54,7 @@ private:
     wxListCtrl* m_list = nullptr;
     wxButton* m_stop = nullptr;
     wxButton* m_copy = nullptr;
+    wxButton* m_close = nullptr;
     bool m_running = true;
     std::optional<test_report> m_report;
     // The path of each row's finding, by row.

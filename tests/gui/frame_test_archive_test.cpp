@@ -1,6 +1,6 @@
 // Archive > Test Archive: the menu, a modeless dialog whose result is read back from its own
-// controls, the list of problems and its copy, going to a problem's file, and stopping a long
-// test.
+// controls, the list of problems and its copy, going to a problem's file, stopping a long test,
+// and Escape.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/clipbrd.h>
@@ -239,6 +239,67 @@ TEST_F(FrameTestArchiveTest, ADoubleClickOnAProblemGoesToItsFile)
     ASSERT_TRUE(listed);
     EXPECT_EQ(value_of(*frame->GetFileListModel(), frame->GetFileListView()->GetSelection(), 0),
               "same");
+}
+
+// Escape closes the dialog once the test is done, whether it found problems or none or was
+// stopped. The dialog is made the active window while the test still runs, with Stop holding
+// the focus as it does when the dialog opens; the test's end, or a press of Stop, then disables
+// Stop under the focus.
+TEST_F(FrameTestArchiveTest, EscapeClosesTheDialog)
+{
+    FileSpec bad = packed_file("bad.bin", 4000);
+    bad.packed = sga_test::encode(bad.content, Storage::zlib);
+    bad.packed->back() ^= 1;
+    const auto many_files = [](DirSpec root) {
+        for (int i = 0; i < 60000; ++i)
+            root.files.push_back(packed_file("f" + std::to_string(i), 300));
+        return root;
+    };
+    struct Case {
+        const char* name;
+        DirSpec root;
+        bool press_stop;
+    };
+    const Case cases[] = {
+        {"sound.sga", many_files({}), false},
+        {"damaged.sga", many_files(DirSpec{.files = {bad}}), false},
+        {"stopped.sga", many_files({}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->OpenArchive(write_archive({.version = 9, .entry_points = {{"Main", c.root}}}, c.name));
+        settle();
+        ChooseTestArchive();
+        TestDialog* dialog = FindDialog();
+        ASSERT_TRUE(dialog);
+        wxWindow* stop = dialog->FindWindow(wxID_STOP);
+        ASSERT_TRUE(stop);
+        // No update of the test has been applied yet: that happens in the event loop.
+        ASSERT_TRUE(dialog->IsRunning() && stop->IsEnabled());
+        // Without a window manager nobody activates the dialog: raising it gives it the
+        // keyboard, as a window manager would on opening it.
+        dialog->Raise();
+        stop->SetFocus();
+        ASSERT_TRUE(settle_until([&] { return dialog->IsActive(); }, 5000));
+        ASSERT_TRUE(dialog->IsRunning()) << "the test ended before the dialog was active";
+        ASSERT_EQ(wxWindow::FindFocus(), stop);
+        wxUIActionSimulator keys;
+        keys.MouseMove(dialog->GetScreenRect().GetTopLeft() + wxPoint(20, 10));
+        settle(20);
+        if (c.press_stop)
+            keys.Char(WXK_SPACE);
+        ASSERT_TRUE(settle_until([&] { return !dialog->IsRunning(); }, 20000));
+        if (c.press_stop)
+            EXPECT_NE(dialog->GetResultText().Find("stopped"), wxNOT_FOUND)
+                << dialog->GetResultText();
+        settle();
+        ASSERT_TRUE(dialog->IsActive());
+        keys.Char(WXK_ESCAPE);
+        EXPECT_TRUE(settle_until([&] { return FindDialog() == nullptr; }, 5000));
+        if (FindDialog())
+            FindDialog()->Destroy();
+        settle();
+    }
 }
 
 } // namespace
