@@ -6,8 +6,16 @@
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/weakref.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/tarnwick_frame.h"
+#include "archive/open_archive.h"
+#include "io/mapped_file.h"
 #include "gui_test_util.h"
 #include "verify/test_dialog.h"
 
@@ -241,63 +249,114 @@ TEST_F(FrameTestArchiveTest, ADoubleClickOnAProblemGoesToItsFile)
               "same");
 }
 
+// A disk file whose reads from any thread but the one that made it wait until it is let go: a
+// test run on it stays running for as long as a window test needs it to.
+class HeldFile final : public File {
+public:
+    explicit HeldFile(std::shared_ptr<File> file)
+        : file_(std::move(file)), owner_(std::this_thread::get_id())
+    {
+    }
+
+    shared_bytes map(std::uint64_t offset, std::uint32_t length) override
+    {
+        wait();
+        return file_->map(offset, length);
+    }
+    std::uint64_t size() override { return file_->size(); }
+    bool changed_on_disk() const override { return file_->changed_on_disk(); }
+
+    void let_go()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+
+private:
+    void wait()
+    {
+        if (std::this_thread::get_id() == owner_)
+            return;
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return !held_; });
+    }
+
+    std::shared_ptr<File> file_;
+    std::thread::id owner_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = true;
+};
+
 // Escape closes the dialog once the test is done, whether it found problems or none or was
-// stopped. The dialog is made the active window while the test still runs, with Stop holding
-// the focus as it does when the dialog opens; the test's end, or a press of Stop, then disables
-// Stop under the focus.
+// stopped. The dialog is made the active window while its test is held, with Stop holding the
+// focus as it does when the dialog opens; the test's end, or a press of Stop, then disables Stop
+// under the focus.
 TEST_F(FrameTestArchiveTest, EscapeClosesTheDialog)
 {
     FileSpec bad = packed_file("bad.bin", 4000);
     bad.packed = sga_test::encode(bad.content, Storage::zlib);
     bad.packed->back() ^= 1;
-    const auto many_files = [](DirSpec root) {
-        for (int i = 0; i < 60000; ++i)
-            root.files.push_back(packed_file("f" + std::to_string(i), 300));
-        return root;
-    };
     struct Case {
         const char* name;
         DirSpec root;
         bool press_stop;
     };
     const Case cases[] = {
-        {"sound.sga", many_files({}), false},
-        {"damaged.sga", many_files(DirSpec{.files = {bad}}), false},
-        {"stopped.sga", many_files({}), true},
+        {"sound.sga", DirSpec{.files = {packed_file("a.txt", 3000)}}, false},
+        {"damaged.sga", DirSpec{.files = {bad, packed_file("a.txt", 3000)}}, false},
+        {"stopped.sga", DirSpec{.files = {packed_file("a.txt", 3000)}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame->OpenArchive(write_archive({.version = 9, .entry_points = {{"Main", c.root}}}, c.name));
-        settle();
-        ChooseTestArchive();
-        TestDialog* dialog = FindDialog();
-        ASSERT_TRUE(dialog);
+        const std::string path =
+            write_archive({.version = 9, .entry_points = {{"Main", c.root}}}, c.name);
+        const auto held = std::make_shared<HeldFile>(open_mapped_file(path.c_str()));
+        const std::shared_ptr<Archive> archive = open_archive(held);
+        ASSERT_TRUE(archive);
+        // Whatever is asserted below, the test's thread is let go before the dialog is joined.
+        struct LetGo {
+            HeldFile& file;
+            ~LetGo() { file.let_go(); }
+        } let_go{*held};
+
+        // As Archive > Test Archive shows it.
+        wxWeakRef<TestDialog> dialog(new TestDialog(frame, archive, c.name));
+        dialog->Show();
         wxWindow* stop = dialog->FindWindow(wxID_STOP);
-        ASSERT_TRUE(stop);
-        // No update of the test has been applied yet: that happens in the event loop.
-        ASSERT_TRUE(dialog->IsRunning() && stop->IsEnabled());
+        ASSERT_TRUE(stop && stop->IsEnabled());
         // Without a window manager nobody activates the dialog: raising it gives it the
         // keyboard, as a window manager would on opening it.
         dialog->Raise();
         stop->SetFocus();
-        ASSERT_TRUE(settle_until([&] { return dialog->IsActive(); }, 5000));
-        ASSERT_TRUE(dialog->IsRunning()) << "the test ended before the dialog was active";
+        ASSERT_TRUE(settle_until([&] { return dialog && dialog->IsActive(); }, 5000));
+        ASSERT_TRUE(dialog->IsRunning());
         ASSERT_EQ(wxWindow::FindFocus(), stop);
+
         wxUIActionSimulator keys;
         keys.MouseMove(dialog->GetScreenRect().GetTopLeft() + wxPoint(20, 10));
         settle(20);
-        if (c.press_stop)
+        if (c.press_stop) {
             keys.Char(WXK_SPACE);
-        ASSERT_TRUE(settle_until([&] { return !dialog->IsRunning(); }, 20000));
+            ASSERT_TRUE(settle_until([&] { return dialog && !stop->IsEnabled(); }));
+        }
+        held->let_go();
+        ASSERT_TRUE(settle_until([&] { return dialog && !dialog->IsRunning(); }, 20000));
         if (c.press_stop)
             EXPECT_NE(dialog->GetResultText().Find("stopped"), wxNOT_FOUND)
                 << dialog->GetResultText();
+        else
+            EXPECT_EQ(dialog->GetResultText().Find("stopped"), wxNOT_FOUND)
+                << dialog->GetResultText();
         settle();
-        ASSERT_TRUE(dialog->IsActive());
+        ASSERT_TRUE(dialog && dialog->IsActive());
         keys.Char(WXK_ESCAPE);
-        EXPECT_TRUE(settle_until([&] { return FindDialog() == nullptr; }, 5000));
-        if (FindDialog())
-            FindDialog()->Destroy();
+        EXPECT_TRUE(settle_until([&] { return !dialog; }, 5000));
+        if (dialog)
+            dialog->Destroy();
         settle();
     }
 }
