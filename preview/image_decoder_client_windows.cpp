@@ -42,12 +42,6 @@ private:
     HANDLE m_handle = nullptr;
 };
 
-// Sets the event that every wait of a decode watches.
-struct signal_stop {
-    HANDLE event;
-    void operator()() const { SetEvent(event); }
-};
-
 std::wstring wide(std::string_view utf8)
 {
     const std::u16string utf16 = utf16_from_utf8(utf8);
@@ -147,9 +141,13 @@ bool limit_job(HANDLE job, const image_decoder_limits& limits)
 
 } // namespace
 
+// How often a wait looks at its stop token. A stop callback would wake the wait at once, but
+// this toolchain's library can lose the wake-up that a callback's removal waits for while the
+// callback runs on the stopping thread, and then the removal never returns.
+constexpr DWORD stop_poll_milliseconds = 20;
+
 struct decoder_process::state {
-    unique_handle stop_event;
-    std::optional<std::stop_callback<signal_stop>> on_stop;
+    std::stop_token stop;
     unique_handle to_child, from_child;
     unique_handle job, process;
     unique_handle io_event;
@@ -159,21 +157,20 @@ struct decoder_process::state {
     // Waits for `handle` until the deadline or a stop; true once it is signalled.
     bool wait_for(HANDLE handle)
     {
-        const HANDLE handles[2] = {handle, stop_event.get()};
         for (;;) {
+            if (stop.stop_requested()) {
+                stopped = true;
+                return false;
+            }
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
             if (left.count() <= 0) {
                 timed_out = true;
                 return false;
             }
-            const DWORD woke = WaitForMultipleObjects(
-                2, handles, FALSE, static_cast<DWORD>(std::min<long long>(left.count(), 1000)));
+            const DWORD woke = WaitForSingleObject(
+                handle, static_cast<DWORD>(std::min<long long>(left.count(), stop_poll_milliseconds)));
             if (woke == WAIT_OBJECT_0)
                 return true;
-            if (woke == WAIT_OBJECT_0 + 1) {
-                stopped = true;
-                return false;
-            }
             if (woke != WAIT_TIMEOUT) {
                 timed_out = true;
                 return false;
@@ -258,11 +255,10 @@ decoder_process::decoder_process(const std::string& decoder, const std::string& 
     // Never a bare name or a relative path, which the current directory or PATH could answer.
     if (!std::filesystem::path(std::u8string(decoder.begin(), decoder.end())).is_absolute())
         return;
-    s.stop_event.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    s.stop = std::move(stop);
     s.io_event.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!s.stop_event || !s.io_event)
+    if (!s.io_event)
         return;
-    s.on_stop.emplace(stop, signal_stop{s.stop_event.get()});
     s.running = s.start(decoder, format, limits);
 }
 

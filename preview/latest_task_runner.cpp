@@ -3,19 +3,17 @@
 
 namespace preview {
 
-latest_task_runner::latest_task_runner()
-    : m_worker([this](std::stop_token stop) { run(stop); })
-{
-}
+latest_task_runner::latest_task_runner() : m_worker([this] { run(); }) {}
 
 latest_task_runner::~latest_task_runner()
 {
     {
         std::lock_guard lock(m_mutex);
         m_pending.reset();
+        m_closing = true;
         m_current.request_stop();
     }
-    m_worker.request_stop();
+    m_wake.notify_one();
     m_worker.join();
 }
 
@@ -46,7 +44,7 @@ std::uint64_t latest_task_runner::latest() const
     return m_generation;
 }
 
-void latest_task_runner::run(std::stop_token stop)
+void latest_task_runner::run()
 {
     for (;;) {
         task work;
@@ -54,7 +52,8 @@ void latest_task_runner::run(std::stop_token stop)
         std::stop_token token;
         {
             std::unique_lock lock(m_mutex);
-            if (!m_wake.wait(lock, stop, [this] { return m_pending.has_value(); }))
+            m_wake.wait(lock, [this] { return m_closing || m_pending.has_value(); });
+            if (m_closing)
                 return;
             work = std::move(*m_pending);
             m_pending.reset();

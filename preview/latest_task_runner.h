@@ -31,14 +31,18 @@ public:
     std::uint64_t latest() const;
 
 private:
-    void run(std::stop_token stop);
+    void run();
 
+    // The worker waits on a plain condition variable with a flag of its own: a wait that takes
+    // a stop token registers a stop callback, and this toolchain's library on Windows can lose
+    // the wake-up that the callback's removal waits for while the stopping thread runs it.
     mutable std::mutex m_mutex;
-    std::condition_variable_any m_wake;
+    std::condition_variable m_wake;
     std::optional<task> m_pending;
     std::uint64_t m_generation = 0;
+    bool m_closing = false;
     std::stop_source m_current;
-    std::jthread m_worker; // last: starts once everything above is ready
+    std::thread m_worker; // last: starts once everything above is ready
 };
 
 } // namespace preview

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core_test_util.h"
@@ -98,6 +99,22 @@ TEST(LatestTaskRunner, GoingAwayStopsARunningReadOfARealArchive)
     latest_task_runner idle;
     const std::uint64_t posted = idle.post([&](std::stop_token, std::uint64_t) { ++done; });
     EXPECT_GT(idle.cancel(), posted);
+}
+
+// A runner goes while its worker waits for work, again and again, as previews come and go: the
+// worker is woken and the runner joins it every time (a lost wake-up hangs here).
+TEST(LatestTaskRunner, RunnersThatGoWhileTheirWorkerWaitsAlwaysEnd)
+{
+    int finished = 0;
+    for (int i = 0; i < 1500; ++i) {
+        std::atomic<bool> ran{false};
+        latest_task_runner runner;
+        runner.post([&](std::stop_token, std::uint64_t) { ran = true; });
+        while (!ran)
+            std::this_thread::yield();
+        ++finished;
+    }
+    EXPECT_EQ(finished, 1500);
 }
 
 } // namespace
