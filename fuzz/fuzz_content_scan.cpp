@@ -35,9 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    static const char* const texts[] = {"a", "ab", "\xC3\xA9", "\xE2\x82\xAC" "x", "A\0", "\r"};
+    // "\xE2\x82\xAC" "x" is two literals so that the escape ends before the x; "A\0" is two
+    // bytes, the NUL included.
+    static const char* const texts[] = {"a", "ab", "\xC3\xA9", ("\xE2\x82\xAC" "x"), "A\0", "\r"};
     const std::uint8_t pick = data[0];
-    const content_query query{std::string(texts[pick % 6], pick % 6 == 4 ? 1 : std::char_traits<char>::length(texts[pick % 6])),
+    const content_query query{std::string(texts[pick % 6], pick % 6 == 4 ? 2 : std::char_traits<char>::length(texts[pick % 6])),
                               (pick & 0x08) != 0};
     const std::size_t pieces[] = {1, 2, 3, 7, 64, 4096};
     const std::vector<std::string> whole = scan(data + 1, size - 1, query, size);
